@@ -1,0 +1,16 @@
+// Small helpers shared by the subcommands: one-line failures and usage errors.
+#pragma once
+
+#include <string>
+#include <vector>
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+// Prints "glowpane: <reason>" on stderr and returns kExitFailed.
+int Fail(const std::string& reason);
+// Prints "glowpane: <reason>" and the usage line on stderr and returns kExitUsage.
+int UsageError(const std::string& reason, const std::string& usage);
+// True when args hold -h or --help; the caller then prints its help and returns 0.
+bool WantsHelp(const std::vector<std::string>& args);

@@ -1,0 +1,56 @@
+// glowpane: the command-line tool over the engine, one subcommand per operation.
+#include "CliSupport.h"
+#include "Commands.h"
+
+#include <iostream>
+
+namespace {
+
+struct Command {
+    const char* name;
+    int (*run)(const Args&);
+    const char* summary;
+};
+
+const Command kCommands[] = {
+    {"new", RunNew, "new PROJECT.glw"},
+    {"info", RunInfo, "info PROJECT.glw"},
+    {"set", RunSet, "set PROJECT.glw KEY=VALUE..."},
+    {"page", RunPage, "page PROJECT.glw [--dpi N] [--screen-height N] [--work-area-height N]"},
+    {"export", RunExport, "export PROJECT.glw FOLDER [NAME]"},
+    {"set-wallpaper", RunSetWallpaper, "set-wallpaper PROJECT.glw [PATH]"},
+    {"build-screensaver", RunBuildScreenSaver, "build-screensaver PROJECT.glw TARGET [--template FILE]"},
+    {"install-screensaver", RunInstallScreenSaver, "install-screensaver PROJECT.glw [TARGET] [--template FILE]"},
+    {"build-installer", RunBuildInstaller, "build-installer PROJECT.glw TARGET"},
+    {"package", RunPackage, "package list|read|append FILE ..."},
+};
+
+void PrintHelp(std::ostream& out)
+{
+    out << "usage: glowpane COMMAND [ARGS...]\n\ncommands:\n";
+    for (const Command& c : kCommands)
+        out << "  glowpane " << c.summary << '\n';
+    out << "\n'glowpane COMMAND --help' tells more about one command.\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        PrintHelp(std::cerr);
+        return kExitUsage;
+    }
+    const std::string name = argv[1];
+    if (name == "-h" || name == "--help") {
+        PrintHelp(std::cout);
+        return kExitOk;
+    }
+    const Args args(argv + 2, argv + argc);
+    for (const Command& c : kCommands)
+        if (name == c.name)
+            return c.run(args);
+    std::cerr << "glowpane: unknown command '" << name << "'\n";
+    PrintHelp(std::cerr);
+    return kExitUsage;
+}
