@@ -25,6 +25,18 @@ std::string CEnvironment::GetTempFolder() const { return {}; }
 std::string CEnvironment::GetWindowsFolder() const { return {}; }
 std::string CEnvironment::GetSystemFolder() const { return {}; }
 void CEnvironment::ActivateWallpaper(const std::string&) {}
+bool CEnvironment::ReadBinarySetting(const std::string&, const std::string&,
+                                     std::vector<std::uint8_t>&) const
+{
+    return false;
+}
+
+bool CEnvironment::WriteBinarySetting(const std::string&, const std::string&,
+                                      const std::vector<std::uint8_t>&)
+{
+    return false;
+}
+
 void CEnvironment::StartScreenSaverInstallation(const std::string&) {}
 
 CEnvironment& GetEnvironment() { return *g_current; }

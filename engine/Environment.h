@@ -5,7 +5,9 @@
 // activations can be fixed and observed without a display.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 struct DisplayMetrics {
     int logPixelsY = 96;        // logical pixels per inch, vertical
@@ -33,6 +35,13 @@ public:
 
     // Makes the page at pagePath the live desktop. The engine relies on nothing it does.
     virtual void ActivateWallpaper(const std::string& pagePath);
+    // The settings store: one binary value by section and name. Read gives false when the
+    // value is missing; Write gives false when the store cannot be written.
+    virtual bool ReadBinarySetting(const std::string& section, const std::string& name,
+                                   std::vector<std::uint8_t>& value) const;
+    virtual bool WriteBinarySetting(const std::string& section, const std::string& name,
+                                    const std::vector<std::uint8_t>& value);
+
     // Registers the screensaver program at path with the desktop's screensaver.
     virtual void StartScreenSaverInstallation(const std::string& path);
 };
