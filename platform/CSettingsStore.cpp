@@ -40,7 +40,12 @@ bool CSettingsStore::WriteBinary(const QString& section, const QString& name, co
 QString CSettingsStore::ReadString(const QString& section, const QString& name, const QString& fallback) const
 {
     const QVariant value = m_pSettings->value(Key(section, name));
-    return value.isValid() ? value.toString() : fallback;
+    if (!value.isValid())
+        return fallback;
+    // An unquoted value with commas (an address typed into the file) reads as a list.
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(QLatin1Char(','));
+    return value.toString();
 }
 
 bool CSettingsStore::WriteString(const QString& section, const QString& name, const QString& value)
