@@ -108,8 +108,10 @@ QByteArray CDesktopActivation::AutostartEntry(const QString& program)
     return entry.toUtf8();
 }
 
-CDesktopActivation::Result CDesktopActivation::Activate(const QString& pagePath)
+CDesktopActivation::Result CDesktopActivation::Activate(const QString& page)
 {
+    // The desktop program runs in another folder: hand it an absolute path.
+    const QString pagePath = QFileInfo(page).absoluteFilePath();
     Result result;
     result.pageRecorded = CSettingsStore().SetDesktopPage(pagePath);
 
