@@ -4,6 +4,9 @@
 #include "CSettingsStore.h"
 #include "TestHome.h"
 
+#include <QProcess>
+#include <QStandardPaths>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -42,6 +45,8 @@ protected:
 TEST_F(DesktopActivation, CopiesTemplateWritesAutostartAndStartsIt)
 {
     ASSERT_TRUE(WriteFile(App() + "/GlowSaver.dat", "template one\n", kExecutable));
+    QDir().mkpath(home.Path(".config/autostart"));
+    ASSERT_TRUE(WriteFile(Autostart(), "[Desktop Entry]\nExec=/old/place/GlowDesk --desktop\n"));
     const auto result = CDesktopActivation(App(), launcher).Activate("/pages/Glowpane.htm");
     EXPECT_TRUE(result.pageRecorded && result.programReady && result.autostartWritten && result.started);
 
@@ -126,6 +131,27 @@ TEST_F(DesktopActivation, RealStartRunsTheCopyDetachedWithThePage)
     EXPECT_EQ(WaitForFile(home.Path(".local/share/glowpane/started")),
               QFile::encodeName(GlowDesk()) + "\n--desktop\n/pages/My $Desk.htm\n");
     EXPECT_TRUE(QFileInfo::exists(home.Path("config dir/autostart/glowpane-desktop.desktop")));
+}
+
+TEST_F(DesktopActivation, AutostartEntryRunsThroughADesktopEntryLauncher)
+{
+    // GLib's launcher reads the Exec key back into the program's path, however odd the path.
+    const QString gio = QStandardPaths::findExecutable("gio");
+    if (gio.isEmpty())
+        GTEST_SKIP() << "gio is not installed";
+    ASSERT_TRUE(WriteFile(App() + "/GlowSaver.dat",
+                          "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"$HOME/started.tmp\"\n"
+                          "mv \"$HOME/started.tmp\" \"$HOME/started\"\n",
+                          kExecutable));
+    const QString data = home.Path("we$ird `q` \"d\" \\b 'e'");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+    ASSERT_TRUE(CDesktopActivation(App(), launcher).Activate("/pages/Glowpane.htm").autostartWritten);
+
+    QProcess launch;
+    launch.start(gio, {"launch", Autostart()});
+    ASSERT_TRUE(launch.waitForFinished(10000));
+    EXPECT_EQ(launch.exitCode(), 0) << launch.readAllStandardError().constData();
+    EXPECT_EQ(WaitForFile(home.Path("started")), QFile::encodeName(data + "/glowpane/GlowDesk") + "\n--desktop\n");
 }
 
 TEST(DesktopEntryExec, QuotesAndEscapesArguments)
