@@ -4,8 +4,14 @@
 #include <zip.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+
+#include "LargeBuffer.h"
 
 #ifndef GLOW_ARCHIVE_LIBRARY
 #define GLOW_ARCHIVE_LIBRARY "libzip.so.4"
@@ -29,8 +35,8 @@ constexpr uint64_t kMaxDeflateRatio = 1032;
     X(zip_open_from_source, B)       \
     X(zip_discard, B)                \
     X(zip_stat_index, B)             \
+    X(zip_source_filep_create, B)    \
     X(zip_source_keep, C)            \
-    X(zip_source_buffer, C)          \
     X(zip_file_add, C)               \
     X(zip_set_file_compression, C)   \
     X(zip_file_set_mtime, C)         \
@@ -56,6 +62,13 @@ struct ReadArchive {
 };
 
 }  // namespace
+
+struct CArchiveBinding::Input {
+    const std::string* path;  // a file to read, or
+    const uint8_t* data;      // size bytes in memory, dated modified
+    size_t size;
+    std::time_t modified;
+};
 
 struct CArchiveBinding::Api {
 #define GLOW_DECLARE(name, group) decltype(&::name) name = nullptr;
@@ -95,7 +108,10 @@ bool ReadSource(const CArchiveBinding::Api& api, zip_source_t* source, std::vect
         return false;
     if (api.zip_source_open(source) < 0)
         return false;
-    out.resize(st.size);
+    if (!SizeBuffer(out, st.size)) {
+        api.zip_source_close(source);
+        return false;
+    }
     zip_uint64_t done = 0;
     while (done < st.size) {
         zip_int64_t n = api.zip_source_read(source, out.data() + done, st.size - done);
@@ -105,6 +121,39 @@ bool ReadSource(const CArchiveBinding::Api& api, zip_source_t* source, std::vect
     }
     api.zip_source_close(source);
     return done == st.size;
+}
+
+// A source reading size bytes at offset of the open file fd (size -1: to its end), through a
+// stream of its own, so fd's position is not touched.
+zip_source_t* FileRangeSource(const CArchiveBinding::Api& api, int fd, uint64_t offset, int64_t size)
+{
+    const int own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    FILE* stream = own >= 0 ? fdopen(own, "rb") : nullptr;
+    if (!stream) {
+        if (own >= 0)
+            close(own);
+        return nullptr;
+    }
+    zip_error_t error;
+    api.zip_error_init(&error);
+    zip_source_t* source = api.zip_source_filep_create(stream, offset, size, &error);
+    api.zip_error_fini(&error);
+    if (!source)
+        fclose(stream);
+    return source;
+}
+
+// Opens a regular file for reading without blocking on special files; -1 when it is not one
+// or larger than a package entry can be.
+int OpenSource(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    struct stat st;
+    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) > UINT32_MAX)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 }  // namespace
@@ -133,10 +182,25 @@ CArchiveBinding::~CArchiveBinding()
     delete m_pApi;
 }
 
-bool CArchiveBinding::CompressWith(const uint8_t* data, size_t size, std::time_t modified, int method,
-                                   std::vector<uint8_t>& archive) const
+bool CArchiveBinding::CompressWith(const Input& input, int method, std::vector<uint8_t>& archive) const
 {
     const Api& api = *m_pApi;
+    zip_source_t* member = nullptr;
+    if (input.path) {
+        const int fd = OpenSource(*input.path);
+        if (fd < 0)
+            return false;
+        member = FileRangeSource(api, fd, 0, -1);  // dated like the file
+        close(fd);
+    } else {
+        zip_error_t error;
+        api.zip_error_init(&error);
+        member = api.zip_source_buffer_create(input.data, input.size, 0, &error);
+        api.zip_error_fini(&error);
+    }
+    if (!member)
+        return false;
+
     zip_error_t error;
     api.zip_error_init(&error);
     zip_source_t* target = api.zip_source_buffer_create(nullptr, 0, 0, &error);
@@ -145,18 +209,18 @@ bool CArchiveBinding::CompressWith(const uint8_t* data, size_t size, std::time_t
     if (!za) {
         if (target)
             api.zip_source_free(target);
+        api.zip_source_free(member);
         return false;
     }
     api.zip_source_keep(target);  // the archive's bytes outlive the archive object
 
     bool ok = false;
-    zip_source_t* member = api.zip_source_buffer(za, data, size, 0);
-    zip_int64_t index = member ? api.zip_file_add(za, kArchiveMember, member, ZIP_FL_ENC_RAW) : -1;
-    if (member && index < 0)
+    const zip_int64_t index = api.zip_file_add(za, kArchiveMember, member, ZIP_FL_ENC_RAW);
+    if (index < 0)
         api.zip_source_free(member);
     if (index >= 0 &&
         api.zip_set_file_compression(za, zip_uint64_t(index), method, method == ZIP_CM_STORE ? 0 : kDeflateLevel) == 0 &&
-        api.zip_file_set_mtime(za, zip_uint64_t(index), modified, 0) == 0) {
+        (input.path || api.zip_file_set_mtime(za, zip_uint64_t(index), input.modified, 0) == 0)) {
         ok = api.zip_close(za) == 0;
         za = nullptr;
     }
@@ -169,22 +233,33 @@ bool CArchiveBinding::CompressWith(const uint8_t* data, size_t size, std::time_t
     return ok;
 }
 
+int CArchiveBinding::CompressFile(const std::string& source, std::vector<uint8_t>& archive) const
+{
+    return Compress(Input{&source, nullptr, 0, 0}, archive);
+}
+
 int CArchiveBinding::CompressFile(const uint8_t* data, size_t size, std::time_t modified,
                                   std::vector<uint8_t>& archive) const
 {
+    return Compress(Input{nullptr, data, size, modified}, archive);
+}
+
+int CArchiveBinding::Compress(const Input& input, std::vector<uint8_t>& archive) const
+{
     std::vector<uint8_t>().swap(archive);
-    if (!m_bCompress || !CompressWith(data, size, modified, ZIP_CM_DEFLATE, archive))
+    if (!m_bCompress || !CompressWith(input, ZIP_CM_DEFLATE, archive))
         return 0;
 
     // Like Info-ZIP, keep data that deflating does not shrink stored.
     ReadArchive written{*m_pApi};
     zip_stat_t st;
     if (!OpenInMemory(*m_pApi, archive.data(), archive.size(), written) ||
-        m_pApi->zip_stat_index(written.za, 0, 0, &st) != 0 || !(st.valid & ZIP_STAT_COMP_SIZE)) {
+        m_pApi->zip_stat_index(written.za, 0, 0, &st) != 0 ||
+        (st.valid & (ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE)) != (ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE)) {
         std::vector<uint8_t>().swap(archive);
         return 0;
     }
-    if (st.comp_size >= size && !CompressWith(data, size, modified, ZIP_CM_STORE, archive))
+    if (st.comp_size >= st.size && st.size > 0 && !CompressWith(input, ZIP_CM_STORE, archive))
         return 0;
     return 1;
 }
@@ -194,10 +269,34 @@ unsigned CArchiveBinding::ExpandFile(const uint8_t* archive, size_t size, std::v
     std::vector<uint8_t>().swap(buffer);
     if (!m_bExpand)
         return 0;
+    zip_error_t error;
+    m_pApi->zip_error_init(&error);
+    zip_source_t* source = m_pApi->zip_source_buffer_create(archive, size, 0, &error);
+    m_pApi->zip_error_fini(&error);
+    return source ? Expand(source, buffer) : 0;
+}
+
+unsigned CArchiveBinding::ExpandFile(int fd, uint64_t offset, uint64_t size, std::vector<uint8_t>& buffer) const
+{
+    std::vector<uint8_t>().swap(buffer);
+    if (!m_bExpand || size > uint64_t(INT64_MAX))
+        return 0;
+    zip_source_t* source = FileRangeSource(*m_pApi, fd, offset, int64_t(size));
+    return source ? Expand(source, buffer) : 0;
+}
+
+unsigned CArchiveBinding::Expand(zip_source_t* archive, std::vector<uint8_t>& buffer) const
+{
     const Api& api = *m_pApi;
     ReadArchive source{api};
-    if (!OpenInMemory(api, archive, size, source))
+    zip_error_t error;
+    api.zip_error_init(&error);
+    source.za = api.zip_open_from_source(archive, ZIP_RDONLY, &error);
+    api.zip_error_fini(&error);
+    if (!source.za) {
+        api.zip_source_free(archive);
         return 0;
+    }
 
     const zip_int64_t index = api.zip_name_locate(source.za, kArchiveMember, ZIP_FL_ENC_RAW);
     zip_stat_t st;
@@ -215,13 +314,15 @@ unsigned CArchiveBinding::ExpandFile(const uint8_t* archive, size_t size, std::v
     zip_file_t* file = api.zip_fopen_index(source.za, zip_uint64_t(index), 0);
     if (!file)
         return 0;
-    std::vector<uint8_t> content(st.size);
+    std::vector<uint8_t> content;
     zip_uint64_t done = 0;
-    while (done < st.size) {
-        const zip_int64_t n = api.zip_fread(file, content.data() + done, st.size - done);
-        if (n <= 0)
-            break;
-        done += zip_uint64_t(n);
+    if (SizeBuffer(content, st.size)) {
+        while (done < st.size) {
+            const zip_int64_t n = api.zip_fread(file, content.data() + done, st.size - done);
+            if (n <= 0)
+                break;
+            done += zip_uint64_t(n);
+        }
     }
     // One more read must find the end: it fails on a wrong check value, and finds data when the
     // member expands past its declared size.

@@ -39,21 +39,28 @@ public:
     bool CanCompress() const { return m_bCompress; }
     bool CanExpand() const { return m_bExpand; }
 
-    // Makes archive a ZIP archive holding size bytes of data as the member "selfexe.se",
-    // dated modified. Deflated; stored instead when deflating does not make it smaller.
-    // Returns 1 on success, 0 when the library is absent or fails (archive then empty).
-    int CompressFile(const uint8_t* data, size_t size, std::time_t modified,
-                     std::vector<uint8_t>& archive) const;
+    // Makes archive a ZIP archive holding the content of the file at source as the member
+    // "selfexe.se", dated like the file. Deflated; stored instead when deflating does not make it
+    // smaller (as Info-ZIP does). Returns 1 on success, 0 when the source cannot be read or the
+    // library is absent or fails (archive then empty). Nothing is written to disk.
+    int CompressFile(const std::string& source, std::vector<uint8_t>& archive) const;
+    // The same for size bytes of data in memory, dated modified.
+    int CompressFile(const uint8_t* data, size_t size, std::time_t modified, std::vector<uint8_t>& archive) const;
 
     // Empties buffer, then expands the member "selfexe.se" of the archive of size bytes into it.
     // Returns the content length, 0 on failure (buffer then empty).
     unsigned ExpandFile(const uint8_t* archive, size_t size, std::vector<uint8_t>& buffer) const;
+    // The same for an archive of size bytes at offset in the open file fd (which is not moved).
+    unsigned ExpandFile(int fd, uint64_t offset, uint64_t size, std::vector<uint8_t>& buffer) const;
 
     struct Api;  // the bound entry points
 
+    struct Input;  // what CompressFile reads
+
 private:
-    bool CompressWith(const uint8_t* data, size_t size, std::time_t modified, int method,
-                      std::vector<uint8_t>& archive) const;
+    int Compress(const Input& input, std::vector<uint8_t>& archive) const;
+    bool CompressWith(const Input& input, int method, std::vector<uint8_t>& archive) const;
+    unsigned Expand(struct zip_source* source, std::vector<uint8_t>& buffer) const;
 
     void* m_hLibrary = nullptr;
     Api* m_pApi = nullptr;

@@ -1,6 +1,8 @@
 // The package container: reading, appending and extracting the entries appended to an executable.
 #include "CSelfExe.h"
 
+#include "LargeBuffer.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +11,6 @@
 #include <climits>
 #include <algorithm>
 #include <cstdio>
-#include <new>
 #include <random>
 
 using namespace PackageFormat;
@@ -71,8 +72,8 @@ int OpenRegular(const std::string& path, int mode)
     return fd;
 }
 
-// Reads the whole regular file at path and its modification time.
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& content, std::time_t& modified)
+// Reads the whole regular file at path.
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& content)
 {
     const int fd = OpenRegular(path, O_RDONLY);
     if (fd < 0)
@@ -80,13 +81,7 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& content, std::
     struct stat st;
     bool ok = fstat(fd, &st) == 0 && uint64_t(st.st_size) <= UINT32_MAX;
     if (ok) {
-        modified = st.st_mtime;
-        try {
-            content.resize(size_t(st.st_size));
-            ok = ReadAt(fd, 0, content.data(), content.size());
-        } catch (const std::bad_alloc&) {
-            ok = false;
-        }
+        ok = SizeBuffer(content, size_t(st.st_size)) && ReadAt(fd, 0, content.data(), content.size());
     }
     close(fd);
     return ok;
@@ -202,19 +197,13 @@ unsigned CSelfExe::ReadEntry(unsigned index, std::vector<uint8_t>& buffer)
     if (!entry || uint64_t(entry->offset) + entry->size > FileSize(m_hFile))
         return 0;
 
-    std::vector<uint8_t> stored;
-    try {
-        stored.resize(entry->size);
-    } catch (const std::bad_alloc&) {
+    if (entry->compressed != 0)
+        return m_archive.ExpandFile(m_hFile, entry->offset, entry->size, buffer);
+    if (!SizeBuffer(buffer, entry->size) || !ReadAt(m_hFile, entry->offset, buffer.data(), buffer.size())) {
+        std::vector<uint8_t>().swap(buffer);
         return 0;
     }
-    if (!ReadAt(m_hFile, entry->offset, stored.data(), stored.size()))
-        return 0;
-    if (entry->compressed == 0) {
-        buffer.swap(stored);
-        return unsigned(buffer.size());
-    }
-    return ExpandFile(stored.data(), stored.size(), buffer);
+    return unsigned(buffer.size());
 }
 
 unsigned CSelfExe::ExtractEntry(unsigned index, const std::string& path)
@@ -232,16 +221,12 @@ unsigned CSelfExe::AppendFile(const std::string& path, bool compress)
     if (m_hFile < 0)
         return 0;
     std::vector<uint8_t> content;
-    std::time_t modified = 0;
-    if (!ReadWholeFile(path, content, modified)) {
+    if (compress && m_archive.CompressFile(path, content) && content.size() <= UINT32_MAX)
+        return AppendData(unsigned(content.size()), content.data(), true);
+    if (!ReadWholeFile(path, content)) {
         // An empty entry keeps the indexes of the entries appended after this one.
         AppendData(0, nullptr, false);
         return 0;
-    }
-    if (compress) {
-        std::vector<uint8_t> archive;
-        if (CompressFile(content.data(), content.size(), modified, archive) && archive.size() <= UINT32_MAX)
-            return AppendData(unsigned(archive.size()), archive.data(), true);
     }
     return AppendData(unsigned(content.size()), content.data(), false);
 }
@@ -284,6 +269,11 @@ unsigned CSelfExe::AppendData(unsigned size, const void* data, bool compressed)
     m_directory.swap(directory);
     m_trailer = trailer;
     return size;
+}
+
+int CSelfExe::CompressFile(const std::string& source, std::vector<uint8_t>& archive) const
+{
+    return m_archive.CompressFile(source, archive);
 }
 
 int CSelfExe::CompressFile(const uint8_t* data, size_t size, std::time_t modified,

@@ -55,6 +55,7 @@ public:
     unsigned AppendData(unsigned size, const void* data, bool compressed);
 
     // The archive binding (see CArchiveBinding).
+    int CompressFile(const std::string& source, std::vector<uint8_t>& archive) const;
     int CompressFile(const uint8_t* data, size_t size, std::time_t modified, std::vector<uint8_t>& archive) const;
     unsigned ExpandFile(const uint8_t* archive, size_t size, std::vector<uint8_t>& buffer) const;
 
