@@ -52,8 +52,8 @@ TEST_F(ArchiveTest, InfoZipArchivesReadBack)
         {"zip -q -j a.zip ./selfexe.se", &text},
         {"zip -q -9 a.zip selfexe.se", &text},
         {"zip -q -0 a.zip selfexe.se", &text},
-        {"zip -q - selfexe.se > a.zip", &text},             // streamed: sizes in data descriptors
-        {"zip -q -fd - selfexe.se < /dev/null > a.zip", &text},
+        {"zip -q - selfexe.se | cat > a.zip", &text},       // streamed: sizes in data descriptors
+        {"cat selfexe.se | zip -q - - | cat > a.zip", nullptr},  // streamed from a pipe: member "-"
         {"zip -q -j a.zip sub/selfexe.se", &noise},         // stored by zip: it does not shrink
         {"zip -q a.zip other.bin selfexe.se", &text},       // found among other members
         {"zip -q a.zip other.bin", nullptr},                // only member has another name
@@ -67,6 +67,10 @@ TEST_F(ArchiveTest, InfoZipArchivesReadBack)
         EXPECT_EQ(Expand(ReadFileBytes(dir / "a.zip"), content), c.expected ? c.expected->size() : 0u);
         EXPECT_EQ(content, c.expected ? *c.expected : Bytes());
     }
+    std::string details;
+    ASSERT_EQ(Shell("zip -q - selfexe.se | cat > a.zip && unzip -Zv a.zip", &details), 0);
+    EXPECT_NE(details.find("extended local header:                          yes"), std::string::npos)
+        << "the streamed archive should carry data descriptors";
 }
 
 TEST_F(ArchiveTest, OurArchivesPassUnzipWithOneMemberSelfexeSe)
