@@ -1,5 +1,8 @@
-// The ZIP archive library binding: loads libzip by name and makes and reads entry archives in memory.
+// The ZIP archive library binding: loads libzip by name; makes entry archives in memory and reads
+// them from memory or from a range of the package file, never through a temporary file.
 #include "CArchiveBinding.h"
+
+#include "LargeBuffer.h"
 
 #include <zip.h>
 
@@ -10,8 +13,6 @@
 
 #include <cstdio>
 #include <cstring>
-
-#include "LargeBuffer.h"
 
 #ifndef GLOW_ARCHIVE_LIBRARY
 #define GLOW_ARCHIVE_LIBRARY "libzip.so.4"
