@@ -33,7 +33,8 @@ editor_pid=""
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 export DEBIAN_FRONTEND=noninteractive
-apt_get() { apt-get -o DPkg::Lock::Timeout=600 -y "$@"; }
+# Recommended packages are left out: the test changes no more of the machine than it must.
+apt_get() { apt-get -o DPkg::Lock::Timeout=600 -y --no-install-recommends "$@"; }
 
 cleanup() {
   [[ -n $saver_pid ]] && kill "$saver_pid" 2>/dev/null
