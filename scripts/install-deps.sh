@@ -12,12 +12,13 @@ packages=(
   # libraries
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools
   qt6-webengine-dev qt6-webengine-dev-tools libqt6webenginecore6-bin
-  qt6-l10n-tools libqt6svg6-dev qt6-image-formats-plugins
+  qt6-l10n-tools qt6-svg-dev qt6-image-formats-plugins
   libzip-dev libx11-dev libxss-dev
   # tests, benchmarks and their peers
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils x11-xserver-utils openbox imagemagick
-  zip unzip xscreensaver libglib2.0-bin desktop-file-utils
+  zip unzip xscreensaver libglib2.0-bin
+  desktop-file-utils shared-mime-info libxml2-utils groff-base
   # Ruffle comes from npm
   nodejs npm
 )

@@ -45,6 +45,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 143' TERM INT HUP  # a stopped run still removes the package
 
 # ---- build the package from the build tree -----------------------------------------------------
 echo "== cpack"
