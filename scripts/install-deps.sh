@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   # build tools
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git file
   clang libclang-rt-14-dev
   # libraries
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools
