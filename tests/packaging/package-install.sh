@@ -128,11 +128,12 @@ for _ in $(seq 1 60); do
   sleep 1
   kill -0 "$saver_pid" 2>/dev/null || break
   import -window root "$work/shot.png" 2>/dev/null || continue
-  # The share of bright pixels: the movie's glowing logo; the dark blue background has none.
+  # The share of bright pixels: the movie's glowing logo takes about 3 % of the screen; the dark
+  # blue background alone, or a black screen, has none.
   bright=$(convert "$work/shot.png" -colorspace Gray -threshold 70% -format '%[fx:mean]' info: 2>/dev/null || echo 0)
-  awk -v b="$bright" 'BEGIN { exit !(b > 0.002) }' && break
+  awk -v b="$bright" 'BEGIN { exit !(b > 0.01) }' && break
 done
-awk -v b="$bright" 'BEGIN { exit !(b > 0.002) }' \
+awk -v b="$bright" 'BEGIN { exit !(b > 0.01) }' \
   || fail "the screensaver shows no movie (bright share $bright): $(tail -5 "$work/saver.log")"
 kill "$saver_pid" 2>/dev/null
 wait "$saver_pid" 2>/dev/null
