@@ -82,6 +82,11 @@ int Build(CProject& project, const std::string& target, const std::string& templ
         return 0;
 
     FdCloser out{::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kProgramMode)};
+    if (out.fd < 0 && errno == ETXTBSY && ::unlink(target.c_str()) == 0) {
+        // The target is running (a screensaver shown in a preview): it keeps its old file and
+        // the new program gets a new one under the same name.
+        out.fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kProgramMode);
+    }
     if (out.fd < 0)
         return 0;
     // The umask must not keep the copy from starting as a program.

@@ -8,7 +8,9 @@
 
 #include <filesystem>
 #include <sys/stat.h>
+#include <csignal>
 #include <sys/wait.h>
+#include <unistd.h>
 
 using namespace testsupport;
 
@@ -102,6 +104,24 @@ TEST_F(Build, ScreenSaverFromAGivenTemplateEvenUnderARestrictiveUmask)
     ASSERT_NE(result, 0);
     EXPECT_EQ(ModeOf(root / "given.scr"), 0755u);
     EXPECT_TRUE(RunsAsProgram(root / "given.scr"));
+}
+
+TEST_F(Build, ScreenSaverReplacesARunningCopy)
+{
+    const std::string target = root / "Running.scr";
+    ASSERT_NE(project.BuildScreenSaver(target, "/bin/sleep"), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::execl(target.c_str(), target.c_str(), "5", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::usleep(200 * 1000);  // let it start: its file is now busy
+    const int result = project.BuildScreenSaver(target, "");
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_NE(result, 0);
+    EXPECT_TRUE(SameBytes(templateBytes, ReadFile(target).substr(0, templateBytes.size())));
 }
 
 TEST_F(Build, ScreenSaverFailures)
