@@ -29,6 +29,7 @@ fi
 work=$(mktemp -d /tmp/glow-deb-test.XXXXXX)
 installed=0
 saver_pid=""
+installer_pid=""
 editor_pid=""
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -37,8 +38,9 @@ export DEBIAN_FRONTEND=noninteractive
 apt_get() { apt-get -o DPkg::Lock::Timeout=600 -y --no-install-recommends "$@"; }
 
 cleanup() {
-  [[ -n $saver_pid ]] && kill "$saver_pid" 2>/dev/null
-  [[ -n $editor_pid ]] && kill "$editor_pid" 2>/dev/null
+  for pid in "$saver_pid" "$installer_pid" "$editor_pid"; do
+    [[ -n $pid ]] && kill "$pid" 2>/dev/null
+  done
   if ((installed)); then
     apt_get remove glowpane >"$work/remove.log" 2>&1 || cat "$work/remove.log"
   fi
@@ -104,6 +106,16 @@ unset XDG_RUNTIME_DIR
 mkdir -p "$HOME" "$TMPDIR"
 cd "$work" || exit 1
 run() { "$@" >"$work/out" 2>"$work/err" || { fail "'$*' exited $?: $(cat "$work/err")"; return 1; }; }
+# wait_window NAME_PATTERN PID: true once a window whose name matches shows, within a minute.
+wait_window() {
+  for _ in $(seq 1 60); do
+    sleep 1
+    [[ -n $(xdotool search --name "$1" 2>/dev/null) ]] && return 0
+    kill -0 "$2" 2>/dev/null || return 1
+  done
+  return 1
+}
+stop() { local -n pid=$1; kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; pid=""; }
 
 run glowpane new Sample.glw
 run glowpane info Sample.glw && grep -q '"movie-size": *"\?[1-9]' "$work/out" \
@@ -135,26 +147,30 @@ for _ in $(seq 1 60); do
 done
 awk -v b="$bright" 'BEGIN { exit !(b > 0.01) }' \
   || fail "the screensaver shows no movie (bright share $bright): $(tail -5 "$work/saver.log")"
-kill "$saver_pid" 2>/dev/null
-wait "$saver_pid" 2>/dev/null
-saver_pid=""
+echo "bright share $bright"
+stop saver_pid
+
+# The installer starts: it unpacks its own package and shows its wizard.
+echo "== installer"
+./Sample.run >"$work/installer.log" 2>&1 &
+installer_pid=$!
+wait_window ' Setup$' "$installer_pid" || fail "the installer shows no wizard: $(tail -5 "$work/installer.log")"
+stop installer_pid
 
 # The installed editor starts from the PATH and finds its default movie beside itself.
 if [[ -x /usr/bin/glowed ]]; then
   echo "== installed glowed"
   glowed >"$work/editor.log" 2>&1 &
   editor_pid=$!
-  window=""
-  for _ in $(seq 1 60); do
+  wait_window 'Glowpane' "$editor_pid" || fail "the installed editor shows no window: $(tail -5 "$work/editor.log")"
+  # The preview of the new project carries the default movie from /usr/lib/glowpane.
+  for _ in $(seq 1 20); do
+    compgen -G "$XDG_CACHE_HOME/glowpane/Temp/*.swf" >/dev/null && break
     sleep 1
-    window=$(xdotool search --name 'Glowpane' 2>/dev/null | head -1)
-    [[ -n $window ]] && break
-    kill -0 "$editor_pid" 2>/dev/null || break
   done
-  [[ -n $window ]] || fail "the installed editor shows no window: $(tail -5 "$work/editor.log")"
-  kill "$editor_pid" 2>/dev/null
-  wait "$editor_pid" 2>/dev/null
-  editor_pid=""
+  compgen -G "$XDG_CACHE_HOME/glowpane/Temp/*.swf" >/dev/null \
+    || fail "the editor's preview has no movie: $(ls -R "$XDG_CACHE_HOME" 2>&1 | head -20)"
+  stop editor_pid
 fi
 
 # ---- remove ---------------------------------------------------------------------------------------
