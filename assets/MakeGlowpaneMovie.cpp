@@ -16,7 +16,9 @@ constexpr int kOrbs = 6;
 constexpr double kPi = 3.14159265358979323846;
 constexpr int T = SwfMovie::kTwipsPerPixel;
 
-enum : uint16_t { kHalo = 1, kPane = 2, kOrb = 3 };
+// Shapes: halo, panes, the white core, then one orb per colour. Colours are baked into the shapes and
+// everything moves by matrices alone: a player drawing on a 2D canvas pays dearly for colour transforms.
+enum : uint16_t { kHalo = 1, kPane = 2, kCore = 3, kFirstOrb = 4 };
 enum : uint16_t { kHaloDepth = 1, kPaneDepth = 2, kCoreDepth = 3, kFirstOrbDepth = 4 };
 
 using Rgba = SwfMovie::Rgba;
@@ -30,13 +32,36 @@ SwfMovie::FillStyle RadialFill(int32_t radius, std::vector<SwfMovie::GradientSto
     return fill;
 }
 
+// A soft light: white core fading through its colour to nothing.
+void DefineLight(SwfMovie& movie, uint16_t id, int32_t radius, Rgba colour)
+{
+    movie.DefineShape(id, -radius, radius, -radius, radius,
+                      {RadialFill(radius, {{0, Rgba{255, 255, 255, 255}}, {50, Rgba{colour.r, colour.g, colour.b, 230}},
+                                           {255, Rgba{colour.r, colour.g, colour.b, 0}}})},
+                      {SwfMovie::Circle(1, 0, 0, radius)});
+}
+
+const Rgba kOrbColours[kOrbs] = {
+    {255, 150, 40, 255}, {255, 60, 140, 255}, {120, 110, 255, 255},
+    {40, 220, 255, 255}, {80, 255, 120, 255}, {255, 230, 60, 255},
+};
+
 void DefineShapes(SwfMovie& movie)
 {
-    const int32_t halo = 190 * T;
-    movie.DefineShape(kHalo, -halo, halo, -halo, halo,
-                      {RadialFill(halo, {{0, Rgba{255, 236, 170, 200}}, {90, Rgba{255, 170, 60, 110}},
-                                         {255, Rgba{255, 120, 20, 0}}})},
-                      {SwfMovie::Circle(1, 0, 0, halo)});
+    // The halo is a stack of translucent discs: solid fills cost a fraction of a large gradient.
+    static const struct { int radius; Rgba colour; } rings[] = {
+        {165, {255, 120, 30, 28}}, {135, {255, 150, 50, 34}}, {105, {255, 185, 80, 40}}, {75, {255, 220, 140, 48}},
+    };
+    std::vector<SwfMovie::FillStyle> fills;
+    std::vector<SwfMovie::Path> discs;
+    for (const auto& ring : rings) {
+        SwfMovie::FillStyle fill;
+        fill.colour = ring.colour;
+        fills.push_back(fill);
+        discs.push_back(SwfMovie::Circle(int(fills.size()), 0, 0, ring.radius * T));
+    }
+    const int32_t halo = rings[0].radius * T;
+    movie.DefineShape(kHalo, -halo, halo, -halo, halo, fills, discs);
 
     // Four panes of a window, lit from the top left.
     SwfMovie::FillStyle glass;
@@ -50,46 +75,29 @@ void DefineShapes(SwfMovie& movie)
                        SwfMovie::RoundedSquare(1, -gap, gap, half, corner),
                        SwfMovie::RoundedSquare(1, gap, gap, half, corner)});
 
-    const int32_t orb = 26 * T;
-    movie.DefineShape(kOrb, -orb, orb, -orb, orb,
-                      {RadialFill(orb, {{0, Rgba{255, 255, 255, 255}}, {60, Rgba{255, 255, 255, 210}},
-                                        {255, Rgba{255, 255, 255, 0}}})},
-                      {SwfMovie::Circle(1, 0, 0, orb)});
+    DefineLight(movie, kCore, 40 * T, Rgba{255, 250, 220, 255});
+    for (int i = 0; i < kOrbs; ++i)
+        DefineLight(movie, uint16_t(kFirstOrb + i), 24 * T, kOrbColours[i]);
 }
 
 void AddFrame(SwfMovie& movie, int frame)
 {
-    static const int kTints[kOrbs][3] = {
-        {256, 150, 40}, {256, 60, 140}, {120, 110, 256}, {40, 220, 256}, {80, 256, 120}, {256, 230, 60},
-    };
     const bool bFirst = frame == 0;
     const double t = double(frame) / kFrames; // 0..1 over the loop
     const double pulse = std::sin(2 * kPi * t);
     const int32_t cx = kWidth / 2 * T, cy = kHeight / 2 * T;
-    const int none[4] = {0, 0, 0, 0};
 
-    const int haloMult[4] = {256, 256, 256, int(256 * (0.75 + 0.25 * pulse))};
-    movie.Place(kHaloDepth, bFirst ? kHalo : 0, SwfMovie::Transform::Make(1.0 + 0.15 * pulse, 0, cx, cy),
-                haloMult, none);
-
+    movie.Place(kHaloDepth, bFirst ? kHalo : 0, SwfMovie::Transform::Make(1.0 + 0.15 * pulse, 0, cx, cy));
     // A quarter turn per loop: the four panes look the same again when the movie starts over.
-    const int paneMult[4] = {256, 256, 256, 256};
-    const int paneAdd[4] = {int(30 + 30 * pulse), int(30 + 30 * pulse), int(20 + 20 * pulse), 0};
-    movie.Place(kPaneDepth, bFirst ? kPane : 0,
-                SwfMovie::Transform::Make(1.0 + 0.06 * pulse, kPi / 2 * t, cx, cy), paneMult, paneAdd);
-
-    const int coreMult[4] = {256, 256, 256, int(256 * (0.55 + 0.45 * pulse))};
-    movie.Place(kCoreDepth, bFirst ? kOrb : 0, SwfMovie::Transform::Make(1.6 + 0.5 * pulse, 0, cx, cy),
-                coreMult, none);
-
+    movie.Place(kPaneDepth, bFirst ? kPane : 0, SwfMovie::Transform::Make(1.0 + 0.06 * pulse, kPi / 2 * t, cx, cy));
+    movie.Place(kCoreDepth, bFirst ? kCore : 0, SwfMovie::Transform::Make(0.9 + 0.5 * pulse, 0, cx, cy));
     for (int i = 0; i < kOrbs; ++i) {
         const double angle = 2 * kPi * (t + double(i) / kOrbs);
         const int32_t x = cx + int32_t(230.0 * T * std::cos(angle));
         const int32_t y = cy + int32_t(150.0 * T * std::sin(angle));
         const double size = 0.8 + 0.35 * std::sin(2 * kPi * (2 * t + double(i) / kOrbs));
-        const int mult[4] = {kTints[i][0], kTints[i][1], kTints[i][2], 256};
-        movie.Place(uint16_t(kFirstOrbDepth + i), bFirst ? kOrb : 0, SwfMovie::Transform::Make(size, 0, x, y),
-                    mult, none);
+        movie.Place(uint16_t(kFirstOrbDepth + i), bFirst ? uint16_t(kFirstOrb + i) : 0,
+                    SwfMovie::Transform::Make(size, 0, x, y));
     }
     movie.ShowFrame();
 }

@@ -157,17 +157,19 @@ void SwfMovie::DefineShape(uint16_t id, int32_t xMin, int32_t xMax, int32_t yMin
     Tag(kTagDefineShape3, body.Data());
 }
 
-void SwfMovie::Place(uint16_t depth, uint16_t id, const Transform& m, const int mult[4], const int add[4])
+void SwfMovie::Place(uint16_t depth, uint16_t id, const Transform& m, const int* mult, const int* add)
 {
     SwfBits body;
-    uint8_t flags = kPlaceHasMatrix | kPlaceHasColorTransform;
+    const bool bColour = mult && add;
+    uint8_t flags = kPlaceHasMatrix | (bColour ? kPlaceHasColorTransform : 0);
     flags |= id ? kPlaceHasCharacter : kPlaceMove;
     body.U8(flags);
     body.U16(depth);
     if (id)
         body.U16(id);
     body.Matrix(m.scaleX, m.scaleY, m.rotate0, m.rotate1, m.tx, m.ty);
-    body.ColorTransform(mult, add);
+    if (bColour)
+        body.ColorTransform(mult, add);
     Tag(kTagPlaceObject2, body.Data());
 }
 

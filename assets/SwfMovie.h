@@ -34,8 +34,10 @@ public:
     // DefineShape3; fills are numbered from 1 in the paths.
     void DefineShape(uint16_t id, int32_t xMin, int32_t xMax, int32_t yMin, int32_t yMax,
                      const std::vector<FillStyle>& fills, const std::vector<Path>& paths);
-    // PlaceObject2: places character id at depth, or moves what is there when id is 0.
-    void Place(uint16_t depth, uint16_t id, const Transform& matrix, const int mult[4], const int add[4]);
+    // PlaceObject2: places character id at depth, or moves what is there when id is 0; without a
+    // colour transform when mult and add are null.
+    void Place(uint16_t depth, uint16_t id, const Transform& matrix, const int* mult = nullptr,
+               const int* add = nullptr);
     void ShowFrame();
     // Ends the movie and returns the file bytes.
     std::vector<uint8_t> Finish();

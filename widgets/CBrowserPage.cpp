@@ -56,6 +56,6 @@ void CBrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level,
     // Pages are quiet; GLOWPANE_BROWSER_LOG=1 shows what they print, for diagnosis.
     static const bool bLog = qEnvironmentVariableIntValue("GLOWPANE_BROWSER_LOG") != 0;
     if (bLog)
-        std::fprintf(stderr, "page[%d] %s:%d: %s\n", int(level), qPrintable(strSource), nLine,
+        std::fprintf(stderr, "%lld ms page[%d] %s:%d: %s\n", WebEngineSetup::Elapsed(), int(level), qPrintable(strSource), nLine,
                      qPrintable(strMessage));
 }

@@ -35,3 +35,10 @@
     return Promise.reject(new TypeError('Failed to fetch'));
   };
 })();
+
+// A wallpaper has no gamepad; asking for one every frame would start the browser's polling thread.
+(function () {
+  'use strict';
+  if (navigator.getGamepads)
+    navigator.getGamepads = function () { return []; };
+})();

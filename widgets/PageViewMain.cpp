@@ -1,4 +1,4 @@
-// glow_pageview PAGE.htm [--fullscreen] [--close-on-input]: shows one page the way the programs do.
+// glow_pageview PAGE.htm [--fullscreen] [--size WxH] [--close-on-input]: shows one page the way the programs do.
 #include "CBrowserInputWnd.h"
 #include "CWebBrowser2.h"
 #include "WebEngineSetup.h"
@@ -17,23 +17,26 @@ int main(int argc, char** argv)
     QString page;
     bool bFullScreen = false;
     bool bCloseOnInput = false;
+    QSize size(1024, 640);
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--fullscreen"))
             bFullScreen = true;
         else if (args[i] == QLatin1String("--close-on-input"))
             bCloseOnInput = true;
+        else if (args[i] == QLatin1String("--size") && i + 1 < args.size())
+            size = QSize(args[i + 1].section(QLatin1Char('x'), 0, 0).toInt(), args[i + 1].section(QLatin1Char('x'), 1).toInt()), ++i;
         else
             page = args[i];
     }
     if (page.isEmpty()) {
-        std::fprintf(stderr, "usage: glow_pageview PAGE.htm [--fullscreen] [--close-on-input]\n");
+        std::fprintf(stderr, "usage: glow_pageview PAGE.htm [--fullscreen] [--size WxH] [--close-on-input]\n");
         return 2;
     }
 
     CWebBrowser2 browser;
     CBrowserInputWnd input;
     input.m_bCloseOnInput = bCloseOnInput;
-    browser.resize(1024, 640);
+    browser.resize(size);
     browser.Navigate2(page);
     if (bFullScreen) {
         // Without a window manager a full-screen request does not resize; cover the screen ourselves.

@@ -52,7 +52,11 @@ QString RuffleInjection::Source(bool bUseGpu)
     // GLOWPANE_RUFFLE_LOG=warn|info|debug makes Ruffle talk (shown with GLOWPANE_BROWSER_LOG=1).
     if (qEnvironmentVariableIsSet("GLOWPANE_RUFFLE_LOG"))
         config.insert(QStringLiteral("logLevel"), qEnvironmentVariable("GLOWPANE_RUFFLE_LOG"));
-    if (!bUseGpu)
+    // GLOWPANE_RUFFLE_CONFIG={"key":value,...} adds to the configuration, for measurements.
+    const QJsonObject extra = QJsonDocument::fromJson(qgetenv("GLOWPANE_RUFFLE_CONFIG")).object();
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        config.insert(it.key(), it.value());
+    if (!bUseGpu && !config.contains(QStringLiteral("preferredRenderer")))
         config.insert(QStringLiteral("preferredRenderer"), QStringLiteral("canvas"));
 
     QString source;

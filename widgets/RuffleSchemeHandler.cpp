@@ -60,7 +60,7 @@ void RuffleSchemeHandler::requestStarted(QWebEngineUrlRequestJob* pJob)
 {
     const QUrl url = pJob->requestUrl();
     if (qEnvironmentVariableIntValue("GLOWPANE_BROWSER_LOG"))
-        qInfo("glowpane scheme: %s %s", pJob->requestMethod().constData(), qPrintable(url.toString()));
+        qInfo("%lld ms glowpane scheme: %s %s", WebEngineSetup::Elapsed(), pJob->requestMethod().constData(), qPrintable(url.toString()));
     if (pJob->requestMethod() != "GET" || url.host() != QLatin1String(Host)) {
         pJob->fail(QWebEngineUrlRequestJob::RequestDenied);
         return;

@@ -2,6 +2,7 @@
 #include "WebEngineSetup.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QStringList>
@@ -12,6 +13,7 @@
 namespace {
 
 bool g_bPrepared = false;
+QElapsedTimer g_started;
 
 // Adds switches to QTWEBENGINE_CHROMIUM_FLAGS, keeping whatever the user set there.
 void AppendChromiumFlags(const QStringList& flags)
@@ -37,6 +39,7 @@ void WebEngineSetup::PrepareApplication(int& argc, char** argv)
     if (g_bPrepared)
         return;
     g_bPrepared = true;
+    g_started.start();
 
     // Pages and Ruffle come through our own scheme, one origin for both, a secure context.
     // Not a local scheme: with local file access off, Blink bars a local page from loading
@@ -104,4 +107,9 @@ bool WebEngineSetup::HasGpu()
     if (qgetenv("LIBGL_ALWAYS_SOFTWARE") == "1")
         return false;
     return access("/dev/dri/renderD128", R_OK | W_OK) == 0;
+}
+
+qint64 WebEngineSetup::Elapsed()
+{
+    return g_started.isValid() ? g_started.elapsed() : 0;
 }

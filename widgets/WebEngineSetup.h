@@ -19,4 +19,7 @@ public:
 
     // True when a GPU render node is usable (GLOWPANE_GPU=0/1 overrides the probe).
     static bool HasGpu();
+
+    // Milliseconds since PrepareApplication, for diagnostic logs.
+    static qint64 Elapsed();
 };
