@@ -62,7 +62,9 @@ QString RuffleInjection::Source(bool bUseGpu)
     QString source;
     source += QStringLiteral("window.RufflePlayer=window.RufflePlayer||{};window.RufflePlayer.config=");
     source += QString::fromUtf8(QJsonDocument(config).toJson(QJsonDocument::Compact));
-    source += QStringLiteral(";\n");
+    source += QStringLiteral(";\nwindow.RufflePlayer.glowpaneCore=\"");
+    source += RuffleSchemeHandler::RufflePublicPath() + QStringLiteral(GLOW_RUFFLE_WASM);
+    source += QStringLiteral("\";\n");
     source += ReadResourceText(QStringLiteral(":/glowpane/PageShim.js"));
     source += QLatin1Char('\n');
     source += WithQuietPanic(QString::fromUtf8(RuffleSchemeHandler::RuffleFile(QStringLiteral("ruffle.js"))));

@@ -26,6 +26,7 @@ QString RuffleSchemeHandler::RufflePublicPath()
 
 QByteArray RuffleSchemeHandler::RuffleFile(const QString& strName)
 {
+    constexpr qsizetype kCacheLimit = 1024 * 1024;
     static QHash<QString, QByteArray> cache;
     if (strName.isEmpty() || strName.contains(QLatin1Char('/')))
         return {};
@@ -36,7 +37,10 @@ QByteArray RuffleSchemeHandler::RuffleFile(const QString& strName)
     if (!resource.isValid())
         return {};
     QByteArray data = resource.uncompressedData();
-    cache.insert(strName, data);
+    // The small scripts are kept; the 14 MB core is decompressed again (milliseconds) when a page
+    // reloads rather than held for the whole run.
+    if (data.size() < kCacheLimit)
+        cache.insert(strName, data);
     return data;
 }
 

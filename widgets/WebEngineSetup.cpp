@@ -63,7 +63,8 @@ void WebEngineSetup::PrepareApplication(int& argc, char** argv)
         // A movie page needs one renderer; fewer processes start faster and use less memory.
         flags << QStringLiteral("--renderer-process-limit=1")
               << QStringLiteral("--disable-features=BackForwardCache,SpareRendererForSitePerProcess,"
-                                "MediaRouter,DialMediaRouteProvider,Translate,AutofillServerCommunication")
+                                "MediaRouter,DialMediaRouteProvider,Translate,AutofillServerCommunication,"
+                                "AudioServiceOutOfProcess")
               << QStringLiteral("--disable-background-networking")
               << QStringLiteral("--no-pings")
               << QStringLiteral("--disable-breakpad")
@@ -72,8 +73,15 @@ void WebEngineSetup::PrepareApplication(int& argc, char** argv)
               << QStringLiteral("--disable-sync")
               << QStringLiteral("--disable-print-preview")
               << QStringLiteral("--disable-pdf-extension")
-              // Ruffle's core is a 14 MB module: compile functions when first called, not all up front.
-              << QStringLiteral("--js-flags=--wasm-lazy-compilation");
+              // Ruffle's core is a 14 MB module: compile functions when first called, not all up front,
+              // and skip flipping code pages writable and back for each of the thousands of small
+              // compiles that follow (that alone took a third of the player's start). Pages run no
+              // code from the network: only our scheme reaches the renderer.
+              << QStringLiteral("--js-flags=--wasm-lazy-compilation,--no-wasm-write-protect-code-memory,"
+                                "--no-write-protect-code-memory");
+        // Without the sandbox (root) nothing needs the zygote: renderers start directly.
+        if (qgetenv("QTWEBENGINE_DISABLE_SANDBOX") == "1")
+            flags << QStringLiteral("--no-zygote");
         if (!HasGpu())
             flags << QStringLiteral("--disable-gpu-compositing") << QStringLiteral("--in-process-gpu")
                   << QStringLiteral("--disable-software-rasterizer") << QStringLiteral("--num-raster-threads=1");

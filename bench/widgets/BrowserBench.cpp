@@ -6,6 +6,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <dirent.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,12 +30,22 @@ constexpr double kCpuSeconds = 10.0;
 
 std::vector<pid_t> ProcessTree(pid_t root)
 {
+    // Children are listed per thread: a helper process may be started by any thread of its parent.
     std::vector<pid_t> tree{root};
     for (size_t i = 0; i < tree.size(); ++i) {
-        std::ifstream children("/proc/" + std::to_string(tree[i]) + "/task/" + std::to_string(tree[i]) + "/children");
-        pid_t child;
-        while (children >> child)
-            tree.push_back(child);
+        const std::string tasks = "/proc/" + std::to_string(tree[i]) + "/task";
+        DIR* dir = opendir(tasks.c_str());
+        if (!dir)
+            continue;
+        while (dirent* entry = readdir(dir)) {
+            if (entry->d_name[0] == '.')
+                continue;
+            std::ifstream children(tasks + "/" + entry->d_name + "/children");
+            pid_t child;
+            while (children >> child)
+                tree.push_back(child);
+        }
+        closedir(dir);
     }
     return tree;
 }
