@@ -49,7 +49,10 @@ void WebEngineSetup::PrepareApplication(int& argc, char** argv)
     scheme.setFlags(QWebEngineUrlScheme::SecureScheme);
     QWebEngineUrlScheme::registerScheme(scheme);
 
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // WebEngine shares OpenGL contexts with Qt when it draws with the GPU; without one, the shared
+    // context would only load a software OpenGL driver for nothing.
+    if (HasGpu())
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
     // Chromium's sandbox cannot run as root; everyone else keeps it.
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
