@@ -72,6 +72,7 @@ bool CBrowserInputWnd::eventFilter(QObject* pWatched, QEvent* pEvent)
     case QEvent::MouseMove: {
         if (!m_bCloseOnInput)
             return false;
+        HideCursor(); // the owner may have switched the mode on after attaching
         pWatched->event(pEvent);
         const QPoint pt = static_cast<QMouseEvent*>(pEvent)->globalPosition().toPoint();
         const bool bMoved = qAbs(pt.x() - m_ptLast.x()) > kJitterPixels
