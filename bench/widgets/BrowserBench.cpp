@@ -1,7 +1,8 @@
 // glow_bench_browser VIEWER PAGE [RUNS]: starts VIEWER PAGE --fullscreen RUNS times and prints the time
 // from process start to the first painted movie frame (a pixel near the screen centre leaving the
 // page's background colour), then, on the last run, the CPU share of one core while the movie plays
-// and the memory of the process tree (RSS and PSS).
+// and the memory of the process tree (RSS and PSS). The CPU time spent until the first frame is printed
+// too: on a shared, busy machine it is steadier than the wall-clock time.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -141,6 +142,9 @@ int main(int argc, char** argv)
             const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
             if (MoviePixelSeen(display, background)) {
                 seconds = elapsed;
+                // CPU time is what a busy machine cannot inflate: it bounds the start on an idle one.
+                const double cpu = double(CpuTicks(ProcessTree(pid))) / double(sysconf(_SC_CLK_TCK));
+                std::printf("run %d: cpu time of the process tree until then %.2f s\n", run + 1, cpu);
                 break;
             }
             if (elapsed > kFirstFrameTimeout || waitpid(pid, nullptr, WNOHANG) == pid)
