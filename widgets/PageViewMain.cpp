@@ -54,6 +54,8 @@ int main(int argc, char** argv)
             input.m_pOwner = &browser;
             input.m_ptLast = QCursor::pos();
             input.SubclassWindow(inner);
+            std::printf("attached\n");
+            std::fflush(stdout);
         }
     });
     timer.start(100);
