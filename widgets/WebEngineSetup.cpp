@@ -79,9 +79,11 @@ void WebEngineSetup::PrepareApplication(int& argc, char** argv)
               // Ruffle's core is a 14 MB module: compile functions when first called, not all up front,
               // and skip flipping code pages writable and back for each of the thousands of small
               // compiles that follow (that alone took a third of the player's start). Pages run no
-              // code from the network: only our scheme reaches the renderer.
+              // code from the network: only our scheme reaches the renderer. A higher tiering budget
+              // keeps the optimising compiler from competing with the player's start for the CPU;
+              // the hot drawing paths still get optimised within seconds.
               << QStringLiteral("--js-flags=--wasm-lazy-compilation,--no-wasm-write-protect-code-memory,"
-                                "--no-write-protect-code-memory");
+                                "--no-write-protect-code-memory,--wasm-tiering-budget=20000000");
         // Without the sandbox (root) nothing needs the zygote: renderers start directly.
         if (qgetenv("QTWEBENGINE_DISABLE_SANDBOX") == "1")
             flags << QStringLiteral("--no-zygote");
