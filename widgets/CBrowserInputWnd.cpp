@@ -27,10 +27,15 @@ bool CBrowserInputWnd::SubclassWindow(QWidget* pInner)
     // Qt's own Back/Reload menu would appear otherwise, on the inner window and on the view.
     for (QWidget* widget = pInner; widget; widget = widget->parentWidget()) {
         widget->setContextMenuPolicy(Qt::NoContextMenu);
-        if (widget->inherits("QWebEngineView"))
+        if (widget->inherits("CWebBrowser2")) {
+            m_pHost = widget;
             break;
+        }
     }
     pInner->installEventFilter(this);
+    // When the page's renderer dies, the host shows its background colour and gets the input.
+    if (m_pHost && m_pHost != pInner)
+        m_pHost->installEventFilter(this);
     if (m_bCloseOnInput)
         HideCursor();
     return true;
@@ -40,7 +45,15 @@ void CBrowserInputWnd::UnsubclassWindow()
 {
     if (m_pInner)
         m_pInner->removeEventFilter(this);
+    if (m_pHost)
+        m_pHost->removeEventFilter(this);
     m_pInner = nullptr;
+    m_pHost = nullptr;
+}
+
+QWidget* CBrowserInputWnd::Target() const
+{
+    return m_pInner ? m_pInner.data() : m_pHost.data();
 }
 
 bool CBrowserInputWnd::CloseOwner()
@@ -52,13 +65,14 @@ bool CBrowserInputWnd::CloseOwner()
 
 void CBrowserInputWnd::HideCursor()
 {
-    if (m_pInner && m_pInner->cursor().shape() != Qt::BlankCursor)
-        m_pInner->setCursor(Qt::BlankCursor);
+    QWidget* target = Target();
+    if (target && target->cursor().shape() != Qt::BlankCursor)
+        target->setCursor(Qt::BlankCursor);
 }
 
 bool CBrowserInputWnd::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
-    if (pWatched != m_pInner)
+    if (!pWatched || pWatched != Target())
         return false;
     switch (pEvent->type()) {
     case QEvent::ContextMenu:

@@ -38,6 +38,8 @@ protected:
 
 private:
     void HideCursor();
+    QWidget* Target() const;
 
     QPointer<QWidget> m_pInner;
+    QPointer<QWidget> m_pHost; // the browser host around the inner window: takes over when the page goes
 };

@@ -51,3 +51,14 @@ void CHyperLink::mouseReleaseEvent(QMouseEvent* pEvent)
         Open();
     QLabel::mouseReleaseEvent(pEvent);
 }
+
+void CHyperLink::changeEvent(QEvent* pEvent)
+{
+    // A font given later (by a dialog's layout, say) stays underlined.
+    if (pEvent->type() == QEvent::FontChange && !font().underline()) {
+        QFont underlined = font();
+        underlined.setUnderline(true);
+        setFont(underlined);
+    }
+    QLabel::changeEvent(pEvent);
+}

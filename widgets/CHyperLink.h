@@ -21,6 +21,7 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* pEvent) override;
+    void changeEvent(QEvent* pEvent) override;
 
 private:
     void SetUp();

@@ -8,6 +8,7 @@
 #include "RuffleSchemeHandler.h"
 #include "WebEngineSetup.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -75,10 +76,15 @@ void CWebBrowser2::EnsureView()
 void CWebBrowser2::ShowFallback()
 {
     m_bFailed = true;
+    const bool bHadFocus = m_pView && m_pView->isAncestorOf(QApplication::focusWidget());
     if (m_pView) {
         m_pView->hide();
         m_pView->deleteLater();
+        m_pView = nullptr;
     }
+    setFocusPolicy(Qt::StrongFocus);
+    if (bHadFocus)
+        setFocus();
     update();
 }
 
@@ -100,8 +106,13 @@ void CWebBrowser2::Refresh()
             m_background = colour;
     }
     ApplyBackground();
+    // After a renderer died, the next load tries again with a fresh view.
+    if (m_bFailed && WebEngineSetup::IsAvailable())
+        m_bFailed = false;
     const bool bFirst = !m_pView;
     EnsureView();
+    if (m_pView)
+        setFocusPolicy(Qt::NoFocus);
     if (!m_pView)
         return;
     const QUrl url = RuffleSchemeHandler::PageUrl(m_strPage);
@@ -113,7 +124,10 @@ void CWebBrowser2::Refresh()
 
 QWidget* CWebBrowser2::InnerWindow() const
 {
-    return m_pView ? m_pView->focusProxy() : nullptr;
+    if (m_pView)
+        return m_pView->focusProxy();
+    // Without a page the host itself takes the input, so that a screensaver still ends on it.
+    return m_bFailed ? const_cast<CWebBrowser2*>(this) : nullptr;
 }
 
 QWebEngineView* CWebBrowser2::View() const

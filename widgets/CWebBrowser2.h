@@ -20,13 +20,15 @@ public:
     // Reloads the page last navigated to (it is rewritten under the same path), bypassing caches.
     void Refresh();
 
-    // The widget that receives the page's mouse and keyboard input, null until WebEngine made it.
+    // The widget that receives the page's mouse and keyboard input, null until WebEngine made it;
+    // the host widget itself once WebEngine failed (it shows the background colour and takes input).
     QWidget* InnerWindow() const;
     // The WebEngine view, null when WebEngine is not available or has failed.
     QWebEngineView* View() const;
     // The page's background colour, read from its body tag (white until a page is known).
     QColor BackgroundColor() const { return m_background; }
-    // True once WebEngine could not start or its renderer died: only the background colour shows.
+    // True when WebEngine could not start or its renderer died: only the background colour shows
+    // (after a renderer died, the next Navigate2 or Refresh tries again).
     bool HasFailed() const { return m_bFailed; }
     QString PagePath() const { return m_strPage; }
 

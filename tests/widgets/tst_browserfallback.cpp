@@ -30,7 +30,7 @@ void BrowserFallbackTest::showsBackgroundColourWithoutWebEngine()
     QVERIFY(QTest::qWaitForWindowExposed(&browser));
     QVERIFY(browser.HasFailed());
     QVERIFY(!browser.View());
-    QVERIFY(!browser.InnerWindow());
+    QCOMPARE(browser.InnerWindow(), &browser); // the host takes the input
     QTRY_COMPARE(TestSupport::CountNotColour(TestSupport::Grab(&browser), QRect(0, 0, 320, 200),
                                              QColor(0x80, 0x40, 0xc0)),
                  0);
@@ -39,8 +39,18 @@ void BrowserFallbackTest::showsBackgroundColourWithoutWebEngine()
     page.Write(dir.path());
     browser.Refresh();
     QTRY_COMPARE(TestSupport::Grab(&browser).pixelColor(10, 10), QColor(0, 255, 0));
+    // A screensaver without a page still ends on input.
+    QWidget owner;
+    owner.setGeometry(400, 0, 50, 50);
+    owner.show();
     CBrowserInputWnd input;
-    QVERIFY(!input.SubclassWindow(browser.InnerWindow()));
+    input.m_bCloseOnInput = true;
+    input.m_pOwner = &owner;
+    input.m_ptLast = browser.mapToGlobal(QPoint(10, 10));
+    QVERIFY(input.SubclassWindow(browser.InnerWindow()));
+    QCOMPARE(browser.cursor().shape(), Qt::BlankCursor);
+    QTest::keyPress(&browser, Qt::Key_Space);
+    QVERIFY(!owner.isVisible());
 }
 
 int main(int argc, char** argv)

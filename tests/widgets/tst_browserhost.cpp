@@ -1,9 +1,11 @@
 // The browser host with real WebEngine and Ruffle: the default movie plays where the page puts it,
 // pictures and captions show, real movies from npm load, and the page is locked in its folder.
+#include "CBrowserInputWnd.h"
 #include "CWebBrowser2.h"
 #include "TestPages.h"
 #include "WebEngineSetup.h"
 
+#include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -12,6 +14,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEngineView>
+
+#include <csignal>
+#include <sys/types.h>
 
 namespace {
 constexpr int kStartTimeoutMs = 90000; // WebEngine, Ruffle and software rendering under Xvfb
@@ -40,6 +45,7 @@ private slots:
     void refreshShowsRewrittenPage();
     void brokenMovieLeavesBackground_data();
     void brokenMovieLeavesBackground();
+    void killedRendererLeavesBackground();
     void npmMoviesLoad_data();
     void npmMoviesLoad();
     void pageCannotReachNetworkOrOtherFiles();
@@ -231,6 +237,38 @@ void BrowserHostTest::brokenMovieLeavesBackground()
         QCOMPARE(TestSupport::CountNotColour(TestSupport::Grab(m_pBrowser), all, QColor(0x33, 0x66, 0x99)), 0);
     }
     QVERIFY(!m_pBrowser->HasFailed());
+}
+
+void BrowserHostTest::killedRendererLeavesBackground()
+{
+    TestPage page;
+    page.colour = QStringLiteral("553311");
+    QVERIFY(Show(page));
+    const QRect all(QPoint(0, 0), kViewSize);
+    QVERIFY(WaitForMovie(all, QColor(0x55, 0x33, 0x11)));
+    QWidget owner;
+    owner.setGeometry(700, 0, 50, 50);
+    owner.show();
+    CBrowserInputWnd input;
+    input.m_bCloseOnInput = true;
+    input.m_pOwner = &owner;
+    input.m_ptLast = QCursor::pos();
+    QVERIFY(input.SubclassWindow(m_pBrowser->InnerWindow()));
+
+    const qint64 pid = m_pBrowser->View()->page()->renderProcessPid();
+    QVERIFY(pid > 0);
+    QVERIFY(::kill(pid_t(pid), SIGKILL) == 0); // as the out-of-memory killer would
+    QTRY_VERIFY_WITH_TIMEOUT(m_pBrowser->HasFailed(), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(TestSupport::CountNotColour(TestSupport::Grab(m_pBrowser), all, QColor(0x55, 0x33, 0x11)),
+                              0, 30000);
+    // The host has taken over the input: a key still closes a screensaver.
+    QVERIFY(owner.isVisible());
+    QTest::keyPress(m_pBrowser, Qt::Key_Space);
+    QVERIFY(!owner.isVisible());
+    // The next refresh starts a new renderer and the movie plays again.
+    m_pBrowser->Refresh();
+    QVERIFY(!m_pBrowser->HasFailed());
+    QVERIFY(WaitForMovie(all, QColor(0x55, 0x33, 0x11)));
 }
 
 void BrowserHostTest::npmMoviesLoad_data()

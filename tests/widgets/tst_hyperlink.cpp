@@ -52,6 +52,11 @@ void HyperLinkTest::looksLikeALink()
     QCOMPARE(link.palette().color(QPalette::WindowText), QColor(0, 0, 255));
     QCOMPARE(link.cursor().shape(), Qt::PointingHandCursor);
     QCOMPARE(link.palette().color(QPalette::Window), QApplication::palette().color(QPalette::Button));
+    QFont bigger = link.font();
+    bigger.setUnderline(false);
+    bigger.setPointSize(bigger.pointSize() + 4);
+    link.setFont(bigger);
+    QVERIFY(link.font().underline());
 }
 
 void HyperLinkTest::clickOpens_data()
