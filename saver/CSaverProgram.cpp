@@ -1,0 +1,115 @@
+// CSaverProgram: set-up, command line, and the event loop of one screensaver run.
+#include "CSaverProgram.h"
+
+#include "CForeignWindow.h"
+#include "CSaverCommandLine.h"
+#include "CSaverInstance.h"
+#include "CSaverStartUp.h"
+#include "CSaverWnd.h"
+#include "CTermSignal.h"
+
+#include <QApplication>
+#include <QWindow>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool NeedsDisplay(SaverMode mode)
+{
+    return mode == SaverMode::FullScreen || mode == SaverMode::Preview ||
+           mode == SaverMode::Hosted;
+}
+
+int RunFullScreen(const CSaverStartUp& startUp)
+{
+    CSaverInstance instance(QString::fromStdString(startUp.m_strTempFolder),
+                            QString::fromLocal8Bit(qgetenv("DISPLAY")));
+    if (!startUp.m_strTempFolder.empty() && instance.HandOverToRunning())
+        return CSaverProgram::kExitOk;
+
+    auto wnd = std::make_unique<CSaverWnd>(startUp, CSaverWnd::Kind::FullScreen);
+    QObject::connect(&instance, &CSaverInstance::ToFront, wnd.get(), &CSaverWnd::ToFront);
+    if (!startUp.m_strTempFolder.empty())
+        instance.Listen();
+    wnd->OnCreate(QRect());
+    wnd->show();
+    wnd->raise();
+    wnd->activateWindow();
+    wnd->setFocus();
+    const int code = QApplication::exec();
+    wnd.reset();
+    return code;
+}
+
+// Preview and XScreenSaver: the saver window becomes a child of a window of another program.
+int RunEmbedded(const CSaverStartUp& startUp, std::uint32_t window, CSaverWnd::Kind kind)
+{
+    CForeignWindow host;
+    if (!host.Watch(window))
+        return CSaverProgram::kExitFailed;
+
+    auto wnd = std::make_unique<CSaverWnd>(startUp, kind);
+    wnd->OnCreate(QRect(QPoint(0, 0), host.Size()));
+    // The page starts before the native window exists; only then is it put into the host.
+    wnd->winId();
+    QWindow* foreign = QWindow::fromWinId(host.Id());
+    wnd->windowHandle()->setParent(foreign);
+    if (kind == CSaverWnd::Kind::Hosted)
+        wnd->windowHandle()->setFlag(Qt::WindowTransparentForInput);
+    wnd->setGeometry(QRect(QPoint(0, 0), host.Size()));
+    wnd->show();
+
+    QObject::connect(&host, &CForeignWindow::Resized, wnd.get(),
+                     [&wnd](QSize size) { wnd->setGeometry(QRect(QPoint(0, 0), size)); });
+    QObject::connect(&host, &CForeignWindow::Gone, qApp, [] { QCoreApplication::exit(0); });
+    const int code = QApplication::exec();
+    wnd.reset();
+    delete foreign;
+    return code;
+}
+
+}  // namespace
+
+int CSaverProgram::Run(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const CSaverCommandLine commandLine =
+        CSaverCommandLine::Parse(args, std::getenv("XSCREENSAVER_WINDOW"));
+
+    std::unique_ptr<QApplication> app;
+    if (NeedsDisplay(commandLine.m_mode))
+        app = std::make_unique<QApplication>(argc, argv);
+
+    CSaverStartUp startUp;
+    startUp.Run(CSaverStartUp::OwnPath());
+
+    CTermSignal termSignal;
+    switch (commandLine.m_mode) {
+    case SaverMode::FullScreen:
+        termSignal.Install();
+        QObject::connect(&termSignal, &CTermSignal::Received, [] { QCoreApplication::exit(0); });
+        return RunFullScreen(startUp);
+    case SaverMode::Preview:
+        if (commandLine.m_window == 0)
+            return kExitFailed;
+        termSignal.Install();
+        QObject::connect(&termSignal, &CTermSignal::Received, [] { QCoreApplication::exit(0); });
+        return RunEmbedded(startUp, commandLine.m_window, CSaverWnd::Kind::Preview);
+    case SaverMode::Hosted:
+        if (!commandLine.m_bRoot && commandLine.m_window == 0)
+            return kExitFailed;
+        termSignal.Install();
+        QObject::connect(&termSignal, &CTermSignal::Received, [] { QCoreApplication::exit(0); });
+        return RunEmbedded(startUp, commandLine.m_bRoot ? 0 : commandLine.m_window,
+                           CSaverWnd::Kind::Hosted);
+    case SaverMode::Configure:       // no configuration dialog exists
+    case SaverMode::ChangePassword:  // no password provider exists
+    case SaverMode::Invalid:
+        break;
+    }
+    return kExitFailed;
+}
