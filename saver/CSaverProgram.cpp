@@ -1,12 +1,14 @@
 // CSaverProgram: set-up, command line, and the event loop of one screensaver run.
 #include "CSaverProgram.h"
 
+#include "CDesktopEnvironment.h"
 #include "CForeignWindow.h"
 #include "CSaverCommandLine.h"
 #include "CSaverInstance.h"
 #include "CSaverStartUp.h"
 #include "CSaverWnd.h"
 #include "CTermSignal.h"
+#include "WebEngineSetup.h"
 
 #include <QApplication>
 #include <QWindow>
@@ -81,9 +83,13 @@ int CSaverProgram::Run(int argc, char** argv)
         CSaverCommandLine::Parse(args, std::getenv("XSCREENSAVER_WINDOW"));
 
     std::unique_ptr<QApplication> app;
-    if (NeedsDisplay(commandLine.m_mode))
+    if (NeedsDisplay(commandLine.m_mode)) {
+        WebEngineSetup::PrepareApplication(argc, argv);
         app = std::make_unique<QApplication>(argc, argv);
+    }
 
+    CDesktopEnvironment environment;
+    SetEnvironment(&environment);
     CSaverStartUp startUp;
     startUp.Run(CSaverStartUp::OwnPath());
 

@@ -1,9 +1,7 @@
 // CSaverStartUp: unpacking entry 0 of the program's own package and exporting its page.
 #include "CSaverStartUp.h"
 
-#ifndef GLOWSAVER_INTERIM
 #include "CSelfExe.h"
-#endif
 #include "Environment.h"
 #include "ProjectRecord.h"
 
@@ -38,9 +36,7 @@ std::string CSaverStartUp::OwnPath()
 
 void CSaverStartUp::Run(const std::string& ownPath)
 {
-#ifndef GLOWSAVER_INTERIM
     InstallArchiveLibraries();
-#endif
     m_bLoaded = false;
 
     const std::string tempRoot = GetEnvironment().GetTempFolder();
@@ -51,16 +47,19 @@ void CSaverStartUp::Run(const std::string& ownPath)
     m_strTempFolder = JoinPath(tempRoot, kSaverPageName);
     mkdir(m_strTempFolder.c_str(), 0700);  // an existing folder is reused
 
-#ifdef GLOWSAVER_INTERIM
-    (void)ownPath;
-#else
     const std::string projectPath = JoinPath(m_strTempFolder, kSaverProjectFile);
     {
+        // Entry 0 must be able to hold a project file (magic and record, 1909 bytes). For an
+        // entry stored raw that is its stored size; a compressed one is usually smaller than
+        // its content, so its expanded size is what counts.
+        const unsigned minSize = static_cast<unsigned>(kProjectFileMinSize);
         CSelfExe package;
-        if (package.Open(ownPath, 0) &&
-            package.GetEntrySize(kProjectEntry) >= static_cast<unsigned>(kProjectFileMinSize) &&
-            package.ExtractEntry(kProjectEntry, projectPath))
-            m_bLoaded = true;
+        if (package.Open(ownPath, false)) {
+            const unsigned stored = package.GetEntrySize(kProjectEntry);
+            const bool compressed = package.GetEntryFlag(kProjectEntry) != 0;
+            if (stored >= minSize || (stored > 0 && compressed))
+                m_bLoaded = package.ExtractEntry(kProjectEntry, projectPath) >= minSize;
+        }
     }
     if (!m_bLoaded)
         return;
@@ -69,5 +68,4 @@ void CSaverStartUp::Run(const std::string& ownPath)
     } catch (...) {
         m_bLoaded = false;  // a write error while exporting: no page
     }
-#endif
 }

@@ -1,9 +1,10 @@
 // CSaverStartUp: the screensaver's start-up — its own project unpacked, loaded and exported.
 //
 // Runs once, in every mode, before the mode is acted on: the private temporary folder gets
-// the subfolder "Glowpane"; when the program's own file carries a package whose entry 0 is
-// stored in at least 1909 bytes (a project file cannot be smaller), that entry is written
-// to "GlowSS.tmp" there, loaded and exported as "Glowpane". Nothing is shown and nothing
+// the subfolder "Glowpane"; when the program's own file carries a package whose entry 0 can
+// hold a project file (1909 bytes or more: stored raw in at least that many bytes, or
+// compressed and expanding to at least that many), that entry is written to "GlowSS.tmp"
+// there, loaded and exported as "Glowpane". Nothing is shown and nothing
 // stops the program: every failure just leaves m_bLoaded false, and the saver then runs
 // without a page. The files stay in place when the saver ends.
 #pragma once

@@ -2,6 +2,7 @@
 #include "CSaverWnd.h"
 
 #include "CSaverStartUp.h"
+#include "CWebBrowser2.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -38,14 +39,43 @@ CSaverWnd::~CSaverWnd() = default;
 
 void CSaverWnd::OnCreate(const QRect& rect)
 {
-    QRect placed = rect;
-    if (m_kind == Kind::FullScreen)
-        placed = QGuiApplication::primaryScreen()->virtualGeometry();
-    m_sizeCreated = placed.size();
-    setGeometry(placed);
+    // Full screen covers every screen area: the union of all screens.
+    const QRect screens = QGuiApplication::primaryScreen()->virtualGeometry();
+
+    m_wndBrowser = new CWebBrowser2(this);
+    m_wndBrowser->setObjectName(QString::number(kBrowserId));
+    m_wndBrowser->setGeometry(0, 0, 100, 100);
+
+    if (m_kind != Kind::FullScreen) {
+        // Embedded: the host's client area; the browser exactly on it until the size changes.
+        m_sizeCreated = rect.size();
+        setGeometry(QRect(QPoint(0, 0), rect.size()));
+        m_wndBrowser->setGeometry(QRect(QPoint(0, 0), rect.size()));
+    } else {
+        m_sizeCreated = screens.size();
+        setGeometry(screens);
+        PlaceBrowserBeyondEdges(screens.size());
+        m_wndInput.m_bCloseOnInput = true;
+    }
     m_ptRecorded = QCursor::pos();
 
+    const QString page = QString::fromStdString(m_startUp.m_strTempFolder) + QLatin1Char('/') +
+                         QLatin1String(kSaverPageFile);
+    if (m_startUp.m_bLoaded)
+        m_wndBrowser->Navigate2(page);
+    else
+        m_wndBrowser->hide();
+
+    m_timer.stop();
     m_timer.start(kHookPeriodMs, this);
+}
+
+void CSaverWnd::PlaceBrowserBeyondEdges(QSize size)
+{
+    if (m_wndBrowser)
+        m_wndBrowser->setGeometry(-kBrowserOverlap, -kBrowserOverlap,
+                                  size.width() + 2 * kBrowserOverlap,
+                                  size.height() + 2 * kBrowserOverlap);
 }
 
 void CSaverWnd::ToFront()
@@ -68,6 +98,7 @@ void CSaverWnd::OnSize(QSize size)
     if (size == m_sizeCreated)
         return;  // the placement made at creation stands until the size really changes
     m_sizeCreated = QSize();
+    PlaceBrowserBeyondEdges(size);
 }
 
 void CSaverWnd::timerEvent(QTimerEvent* event)
@@ -78,8 +109,20 @@ void CSaverWnd::timerEvent(QTimerEvent* event)
         QWidget::timerEvent(event);
 }
 
+// Waits for the page's input widget, which WebEngine makes some time after the first load,
+// and hooks it: the owner, the cursor position as the first reference, the keyboard focus.
 void CSaverWnd::OnTimer()
 {
+    if (!m_wndBrowser)
+        return;
+    QWidget* inner = m_wndBrowser->InnerWindow();
+    if (!inner || m_wndInput.GetSafeHwnd())
+        return;
+    m_timer.stop();
+    m_wndInput.m_pOwner = this;
+    m_wndInput.m_ptLast = QCursor::pos();
+    m_wndInput.SubclassWindow(inner);
+    inner->setFocus();
 }
 
 bool CSaverWnd::IsOwnInput(const QPoint& pos) const
@@ -132,6 +175,7 @@ void CSaverWnd::closeEvent(QCloseEvent* event)
     if (!m_bClosing) {
         m_bClosing = true;
         m_timer.stop();
+        m_wndInput.UnsubclassWindow();
         QCoreApplication::exit(0);
     }
 }

@@ -14,12 +14,15 @@
 // Embedded (preview, XScreenSaver) no input ends it; it ends when its host window goes.
 #pragma once
 
+#include "CBrowserInputWnd.h"
+
 #include <QBasicTimer>
 #include <QPoint>
 #include <QSize>
 #include <QWidget>
 
 class CSaverStartUp;
+class CWebBrowser2;
 
 class CSaverWnd : public QWidget {
     Q_OBJECT
@@ -35,6 +38,7 @@ public:
     // Brings a full-screen saver to the front again (a second full-screen start).
     void ToFront();
 
+    static constexpr int kBrowserId = 1001;     // the browser's control id (its object name)
     static constexpr int kBrowserOverlap = 2;  // pixels beyond each edge
     static constexpr int kHookPeriodMs = 100;  // timer that waits for the page's input widget
     static constexpr int kMoveTolerance = 4;   // |dx| + |dy| the window itself tolerates
@@ -51,11 +55,15 @@ private:
     void OnSize(QSize size);
     void OnTimer();
     void OnApplicationState(Qt::ApplicationState state);
+    // The browser 2 pixels beyond each edge of a window of that size.
+    void PlaceBrowserBeyondEdges(QSize size);
     // The window's own close rules: only full screen, only for input aimed at this window.
     bool IsOwnInput(const QPoint& pos) const;
     void RequestClose();
 
-    const CSaverStartUp& m_startUp;
+    CBrowserInputWnd m_wndInput;          // the hook on the page's input widget
+    const CSaverStartUp& m_startUp;       // the project, m_bLoaded and the temporary folder
+    CWebBrowser2* m_wndBrowser = nullptr; // child of this window, made in OnCreate
     const Kind m_kind;
     QBasicTimer m_timer;
     QPoint m_ptRecorded;      // cursor position the move rule measures from (screen)

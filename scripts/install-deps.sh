@@ -17,7 +17,7 @@ packages=(
   # tests, benchmarks and their peers
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils x11-xserver-utils openbox imagemagick
-  zip unzip xscreensaver
+  zip unzip
   # Ruffle comes from npm
   nodejs npm
 )

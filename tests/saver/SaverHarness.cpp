@@ -1,9 +1,13 @@
 // SaverHarness: GlowSaver processes, screenshots, foreign windows and input for the GUI tests.
 #include "SaverHarness.h"
 
+#include "CProject.h"
+#include "CSelfExe.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QThread>
 
 #include <X11/Xlib.h>
@@ -172,4 +176,43 @@ bool NearColour(std::uint32_t c, std::uint32_t want, int tolerance)
             return false;
     }
     return true;
+}
+
+bool SaverPackage::WriteProject(const QString& path, const QByteArray& movie)
+{
+    const QString moviePath = path + ".swf";
+    QFile file(moviePath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(movie) != movie.size())
+        return false;
+    file.close();
+    CProject project;
+    SetNewProjectDefaults(project, std::string(), 96);
+    project.Record().backgroundColour = 0x000000;
+    project.Record().position = kPositionFullScreen;
+    const bool ok = project.LoadMovie(moviePath.toStdString()) && project.Save(path.toStdString());
+    QFile::remove(moviePath);
+    return ok;
+}
+
+bool SaverPackage::BuildFromFile(const QString& templatePath, const QString& target,
+                                 const QString& entryPath, bool compress)
+{
+    QFile::remove(target);
+    if (!QFile::copy(templatePath, target))
+        return false;
+    CSelfExe package;
+    return package.Open(target.toStdString(), true) &&
+           package.AppendFile(entryPath.toStdString(), compress) > 0;
+}
+
+bool SaverPackage::BuildFromData(const QString& templatePath, const QString& target,
+                                 const QByteArray& data)
+{
+    QFile::remove(target);
+    if (!QFile::copy(templatePath, target))
+        return false;
+    CSelfExe package;
+    return package.Open(target.toStdString(), true) &&
+           package.AppendData(static_cast<unsigned>(data.size()), data.constData(), false) ==
+               static_cast<unsigned>(data.size());
 }

@@ -60,5 +60,19 @@ private:
     Display* m_pDisplay = nullptr;
 };
 
+// Packaged copies of the template, made the way the editor builds a screensaver.
+class SaverPackage {
+public:
+    // Writes a project file at path: new-project defaults, a black background, the movie
+    // full screen. False when it cannot be written.
+    static bool WriteProject(const QString& path, const QByteArray& movie);
+    // Copies the template to target and appends the file at entryPath as entry 0.
+    static bool BuildFromFile(const QString& templatePath, const QString& target,
+                              const QString& entryPath, bool compress);
+    // Copies the template to target and appends data, stored raw, as entry 0.
+    static bool BuildFromData(const QString& templatePath, const QString& target,
+                              const QByteArray& data);
+};
+
 // True when pixel colour c is near the colour want (each channel within tolerance).
 bool NearColour(std::uint32_t c, std::uint32_t want, int tolerance = 40);
