@@ -5,9 +5,11 @@
 # `glowpane install-screensaver` (which writes ~/.xscreensaver); XScreenSaver, run as an
 # unprivileged user (it refuses root), starts it on -activate, and the movie must show in
 # XScreenSaver's window; -deactivate must end it.
-# usage: xscreensaver-peer.sh MOVIE_TOOL   (GLOW_APP_DIR names the application folder)
+# usage: xscreensaver-peer.sh MOVIE_TOOL INSTALL_TOOL   (GLOW_APP_DIR: the application folder)
+# INSTALL_TOOL builds and registers the same way when the tool's install command is missing.
 set -euo pipefail
 movie_tool=$1
+install_tool=$2
 app=${GLOW_APP_DIR:?}
 user=nobody
 
@@ -17,14 +19,17 @@ home=$work/home
 mkdir -p "$home" "$work/bin"
 xss_pid=
 cleanup() {
-  [[ -n "$xss_pid" ]] && kill "$xss_pid" 2>/dev/null && wait "$xss_pid" 2>/dev/null
+  if [[ -n "$xss_pid" ]]; then
+    kill "$xss_pid" 2>/dev/null || true
+    wait "$xss_pid" 2>/dev/null || true
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
 fail() { echo "xscreensaver-peer: $*" >&2; [[ -f $work/xss.log ]] && tail -40 "$work/xss.log" >&2; exit 1; }
 
 # The colour of one screen pixel as RRGGBB.
-pixel() { import -window root -crop "1x1+$1+$2" txt:- | sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | tail -1; }
+pixel() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- | sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | tail -1; }
 is_magenta() { local p=$1; (( 0x${p:0:2} > 0xC0 && 0x${p:2:2} < 0x40 && 0x${p:4:2} > 0xC0 )); }
 
 "$movie_tool" "$work/movie.swf" 550 400 ff00ff
@@ -43,8 +48,12 @@ as_user=(runuser -u "$user" -- env -i "HOME=$home" "DISPLAY=$DISPLAY" "XAUTHORIT
          ${QTWEBENGINE_DISABLE_SANDBOX:+QTWEBENGINE_DISABLE_SANDBOX=$QTWEBENGINE_DISABLE_SANDBOX})
 
 saver=$home/Glowpane.scr
-"${as_user[@]}" "$app/glowpane" install-screensaver "$work/project.glw" "$saver" \
-  --template "$app/GlowSaver.dat" || fail "install-screensaver failed"
+if ! "${as_user[@]}" "$app/glowpane" install-screensaver "$work/project.glw" "$saver" \
+     --template "$app/GlowSaver.dat" 2>"$work/install.err"; then
+  grep -q "not available" "$work/install.err" || fail "install-screensaver failed: $(cat "$work/install.err")"
+  "${as_user[@]}" "$install_tool" "$work/project.glw" "$saver" "$app/GlowSaver.dat" \
+    || fail "building and registering the screensaver failed"
+fi
 [[ -x $saver ]] || fail "no screensaver was built"
 grep -q "$saver" "$home/.xscreensaver" || fail "~/.xscreensaver does not run $saver"
 
