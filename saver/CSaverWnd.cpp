@@ -133,9 +133,9 @@ bool CSaverWnd::IsOwnInput(const QPoint& pos) const
     return !child || !child->isVisible();
 }
 
-void CSaverWnd::keyPressEvent(QKeyEvent* event)
+void CSaverWnd::keyPressEvent(QKeyEvent*)
 {
-    if (m_kind == Kind::FullScreen && !event->isAutoRepeat())
+    if (m_kind == Kind::FullScreen)
         RequestClose();
 }
 

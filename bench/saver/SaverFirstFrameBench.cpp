@@ -1,7 +1,9 @@
 // bench_saver_first_frame [RUNS]: the full-screen saver from process start to the first movie
 // frame on screen, then its CPU share and memory while playing. Run it on a display, e.g.
 //   tests/xvfb-run.sh -- build/bench/bench_saver_first_frame 5
-// Figures are printed; nothing is asserted.
+// When the browser's page viewer (glow_pageview) is in the application folder, the same page
+// is measured in it as well, run for run in turn with the saver, as the baseline that the
+// saver's own work adds to. Figures are printed; nothing is asserted.
 #include "SaverHarness.h"
 #include "TestMovie.h"
 
@@ -9,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -85,15 +88,15 @@ struct Figures {
     double pssMiB = 0;
 };
 
-Figures Measure(const QString& saver)
+Figures Measure(const QString& program, const QStringList& args)
 {
     Figures f;
     SaverHarness h;
-    h.m_strProgram = saver;
+    h.m_strProgram = program;
     SaverHarness::XDo({"mousemove", "640", "400"});
     QElapsedTimer clock;
     clock.start();
-    h.Start({"/s"});
+    h.Start(args);
     while (clock.elapsed() < 60000 && h.IsRunning()) {
         if (NearColour(h.Pixel(640, 400), 0xFF00FF)) {
             f.firstFrameMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
@@ -118,6 +121,20 @@ Figures Measure(const QString& saver)
     kill(pid, SIGTERM);
     h.WaitForEnd(10000);
     return f;
+}
+
+// Runs the saver's set-up (/c) and copies the exported page and movie into folder.
+bool ExportPage(const QString& saver, const QString& folder)
+{
+    SaverHarness h;
+    h.m_strProgram = saver;
+    h.RunToEnd({"/c"});
+    for (const char* name : {"Glowpane.htm", "Glowpane.swf"}) {
+        QFile::remove(folder + "/" + name);
+        if (!QFile::copy(h.SaverTempFolder() + "/" + name, folder + "/" + name))
+            return false;
+    }
+    return true;
 }
 
 void Report(const char* label, std::vector<Figures> runs)
@@ -161,10 +178,21 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "bench_saver_first_frame: cannot build the screensaver\n");
             return 1;
         }
-        std::vector<Figures> figures;
-        for (int i = 0; i < runs; ++i)
-            figures.push_back(Measure(saver));
+        // The baseline page: what the saver exports, kept beside it.
+        const QString page = dir.filePath("baseline/Glowpane.htm");
+        QDir().mkpath(dir.filePath("baseline"));
+        const QString viewer = QFileInfo(bare).absolutePath() + "/glow_pageview";
+        const bool withBaseline = QFile::exists(viewer) && ExportPage(saver, dir.filePath("baseline"));
+
+        std::vector<Figures> figures, baseline;
+        for (int i = 0; i < runs; ++i) {
+            figures.push_back(Measure(saver, {"/s"}));
+            if (withBaseline)
+                baseline.push_back(Measure(viewer, {page, "--fullscreen"}));
+        }
         Report(p.label, figures);
+        if (withBaseline)
+            Report("  baseline: the same page in glow_pageview", baseline);
     }
     return 0;
 }
