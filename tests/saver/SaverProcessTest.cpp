@@ -84,11 +84,18 @@ void SaverProcessTest::fullScreenSpellings()
 {
     QFETCH(QStringList, args);
     SaverHarness h;
+    // A white window of another client (placed by the window manager, if any); the saver
+    // must cover it.
+    const unsigned long other = h.CreatePlainWindow(QRect(100, 100, 300, 200));
+    SaverHarness::Pause(kSettleMs);
+    const QPoint inOther = h.WindowGeometry(other).center();
+    QVERIFY(NearColour(h.Pixel(inOther.x(), inOther.y()), 0xFFFFFF, 8));
     h.Start(args);
     const unsigned long w = h.WaitForWindow(kFullScreenTitle, kStartTimeoutMs);
     QVERIFY(w);
     QCOMPARE(h.WindowGeometry(w), QRect(0, 0, kScreenWidth, kScreenHeight));
     SaverHarness::Pause(kSettleMs);
+    QVERIFY(NearColour(h.Pixel(inOther.x(), inOther.y()), 0x000000, 8));
     QVERIFY(NearColour(h.Pixel(640, 400), 0x000000, 8));
     QVERIFY(NearColour(h.Pixel(0, 0), 0x000000, 8));
     QVERIFY(h.IsRunning());
