@@ -17,7 +17,6 @@ CSaverWnd::CSaverWnd(const CSaverStartUp& startUp, Kind kind)
 {
     setWindowTitle(kind == Kind::FullScreen ? QStringLiteral("Screen Saver")
                                             : QStringLiteral("Preview"));
-    setAttribute(Qt::WA_NoSystemBackground, false);
     setAutoFillBackground(true);
     QPalette black = palette();
     black.setColor(QPalette::Window, Qt::black);
@@ -55,6 +54,7 @@ void CSaverWnd::OnCreate(const QRect& rect)
         m_sizeCreated = screens.size();
         setGeometry(screens);
         PlaceBrowserBeyondEdges(screens.size());
+        m_wndBrowser->setCursor(Qt::BlankCursor);
         m_wndInput.m_bCloseOnInput = true;
     }
     m_ptRecorded = QCursor::pos();
