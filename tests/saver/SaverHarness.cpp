@@ -15,8 +15,14 @@
 
 #include <cstdlib>
 
+namespace {
+// Windows of other clients come and go between two requests; such errors are not fatal here.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+}  // namespace
+
 SaverHarness::SaverHarness()
 {
+    XSetErrorHandler(IgnoreXError);
     m_strProgram = QString::fromLocal8Bit(qgetenv("GLOW_APP_DIR")) + "/GlowSaver.dat";
     m_env = QProcessEnvironment::systemEnvironment();
     const QString home = m_home.path();
@@ -92,6 +98,20 @@ unsigned long SaverHarness::WaitForWindow(const char* name, int timeoutMs)
         Pause(100);
     }
     return 0;
+}
+
+bool SaverHarness::WaitForFocus(unsigned long window, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(m_pDisplay, &focus, &revert);
+        if (focus == window)
+            return true;
+        Pause(50);
+    }
+    return false;
 }
 
 QRect SaverHarness::WindowGeometry(unsigned long window) const

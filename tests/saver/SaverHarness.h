@@ -41,6 +41,8 @@ public:
     // Waits for a top-level window with that exact name; 0 on timeout.
     unsigned long WaitForWindow(const char* name, int timeoutMs);
     QRect WindowGeometry(unsigned long window) const;  // in root coordinates
+    // Waits until window holds the keyboard focus; false on timeout.
+    bool WaitForFocus(unsigned long window, int timeoutMs);
     // Colour 0xRRGGBB of one pixel of the screen.
     std::uint32_t Pixel(int x, int y) const;
     // Waits until the pixel at (x, y) is far from black (a movie frame); false on timeout.

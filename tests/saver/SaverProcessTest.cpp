@@ -94,6 +94,7 @@ void SaverProcessTest::fullScreenSpellings()
     const unsigned long w = h.WaitForWindow(kFullScreenTitle, kStartTimeoutMs);
     QVERIFY(w);
     QCOMPARE(h.WindowGeometry(w), QRect(0, 0, kScreenWidth, kScreenHeight));
+    QVERIFY(h.WaitForFocus(w, kStartTimeoutMs));
     SaverHarness::Pause(kSettleMs);
     QVERIFY(NearColour(h.Pixel(inOther.x(), inOther.y()), 0x000000, 8));
     QVERIFY(NearColour(h.Pixel(640, 400), 0x000000, 8));
@@ -110,7 +111,9 @@ void SaverProcessTest::withoutPageSmallMoveKeepsBiggerMoveEnds()
     SaverHarness h;
     QVERIFY(SaverHarness::XDo({"mousemove", "640", "400"}));
     h.Start({"/s"});
-    QVERIFY(h.WaitForWindow(kFullScreenTitle, kStartTimeoutMs));
+    const unsigned long w = h.WaitForWindow(kFullScreenTitle, kStartTimeoutMs);
+    QVERIFY(w);
+    QVERIFY(h.WaitForFocus(w, kStartTimeoutMs));
     SaverHarness::Pause(kSettleMs);
     QVERIFY(SaverHarness::XDo({"mousemove", "642", "402"}));
     SaverHarness::Pause(kSettleMs);
@@ -124,7 +127,9 @@ void SaverProcessTest::withoutPageButtonEnds()
     SaverHarness h;
     QVERIFY(SaverHarness::XDo({"mousemove", "300", "300"}));
     h.Start({"/s"});
-    QVERIFY(h.WaitForWindow(kFullScreenTitle, kStartTimeoutMs));
+    const unsigned long w = h.WaitForWindow(kFullScreenTitle, kStartTimeoutMs);
+    QVERIFY(w);
+    QVERIFY(h.WaitForFocus(w, kStartTimeoutMs));
     SaverHarness::Pause(kSettleMs);
     QVERIFY(SaverHarness::XDo({"mousedown", "2"}));
     QCOMPARE(h.WaitForEnd(kEndTimeoutMs), 0);
@@ -137,7 +142,9 @@ void SaverProcessTest::losingActivationEnds()
     SaverHarness h;
     const unsigned long other = h.CreatePlainWindow(QRect(0, 0, 100, 100));
     h.Start({"/s"});
-    QVERIFY(h.WaitForWindow(kFullScreenTitle, kStartTimeoutMs));
+    const unsigned long w = h.WaitForWindow(kFullScreenTitle, kStartTimeoutMs);
+    QVERIFY(w);
+    QVERIFY(h.WaitForFocus(w, kStartTimeoutMs));
     SaverHarness::Pause(kSettleMs);
     QVERIFY(h.IsRunning());
     XSetInputFocus(h.X(), other, RevertToParent, CurrentTime);
