@@ -5,13 +5,15 @@
 # `glowpane install-screensaver` (which writes ~/.xscreensaver); XScreenSaver, run as an
 # unprivileged user (it refuses root), starts it on -activate, and the movie must show in
 # XScreenSaver's window; -deactivate must end it.
-# usage: xscreensaver-peer.sh MOVIE_TOOL INSTALL_TOOL   (GLOW_APP_DIR: the application folder)
-# INSTALL_TOOL builds and registers the same way when the tool's install command is missing.
+# usage: xscreensaver-peer.sh MOVIE_TOOL   (GLOW_APP_DIR: the application folder)
 set -euo pipefail
 movie_tool=$1
-install_tool=$2
 app=${GLOW_APP_DIR:?}
 user=nobody
+if [[ $(id -u) -ne 0 ]]; then
+  echo "xscreensaver-peer: skipped, switching to the user '$user' needs root"
+  exit 77
+fi
 
 work=$(mktemp -d /tmp/glowsaver-peer.XXXXXX)
 chmod 755 "$work"
@@ -48,12 +50,8 @@ as_user=(runuser -u "$user" -- env -i "HOME=$home" "DISPLAY=$DISPLAY" "XAUTHORIT
          ${QTWEBENGINE_DISABLE_SANDBOX:+QTWEBENGINE_DISABLE_SANDBOX=$QTWEBENGINE_DISABLE_SANDBOX})
 
 saver=$home/Glowpane.scr
-if ! "${as_user[@]}" "$app/glowpane" install-screensaver "$work/project.glw" "$saver" \
-     --template "$app/GlowSaver.dat" 2>"$work/install.err"; then
-  grep -q "not available" "$work/install.err" || fail "install-screensaver failed: $(cat "$work/install.err")"
-  "${as_user[@]}" "$install_tool" "$work/project.glw" "$saver" "$app/GlowSaver.dat" \
-    || fail "building and registering the screensaver failed"
-fi
+"${as_user[@]}" "$app/glowpane" install-screensaver "$work/project.glw" "$saver" \
+  --template "$app/GlowSaver.dat" || fail "glowpane install-screensaver failed"
 [[ -x $saver ]] || fail "no screensaver was built"
 grep -q "$saver" "$home/.xscreensaver" || fail "~/.xscreensaver does not run $saver"
 
