@@ -94,6 +94,12 @@ CSaverCommandLine CSaverCommandLine::ParseModeText(const std::string& text)
 CSaverCommandLine CSaverCommandLine::Parse(const std::vector<std::string>& args,
                                            const char* xscreensaverWindow)
 {
+    if (!args.empty() && args[0] == "--help") {
+        CSaverCommandLine help;
+        help.m_mode = SaverMode::Help;
+        return help;
+    }
+
     // XScreenSaver options come first, each as its own argument.
     bool root = false;
     bool windowIdGiven = false;

@@ -16,6 +16,7 @@
 //   -window-id ID, --window-id ID   draw into window ID (hex with 0x, else decimal)
 // XSCREENSAVER_WINDOW (hex) alone also means "draw into that window" when the mode text
 // asks for no other mode (empty or s), which is how XScreenSaver starts a hack.
+// "--help" as the first argument prints the usage and ends with 0.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,7 @@ enum class SaverMode {
     ChangePassword,  // a
     Hosted,          // drawing into a window given by XScreenSaver
     Invalid,         // any other letter, or a malformed option
+    Help,            // --help
 };
 
 class CSaverCommandLine {

@@ -13,12 +13,28 @@
 #include <QApplication>
 #include <QWindow>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
+
+const char kUsage[] =
+    "usage: GlowSaver.dat [OPTION...] [MODE]\n"
+    "Plays the Glowpane project built into this program as a screensaver.\n"
+    "\n"
+    "modes (blanks, '-' and '/' before the letter are skipped; either case):\n"
+    "  /s            full screen until a key, a button, a mouse move or another window\n"
+    "  /p ID, /l ID  preview inside X11 window ID (decimal) until that window goes\n"
+    "  /c, none      configure: there is nothing to configure, ends with -1\n"
+    "\n"
+    "XScreenSaver options (before the mode):\n"
+    "  -root, --root              draw into $XSCREENSAVER_WINDOW, else the root window\n"
+    "  -window-id ID, --window-id ID   draw into window ID (0x... or decimal)\n"
+    "  XSCREENSAVER_WINDOW set and no other mode: draw into that window\n"
+    "Drawing into a window ends on SIGTERM or when the window goes.\n";
 
 bool NeedsDisplay(SaverMode mode)
 {
@@ -81,6 +97,10 @@ int CSaverProgram::Run(int argc, char** argv)
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     const CSaverCommandLine commandLine =
         CSaverCommandLine::Parse(args, std::getenv("XSCREENSAVER_WINDOW"));
+    if (commandLine.m_mode == SaverMode::Help) {
+        std::fputs(kUsage, stdout);
+        return kExitOk;
+    }
 
     std::unique_ptr<QApplication> app;
     if (NeedsDisplay(commandLine.m_mode)) {
@@ -112,6 +132,7 @@ int CSaverProgram::Run(int argc, char** argv)
         QObject::connect(&termSignal, &CTermSignal::Received, [] { QCoreApplication::exit(0); });
         return RunEmbedded(startUp, commandLine.m_bRoot ? 0 : commandLine.m_window,
                            CSaverWnd::Kind::Hosted);
+    case SaverMode::Help:
     case SaverMode::Configure:       // no configuration dialog exists
     case SaverMode::ChangePassword:  // no password provider exists
     case SaverMode::Invalid:

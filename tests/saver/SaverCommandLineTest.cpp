@@ -49,6 +49,9 @@ const ModeCase kModeCases[] = {
     {"/1", SaverMode::Invalid, 0},
     {"/:", SaverMode::Invalid, 0},
     {"/d", SaverMode::Invalid, 0},
+    {"--help", SaverMode::Help, 0},
+    {"/s --help", SaverMode::FullScreen, 0},
+    {"-help", SaverMode::Invalid, 0},  // the letter h
 };
 
 TEST(SaverCommandLine, ModeLetters)
