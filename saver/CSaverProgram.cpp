@@ -108,28 +108,31 @@ int CSaverProgram::Run(int argc, char** argv)
         app = std::make_unique<QApplication>(argc, argv);
     }
 
+    // The platform's folders and screen for the engine, for as long as this run lasts.
     CDesktopEnvironment environment;
     SetEnvironment(&environment);
+    struct EnvironmentGuard {
+        ~EnvironmentGuard() { SetEnvironment(nullptr); }
+    } environmentGuard;
+
     CSaverStartUp startUp;
     startUp.Run(CSaverStartUp::OwnPath());
 
     CTermSignal termSignal;
-    switch (commandLine.m_mode) {
-    case SaverMode::FullScreen:
+    if (app) {
         termSignal.Install();
         QObject::connect(&termSignal, &CTermSignal::Received, [] { QCoreApplication::exit(0); });
+    }
+    switch (commandLine.m_mode) {
+    case SaverMode::FullScreen:
         return RunFullScreen(startUp);
     case SaverMode::Preview:
         if (commandLine.m_window == 0)
             return kExitFailed;
-        termSignal.Install();
-        QObject::connect(&termSignal, &CTermSignal::Received, [] { QCoreApplication::exit(0); });
         return RunEmbedded(startUp, commandLine.m_window, CSaverWnd::Kind::Preview);
     case SaverMode::Hosted:
         if (!commandLine.m_bRoot && commandLine.m_window == 0)
             return kExitFailed;
-        termSignal.Install();
-        QObject::connect(&termSignal, &CTermSignal::Received, [] { QCoreApplication::exit(0); });
         return RunEmbedded(startUp, commandLine.m_bRoot ? 0 : commandLine.m_window,
                            CSaverWnd::Kind::Hosted);
     case SaverMode::Help:
