@@ -25,6 +25,11 @@ CGlowpaneView::CGlowpaneView(CGlowpaneDoc* doc, QWidget* parent)
     m_pTaskbar = new CTaskbarBanner(this);
     m_pTaskbar->setObjectName(QStringLiteral("1001"));
 
+    connect(m_pBrowser, &CWebBrowser2::loadFinished, this, [this](bool ok) {
+        ++m_nLoads;
+        if (ok) m_bLoadPending = false;
+        emit PreviewLoaded();
+    });
     m_attachTimer.setInterval(kAttachPeriodMs);
     connect(&m_attachTimer, &QTimer::timeout, this, &CGlowpaneView::OnAttachTimer);
     if (m_pDoc) m_pDoc->AddView(this);
@@ -48,6 +53,7 @@ void CGlowpaneView::OnUpdate(CGlowpaneView*)
     const QString folder = CGlowpaneApp::PreviewFolder();
     if (!m_pDoc->Project().Export(QFile::encodeName(folder).toStdString(), "Glowpane")) return;
     ++m_nRebuilds;
+    m_bLoadPending = true;
     if (!m_bNavigated) {
         const QString name = QString::fromUtf8(m_pDoc->Project().Record().name);
         m_pBrowser->Navigate2(folder + QLatin1Char('/') + name + QStringLiteral(".htm"));

@@ -34,12 +34,18 @@ public:
     int NavigationCount() const { return m_nNavigations; }
     int RefreshCount() const { return m_nRefreshes; }
     int RebuildCount() const { return m_nRebuilds; }
+    // Page loads the browser finished (a refresh during a load replaces that load).
+    int LoadCount() const { return m_nLoads; }
+    // True from a rebuild until the browser has shown the rewritten page.
+    bool IsLoadPending() const { return m_bLoadPending; }
     // The taskbar's height for a view of clientHeight on a screen of screenHeight pixels.
     static int TaskbarHeight(int clientHeight, int screenHeight);
 
 signals:
     // The page was written again and the browser was told to show it.
     void PreviewRebuilt();
+    // The browser finished loading the page.
+    void PreviewLoaded();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -59,4 +65,6 @@ private:
     int m_nNavigations = 0;
     int m_nRefreshes = 0;
     int m_nRebuilds = 0;
+    int m_nLoads = 0;
+    bool m_bLoadPending = false;
 };

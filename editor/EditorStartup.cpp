@@ -1,14 +1,14 @@
 // EditorStartup: browser engine settings and the platform environment of the editor process.
 #include "EditorStartup.h"
 
-#include "CInterimEnvironment.h"
 #include "CWebBrowser2.h"
 #include "Environment.h"
 
 void PrepareEditorProcess() { SetupWebEngine(); }
 
-EditorEnvironment::EditorEnvironment() : m_pEnvironment(std::make_unique<CInterimEnvironment>())
+EditorEnvironment::EditorEnvironment(std::unique_ptr<CEnvironment> env) : m_pEnvironment(std::move(env))
 {
+    if (!m_pEnvironment) m_pEnvironment = std::make_unique<EditorPlatformEnvironment>();
     SetEnvironment(m_pEnvironment.get());
 }
 

@@ -1,9 +1,12 @@
 // EditorStartup: what the editor's process sets up around the application object.
 #pragma once
 
+#include "CInterimEnvironment.h"
+
 #include <memory>
 
-class CEnvironment;
+// The platform's environment as the editor uses it (tests derive from it to move folders).
+using EditorPlatformEnvironment = CInterimEnvironment;
 
 // Before the Qt application exists: the browser engine's process settings.
 void PrepareEditorProcess();
@@ -11,7 +14,8 @@ void PrepareEditorProcess();
 // Installs the platform's environment for the engine while it lives.
 class EditorEnvironment {
 public:
-    EditorEnvironment();
+    // env: the environment to install (null: the platform's own).
+    explicit EditorEnvironment(std::unique_ptr<CEnvironment> env = nullptr);
     ~EditorEnvironment();
 
 private:
