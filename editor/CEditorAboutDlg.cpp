@@ -3,13 +3,13 @@
 
 #include "CGlowpaneApp.h"
 #include "CHyperLink.h"
+#include "CSettingsStore.h"
 #include "IDialogProvider.h"
 
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QSettings>
 
 CEditorAboutDlg::CEditorAboutDlg(QWidget* parent)
     : CEditorDialog(parent, QStringLiteral("About"), 207, 158)
@@ -57,8 +57,10 @@ QString CEditorAboutDlg::CreditsText()
 
 QString CEditorAboutDlg::VersionText()
 {
-    QSettings settings(QStringLiteral("Norvane"), QStringLiteral("Glowpane"));
-    const QString version = settings.value(QStringLiteral("Info/InternalVersion")).toString().left(200);
+    const QString version =
+        CSettingsStore().ReadString(QString::fromLatin1(CSettingsStore::kInfoSection),
+                                    QString::fromLatin1(CSettingsStore::kInternalVersionValue))
+            .left(200);
     return version.isEmpty() ? QStringLiteral("Version 4.0") : version;
 }
 

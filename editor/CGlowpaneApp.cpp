@@ -7,6 +7,7 @@
 #include "CGlowpaneDoc.h"
 #include "CMainFrame.h"
 #include "CRecentFileList.h"
+#include "CSettingsStore.h"
 #include "CWindowPlacement.h"
 #include "EditorCommands.h"
 #include "IDialogProvider.h"
@@ -19,7 +20,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QSettings>
 #include <QUrl>
 
 namespace {
@@ -56,8 +56,8 @@ void CGlowpaneApp::SetDialogs(IDialogProvider* provider) { g_dialogs = provider 
 
 QString CGlowpaneApp::WebAddress()
 {
-    QSettings settings(QStringLiteral("Norvane"), QStringLiteral("Glowpane"));
-    const QString address = settings.value(QStringLiteral("Settings/WebAddress")).toString();
+    const QString address = CSettingsStore().ReadString(QString::fromLatin1(CSettingsStore::kSettingsSection),
+                                                        QStringLiteral("WebAddress"));
     if (!address.isEmpty()) return address;
     // The kit has no public site: the default address is the help beside the program.
     const QString folder = g_app ? g_app->m_strAppFolder : ApplicationFolder();

@@ -1,39 +1,15 @@
 // CRecentFileList: the recent-file list of the settings store, newest first.
 #include "CRecentFileList.h"
 
+#include "CSettingsStore.h"
+
 #include <QFileInfo>
-#include <QSettings>
-
-namespace {
-const QString kSection = QStringLiteral("Recent File List");
-
-}  // namespace
 
 CRecentFileList::CRecentFileList(int size) : m_nSize(size) {}
 
-void CRecentFileList::ReadList()
-{
-    QSettings settings(QStringLiteral("Norvane"), QStringLiteral("Glowpane"));
-    settings.beginGroup(kSection);
-    m_files.clear();
-    for (int i = 1; i <= m_nSize; ++i) {
-        const QString path = settings.value(QStringLiteral("File%1").arg(i)).toString();
-        if (!path.isEmpty()) m_files.append(path);
-    }
-}
+void CRecentFileList::ReadList() { m_files = CSettingsStore().ReadRecentFiles().mid(0, m_nSize); }
 
-void CRecentFileList::WriteList() const
-{
-    QSettings settings(QStringLiteral("Norvane"), QStringLiteral("Glowpane"));
-    settings.beginGroup(kSection);
-    for (int i = 1; i <= m_nSize; ++i) {
-        const QString key = QStringLiteral("File%1").arg(i);
-        if (i <= m_files.size())
-            settings.setValue(key, m_files.at(i - 1));
-        else
-            settings.remove(key);
-    }
-}
+void CRecentFileList::WriteList() const { CSettingsStore().WriteRecentFiles(m_files); }
 
 void CRecentFileList::Add(const QString& path)
 {

@@ -1,12 +1,12 @@
 // EditorStartup: what the editor's process sets up around the application object.
 #pragma once
 
-#include "CInterimEnvironment.h"
+#include "CDesktopEnvironment.h"
 
 #include <memory>
 
 // The platform's environment as the editor uses it (tests derive from it to move folders).
-using EditorPlatformEnvironment = CInterimEnvironment;
+using EditorPlatformEnvironment = CDesktopEnvironment;
 
 // Before the Qt application exists: the browser engine's process settings.
 void PrepareEditorProcess();

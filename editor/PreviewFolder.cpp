@@ -1,10 +1,9 @@
 // PreviewFolder: the per-user preview folder below the cache folder.
 #include "PreviewFolder.h"
 
-#include <QStandardPaths>
+#include "CPlatformFolders.h"
 
 QString EditorPreviewFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
-           QStringLiteral("/glowpane/Temp");
+    return CPlatformFolders::PreviewFolder();
 }
