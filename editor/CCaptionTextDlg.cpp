@@ -5,6 +5,16 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 
+namespace {
+// The longest start of text that fits the limit.
+QString Limited(const QString& text, int limit)
+{
+    QString result = text;
+    while (CCaptionTextDlg::StoredLength(result) > limit) result.chop(1);
+    return result;
+}
+}  // namespace
+
 CCaptionTextDlg::CCaptionTextDlg(QWidget* parent)
     : CEditorDialog(parent, QStringLiteral("Specify text information"), 187, 137)
 {
@@ -22,7 +32,7 @@ CCaptionTextDlg::CCaptionTextDlg(QWidget* parent)
 
 void CCaptionTextDlg::showEvent(QShowEvent* event)
 {
-    m_pEdit->setPlainText(m_strText.left(kLimit));
+    m_pEdit->setPlainText(Limited(m_strText, kLimit));
     m_pEdit->setFocus();
     m_pEdit->selectAll();
     CEditorDialog::showEvent(event);
@@ -34,7 +44,8 @@ bool CCaptionTextDlg::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             if (key->modifiers() & Qt::ControlModifier) {
-                if (m_pEdit->toPlainText().size() < kLimit) m_pEdit->insertPlainText(QStringLiteral("\n"));
+                if (StoredLength(m_pEdit->toPlainText()) + 2 <= kLimit)
+                    m_pEdit->insertPlainText(QStringLiteral("\n"));
             } else {
                 if (SaveData()) accept();
             }
@@ -44,15 +55,21 @@ bool CCaptionTextDlg::eventFilter(QObject* watched, QEvent* event)
     return CEditorDialog::eventFilter(watched, event);
 }
 
+int CCaptionTextDlg::StoredLength(const QString& text)
+{
+    return static_cast<int>(text.size() + text.count(QLatin1Char('\n')));
+}
+
 void CCaptionTextDlg::ApplyLimit()
 {
     // Typing or pasting beyond the limit is refused: the excess is cut off at once.
     const QString text = m_pEdit->toPlainText();
-    if (text.size() <= kLimit) return;
+    if (StoredLength(text) <= kLimit) return;
+    const QString limited = Limited(text, kLimit);
     QTextCursor cursor = m_pEdit->textCursor();
-    const int position = qMin(cursor.position(), kLimit);
+    const int position = qMin(cursor.position(), static_cast<int>(limited.size()));
     const QSignalBlocker block(m_pEdit);
-    m_pEdit->setPlainText(text.left(kLimit));
+    m_pEdit->setPlainText(limited);
     cursor = m_pEdit->textCursor();
     cursor.setPosition(position);
     m_pEdit->setTextCursor(cursor);
@@ -60,6 +77,6 @@ void CCaptionTextDlg::ApplyLimit()
 
 bool CCaptionTextDlg::SaveData()
 {
-    m_strText = m_pEdit->toPlainText().left(kLimit);
+    m_strText = Limited(m_pEdit->toPlainText(), kLimit);
     return true;
 }

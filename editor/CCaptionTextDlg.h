@@ -8,7 +8,10 @@ class QPlainTextEdit;
 class CCaptionTextDlg : public CEditorDialog {
     Q_OBJECT
 public:
-    static constexpr int kLimit = 400;  // characters
+    static constexpr int kLimit = 400;  // characters, a line break counting two (CR LF)
+
+    // The length of text as the record holds it: each line break is CR LF.
+    static int StoredLength(const QString& text);
 
     explicit CCaptionTextDlg(QWidget* parent = nullptr);
 

@@ -1,10 +1,11 @@
 // CDialogProvider: file, colour and font dialogs and message boxes from Qt Widgets.
 #include "CDialogProvider.h"
 
+#include "CFontColorDialog.h"
+
 #include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
-#include <QFontDialog>
 #include <QMessageBox>
 
 namespace {
@@ -46,14 +47,10 @@ bool CDialogProvider::ChooseColor(QWidget* parent, QColor& colour)
 
 bool CDialogProvider::ChooseFont(QWidget* parent, QFont& font, QColor& colour)
 {
-    // The font dialog offers no colour; the effects colour follows in a colour dialog.
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, font, parent);
-    if (!ok) return false;
-    const QColor chosenColour = QColorDialog::getColor(colour, parent, QObject::tr("Text Color"));
-    if (!chosenColour.isValid()) return false;
-    font = chosen;
-    colour = chosenColour;
+    CFontColorDialog dialog(font, colour, parent);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    font = dialog.SelectedFont();
+    colour = dialog.SelectedColor();
     return true;
 }
 

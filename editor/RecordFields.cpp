@@ -39,11 +39,13 @@ QString CaptionFromRecord(const ProjectRecord& record)
 
 void SetCaption(ProjectRecord& record, const QString& text, int maxChars)
 {
-    // Each line break becomes CR LF; the limit counts the characters as typed.
-    QString limited = text.left(maxChars);
-    limited.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    limited.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    SetFieldText(record.caption, limited, static_cast<int>(sizeof(record.caption)) - 1);
+    // Each line break becomes CR LF; the limit counts the stored characters.
+    QString stored = text;
+    stored.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    stored.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    if (stored.size() > maxChars) stored.truncate(maxChars);
+    if (stored.endsWith(QLatin1Char('\r'))) stored.chop(1);  // never half a line break
+    SetFieldText(record.caption, stored, maxChars);
 }
 
 QColor ColorFromRef(std::uint32_t ref)

@@ -8,6 +8,8 @@ int main(int argc, char* argv[])
 {
     PrepareEditorProcess();
     QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("GlowEd"));
+    QApplication::setApplicationVersion(QStringLiteral("4.0.0.1"));
     EditorEnvironment environment;
     int result = 0;
     {

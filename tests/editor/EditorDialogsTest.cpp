@@ -97,6 +97,13 @@ void EditorDialogsTest::captionLimitedTo400Characters()
     // A pasted text is cut as well.
     dialog.Edit()->setPlainText(QString(450, QLatin1Char('x')));
     QCOMPARE(dialog.Edit()->toPlainText().size(), 400);
+    // A line break takes two of the 400 characters, as the record stores it.
+    dialog.Edit()->setPlainText(QString(397, QLatin1Char('a')));
+    dialog.Edit()->moveCursor(QTextCursor::End);
+    QTest::keyClick(dialog.Edit(), Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClicks(dialog.Edit(), QStringLiteral("bc"));
+    QCOMPARE(dialog.Edit()->toPlainText(), QString(397, QLatin1Char('a')) + QStringLiteral("\nb"));
+    QCOMPARE(CCaptionTextDlg::StoredLength(dialog.Edit()->toPlainText()), 400);
 }
 
 void EditorDialogsTest::installerInfoFolderFollowsCheckBox()
@@ -231,6 +238,9 @@ void EditorDialogsTest::captionLineBreaksAreCrLf()
     SetCaption(record, QStringLiteral("one\ntwo"), 400);
     QCOMPARE(QByteArray(record.caption), QByteArray("one\r\ntwo"));
     QCOMPARE(CaptionFromRecord(record), QStringLiteral("one\ntwo"));
+    // Cut at the limit, never between CR and LF.
+    SetCaption(record, QStringLiteral("abc\ndef"), 4);
+    QCOMPARE(QByteArray(record.caption), QByteArray("abc"));
 }
 
 void EditorDialogsTest::colourRefIsRedInLowByte()
