@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -125,27 +126,60 @@ void EditorEndToEndTest::composeSaveQuitAndReopen()
 void EditorEndToEndTest::createInstallerWritesTwoEntries()
 {
     const QString tool = g_home->AppFolder() + QStringLiteral("/glowpane");
-    if (!QFile::exists(g_home->AppFolder() + QStringLiteral("/GlowInst.dat")))
-        QSKIP("the installer template is not built");
+    if (!QFile::exists(tool)) QSKIP("the glowpane tool is not built");
+    // The build's templates when they exist, else small programs standing in for them.
+    const QString templates = m_files.path() + QStringLiteral("/templates");
+    QDir().mkpath(templates);
+    const auto place = [&](const char* name, const char* standIn) {
+        const QString built = g_home->AppFolder() + QLatin1Char('/') + QLatin1String(name);
+        return QFile::copy(QFile::exists(built) ? built : QString::fromLatin1(standIn),
+                           templates + QLatin1Char('/') + QLatin1String(name));
+    };
+    QVERIFY(place("GlowInst.dat", "/bin/true"));
+    QVERIFY(place("GlowSaver.dat", "/bin/false"));
+
     ScriptedDialogs dialogs;
-    EditorRun run(*g_home, {m_project});
+    EditorRun run(*g_home, {m_project}, templates);
     QVERIFY(run.started);
     const QString target = m_files.path() + QStringLiteral("/Meadow.run");
-    dialogs.dialogAnswers.append([](QDialog& dialog) {
+    QString proposed;
+    dialogs.dialogAnswers.append([&proposed](QDialog& dialog) {
+        proposed = dialog.findChild<QLineEdit*>(QStringLiteral("1009"))->text();
         QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("IDOK")), Qt::LeftButton);
         return true;
     });
-    dialogs.saveAnswers << target;
+    // The name field shows the record's name: the file's name right after a save.
+    dialogs.saveAnswers << m_files.path() + QStringLiteral("/Pasture.glw") << target;
+    run.app()->MainWindow()->Action(cmd::kFileSaveAs)->trigger();
     run.app()->MainWindow()->Action(cmd::kCreateInstaller)->trigger();
+    QCOMPARE(proposed, QStringLiteral("Pasture"));
+    QCOMPARE(dialogs.saveRequests.value(1).fileName, QStringLiteral("Pasture"));
     QVERIFY(QFile::exists(target));
-    QProcess list;
-    list.start(tool, {QStringLiteral("package"), QStringLiteral("list"), target});
-    QVERIFY(list.waitForFinished(30000));
-    QCOMPARE(list.exitCode(), 0);
-    const QStringList lines = QString::fromUtf8(list.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY(QFileInfo(target).isExecutable());
+
+    const auto run_tool = [&tool](const QStringList& arguments, QByteArray& out) {
+        QProcess process;
+        process.start(tool, arguments);
+        if (!process.waitForFinished(30000) || process.exitCode() != 0) return false;
+        out = process.readAllStandardOutput();
+        return true;
+    };
+    QByteArray listing;
+    QVERIFY(run_tool({QStringLiteral("package"), QStringLiteral("list"), target}, listing));
+    const QStringList lines = QString::fromUtf8(listing).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 2);
     QVERIFY(lines[0].startsWith(QStringLiteral("0 ")));
     QVERIFY(lines[1].startsWith(QStringLiteral("1 ")));
+    // Entry 0 is the project, entry 1 the screensaver template.
+    QByteArray project, saver;
+    QVERIFY(run_tool({QStringLiteral("package"), QStringLiteral("read"), target, QStringLiteral("0")}, project));
+    QVERIFY(project.startsWith("GlowEd400"));
+    QVERIFY(run_tool({QStringLiteral("package"), QStringLiteral("read"), target, QStringLiteral("1")}, saver));
+    QFile saverTemplate(templates + QStringLiteral("/GlowSaver.dat"));
+    QVERIFY(saverTemplate.open(QIODevice::ReadOnly));
+    QCOMPARE(saver, saverTemplate.readAll());
+    // The information entered went into the project: it is modified, the installer built.
+    QVERIFY(run.app()->Document()->IsModified());
 }
 
 EDITOR_TEST_MAIN(EditorEndToEndTest)

@@ -109,8 +109,9 @@ void ScriptedDialogs::ShowMessage(QWidget*, const QString& text) { messages.appe
 
 // ---- EditorRun ----------------------------------------------------------------------------
 
-EditorRun::EditorRun(const TestHome& home, const QStringList& arguments)
-    : m_env(std::make_unique<EditorEnvironment>(std::make_unique<TestEnvironment>(home.AppFolder()))),
+EditorRun::EditorRun(const TestHome& home, const QStringList& arguments, const QString& templateFolder)
+    : m_env(std::make_unique<EditorEnvironment>(
+          std::make_unique<TestEnvironment>(templateFolder.isEmpty() ? home.AppFolder() : templateFolder))),
       m_app(std::make_unique<CGlowpaneApp>(home.AppFolder()))
 {
     started = m_app->InitInstance(QStringList{QStringLiteral("GlowEd")} + arguments);

@@ -78,7 +78,8 @@ public:
 class EditorRun {
 public:
     // arguments without the program name; false from InitInstance is kept in started.
-    EditorRun(const TestHome& home, const QStringList& arguments = {});
+    // templateFolder: where the engine finds the program templates (default: the build's).
+    EditorRun(const TestHome& home, const QStringList& arguments = {}, const QString& templateFolder = {});
     ~EditorRun();
     // Closes the window as the person would and ends the run (settings written).
     void Quit();
