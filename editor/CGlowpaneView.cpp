@@ -71,10 +71,13 @@ void CGlowpaneView::OnUpdate(CGlowpaneView*)
 void CGlowpaneView::OnAttachTimer()
 {
     // The browser makes its input widget some time after the first navigation.
-    QWidget* inner = m_pBrowser->focusProxy();
+    QWidget* inner = m_pBrowser->InnerWindow();
     if (!inner) return;
     m_attachTimer.stop();
-    if (!m_wndInput.IsAttached()) m_wndInput.Attach(inner);
+    if (m_wndInput.GetSafeHwnd() == inner) return;
+    // Not attached yet, or the browser replaced its inner window.
+    m_wndInput.UnsubclassWindow();
+    m_wndInput.SubclassWindow(inner);
 }
 
 int CGlowpaneView::TaskbarHeight(int clientHeight, int screenHeight)

@@ -21,6 +21,7 @@ public:
 
     CGlowpaneDoc* GetDocument() const { return m_pDoc; }
     CWebBrowser2* Browser() const { return m_pBrowser; }
+    CBrowserInputWnd& InputWindow() { return m_wndInput; }
     CTaskbarBanner* TaskbarStrip() const { return m_pTaskbar; }
 
     // A new or opened document: show it.

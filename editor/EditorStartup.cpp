@@ -1,10 +1,10 @@
 // EditorStartup: browser engine settings and the platform environment of the editor process.
 #include "EditorStartup.h"
 
-#include "CWebBrowser2.h"
 #include "Environment.h"
+#include "WebEngineSetup.h"
 
-void PrepareEditorProcess() { SetupWebEngine(); }
+void PrepareEditorProcess(int& argc, char** argv) { WebEngineSetup::PrepareApplication(argc, argv); }
 
 EditorEnvironment::EditorEnvironment(std::unique_ptr<CEnvironment> env) : m_pEnvironment(std::move(env))
 {

@@ -9,7 +9,7 @@
 using EditorPlatformEnvironment = CDesktopEnvironment;
 
 // Before the Qt application exists: the browser engine's process settings.
-void PrepareEditorProcess();
+void PrepareEditorProcess(int& argc, char** argv);
 
 // Installs the platform's environment for the engine while it lives.
 class EditorEnvironment {

@@ -6,7 +6,7 @@
 
 int main(int argc, char* argv[])
 {
-    PrepareEditorProcess();
+    PrepareEditorProcess(argc, argv);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("GlowEd"));
     QApplication::setApplicationVersion(QStringLiteral("4.0.0.1"));

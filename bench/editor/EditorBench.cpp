@@ -104,7 +104,7 @@ BENCHMARK(BM_ExportOnly)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 int main(int argc, char* argv[])
 {
-    PrepareEditorProcess();
+    PrepareEditorProcess(argc, argv);
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     Editor editor;

@@ -7,13 +7,20 @@
 
 class CBrowserInputWnd : public QObject {
 public:
-    bool IsAttached() const { return !m_inner.isNull(); }
-    void Attach(QWidget* inner)
+    bool SubclassWindow(QWidget* inner)
     {
+        if (!inner) return false;
         m_inner = inner;
         inner->installEventFilter(this);
         inner->setContextMenuPolicy(Qt::NoContextMenu);
+        return true;
     }
+    void UnsubclassWindow()
+    {
+        if (m_inner) m_inner->removeEventFilter(this);
+        m_inner = nullptr;
+    }
+    QWidget* GetSafeHwnd() const { return m_inner; }
     bool m_bCloseOnInput = false;
 
 protected:

@@ -1,16 +1,29 @@
 // CWebBrowser2 (stand-in until the shared widgets arrive): a web view with Navigate2 and Refresh.
 #pragma once
 
+#include <QVBoxLayout>
 #include <QWebEngineView>
+#include <QWidget>
 
-#include <unistd.h>
-
-class CWebBrowser2 : public QWebEngineView {
+class CWebBrowser2 : public QWidget {
+    Q_OBJECT
 public:
-    explicit CWebBrowser2(QWidget* parent = nullptr) : QWebEngineView(parent) {}
-    void Navigate2(const QString& path) { load(QUrl::fromLocalFile(path)); }
-    void Refresh() { reload(); }
-};
+    explicit CWebBrowser2(QWidget* parent = nullptr) : QWidget(parent), m_pView(new QWebEngineView(this))
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(m_pView);
+        m_pView->setContextMenuPolicy(Qt::NoContextMenu);
+        connect(m_pView, &QWebEngineView::loadFinished, this, &CWebBrowser2::loadFinished);
+    }
+    void Navigate2(const QString& path) { m_pView->load(QUrl::fromLocalFile(path)); }
+    void Refresh() { m_pView->reload(); }
+    QWidget* InnerWindow() const { return m_pView->focusProxy(); }
+    QWebEngineView* View() const { return m_pView; }
 
-// Call before the application object exists.
-inline void SetupWebEngine() { if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1"); }
+signals:
+    void loadFinished(bool ok);
+
+private:
+    QWebEngineView* m_pView;
+};

@@ -462,7 +462,8 @@ void EditorDocumentTest::rightClickInPreviewShowsNoMenu()
 {
     for (int round = 0; round < 2; ++round) {
         QVERIFY(WaitForPreview(view()));
-        QTRY_VERIFY(view()->Browser()->focusProxy());
+        QTRY_VERIFY(view()->Browser()->InnerWindow());
+        QTRY_COMPARE(view()->InputWindow().GetSafeHwnd(), view()->Browser()->InnerWindow());
         QTest::qWait(300);
         const QPoint centre = view()->mapToGlobal(view()->rect().center());
         QVERIFY(XdoTool({QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y()),

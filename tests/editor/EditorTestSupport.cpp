@@ -30,7 +30,6 @@ TestHome::TestHome()
     qputenv("XDG_CACHE_HOME", (base + QStringLiteral("/cache")).toLocal8Bit());
     qputenv("XDG_RUNTIME_DIR", (base + QStringLiteral("/run")).toLocal8Bit());
     qputenv("TMPDIR", base.toLocal8Bit());
-    PrepareEditorProcess();
 }
 
 QString TestHome::DataFile(const QString& name) const

@@ -18,7 +18,7 @@
 #include <memory>
 
 // Points HOME and the XDG folders into a temporary folder (before the application starts),
-// so the tests never touch the real user's settings, and prepares the browser engine.
+// so the tests never touch the real user's settings.
 class TestHome {
 public:
     TestHome();
@@ -105,6 +105,7 @@ QString WriteSolidPng(const QString& folder, const QString& name, const QColor& 
     {                                                            \
         TestHome home;                                           \
         g_home = &home;                                          \
+        PrepareEditorProcess(argc, argv);                        \
         QApplication application(argc, argv);                    \
         application.setAttribute(Qt::AA_Use96Dpi, true);         \
         TestClass test;                                          \
