@@ -1,0 +1,198 @@
+// Real installer programs under Xvfb: the bare template and a package without a project end silently;
+// an installer built from a project is driven with xdotool through a full installation.
+#include "CDesktopEnvironment.h"
+#include "CSelfExe.h"
+#include "Environment.h"
+#include "InstallerTestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QtTest>
+
+#include <csignal>
+
+using namespace InstallerTest;
+
+namespace {
+
+// A copy of the template at target with the files appended as package entries.
+bool MakeInstaller(const QString& target, const QStringList& entries)
+{
+    QFile::remove(target);
+    if (!QFile::copy(AppFolder() + QStringLiteral("/GlowInst.dat"), target))
+        return false;
+    QFile::setPermissions(target, QFile::permissions(target) | QFile::ExeOwner | QFile::ExeUser);
+    CSelfExe package;
+    if (!package.Open(target.toStdString(), true))
+        return false;
+    for (const QString& entry : entries)
+        if (package.AppendFile(entry.toStdString(), true) == 0)
+            return false;
+    return true;
+}
+
+QString Run(const QString& program, const QStringList& args, int timeoutMs = 30000)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(timeoutMs))
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// The id of the visible window whose title is exactly title, waiting up to timeoutMs.
+QString WaitForWindow(const QString& title, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        const QString ids = Run(QStringLiteral("xdotool"),
+                                {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                 QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$')});
+        if (!ids.isEmpty())
+            return ids.split(QLatin1Char('\n')).first();
+        QTest::qWait(200);
+    }
+    return {};
+}
+
+void Keys(const QString& window, const QStringList& keys)
+{
+    for (const QString& key : keys) {
+        Run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+        Run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), key});
+        QTest::qWait(700);
+    }
+}
+
+// Processes whose command line begins with program (started by the installer under the test's home).
+QList<qint64> ProcessesOf(const QString& program)
+{
+    QList<qint64> pids;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool ok = false;
+        const qint64 pid = entry.toLongLong(&ok);
+        if (!ok)
+            continue;
+        QFile cmdline(QStringLiteral("/proc/") + entry + QStringLiteral("/cmdline"));
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().startsWith(program.toUtf8() + '\0'))
+            pids << pid;
+    }
+    return pids;
+}
+
+}  // namespace
+
+class InstallerProcessTest : public QObject {
+    Q_OBJECT
+    QString m_work;
+    QString m_saverTemplate;
+
+private slots:
+    void initTestCase()
+    {
+        m_work = QDir::homePath() + QStringLiteral("/work");
+        QDir().mkpath(m_work);
+        m_saverTemplate = AppFolder() + QStringLiteral("/GlowSaver.dat");
+        QVERIFY(QFileInfo::exists(AppFolder() + QStringLiteral("/GlowInst.dat")));
+        QVERIFY(QFileInfo::exists(m_saverTemplate));
+    }
+
+    void bareTemplateEndsSilently()
+    {
+        QProcess p;
+        p.start(AppFolder() + QStringLiteral("/GlowInst.dat"), {});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(p.readAllStandardOutput(), QByteArray());
+        QCOMPARE(p.readAllStandardError(), QByteArray());
+        QVERIFY(!QFileInfo::exists(InstallerTempFolder() + QStringLiteral("/GlowSS.tmp")));
+    }
+
+    void packageWithoutAProjectEndsSilently()
+    {
+        const QString notProject = m_work + QStringLiteral("/notes.txt");
+        QFile f(notProject);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("GlowEd4 is not the magic; this is just text.\n");
+        f.close();
+        const QString installer = m_work + QStringLiteral("/broken.run");
+        QVERIFY(MakeInstaller(installer, {notProject, m_saverTemplate}));
+        QProcess p;
+        p.start(installer, {});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        // Entry 0 was unpacked, and that is all: no screensaver template, no window.
+        QVERIFY(QFileInfo::exists(InstallerTempFolder() + QStringLiteral("/GlowSS.tmp")));
+        QVERIFY(!QFileInfo::exists(InstallerTempFolder() + QStringLiteral("/GlowSaver.dat")));
+    }
+
+    void fullInstallationThroughTheRealProgram()
+    {
+        ProjectSpec spec;
+        spec.installerName = QStringLiteral("Borealis");
+        const QString folder = QDir::homePath() + QStringLiteral("/Desktops/Borealis Desk");
+        spec.installationFolder = folder;
+        const QString project = m_work + QStringLiteral("/borealis.glw");
+        QVERIFY(WriteProject(project, spec));
+        const QString installer = m_work + QStringLiteral("/Borealis.run");
+        QVERIFY(MakeInstaller(installer, {project, m_saverTemplate}));
+
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        p.start(installer, {});
+        QVERIFY(p.waitForStarted());
+        const QString window = WaitForWindow(QStringLiteral("Borealis Setup"), 60000);
+        QVERIFY2(!window.isEmpty(), "the wizard did not appear");
+        // Next (welcome), Next (destination: the project's folder), Install (both components).
+        Keys(window, {QStringLiteral("Return"), QStringLiteral("Return"), QStringLiteral("Return")});
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(folder + QStringLiteral("/Borealis.htm")), 30000);
+        // Finish.
+        QTest::qWait(1000);
+        Keys(window, {QStringLiteral("Escape")});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 0);
+
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("/Borealis.swf")));
+        const QString data = QString::fromUtf8(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/glowpane");
+        const QString saver = data + QStringLiteral("/system/Borealis.scr");
+        QVERIFY(QFileInfo(saver).isExecutable());
+        QFile xscreensaver(QDir::homePath() + QStringLiteral("/.xscreensaver"));
+        QVERIFY(xscreensaver.open(QIODevice::ReadOnly));
+        QVERIFY(xscreensaver.readAll().contains(saver.toUtf8()));
+        const QString autostart = QString::fromUtf8(qgetenv("XDG_CONFIG_HOME")) + QStringLiteral("/autostart");
+        QStringList entries = QDir(autostart).entryList({QStringLiteral("*.desktop")}, QDir::Files);
+        QVERIFY(!entries.isEmpty());
+        QFile entry(autostart + QLatin1Char('/') + entries.first());
+        QVERIFY(entry.open(QIODevice::ReadOnly));
+        QVERIFY(entry.readAll().contains("--desktop"));
+
+        // The live desktop the installation started runs from the data folder's copy of the template.
+        const QString desk = data + QStringLiteral("/GlowDesk");
+        QVERIFY(QFileInfo(desk).isExecutable());
+        QList<qint64> live;
+        QTRY_VERIFY_WITH_TIMEOUT(!(live = ProcessesOf(desk)).isEmpty(), 20000);
+        for (qint64 pid : live)
+            ::kill(static_cast<pid_t>(pid), SIGTERM);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    MakeFreshHome();
+    QCoreApplication app(argc, argv);
+    CDesktopEnvironment environment;
+    SetEnvironment(&environment);
+    InstallerProcessTest test;
+    const int result = QTest::qExec(&test, argc, argv);
+    SetEnvironment(nullptr);
+    return result;
+}
+
+#include "InstallerProcessTest.moc"
