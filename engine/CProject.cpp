@@ -1,0 +1,346 @@
+// CProject: the project record and project file — reset, load, save, movie and pictures.
+#include "CProject.h"
+
+#include "ProjectRecordCodec.h"
+#include "RecordText.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <new>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr char kMagic[] = "GlowEd400";     // first bytes of every project file, no terminator
+constexpr std::size_t kMagicSize = 9;
+static_assert(sizeof(kMagic) - 1 == kMagicSize);
+static_assert(kMagicSize + kRecordSize == kProjectFileMinSize);
+constexpr std::size_t kMaxExtensionChars = sizeof(ProjectRecord::backgroundExtension) - 1;  // 9
+
+// Closes a stdio file when it goes out of scope.
+struct FileCloser {
+    std::FILE* f;
+    ~FileCloser()
+    {
+        if (f)
+            std::fclose(f);
+    }
+};
+
+// The file name: the text after the last slash.
+std::string FileNameOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The extension of the file name: from its last dot, dot included; empty without a dot.
+std::string ExtensionOf(const std::string& path)
+{
+    const std::string file = FileNameOf(path);
+    const std::size_t dot = file.find_last_of('.');
+    return dot == std::string::npos ? std::string() : file.substr(dot);
+}
+
+// The file name without its extension ("Party" for "/desks/Party.glw").
+std::string FileTitleOf(const std::string& path)
+{
+    const std::string file = FileNameOf(path);
+    return file.substr(0, file.size() - ExtensionOf(path).size());
+}
+
+// Opens a regular file for reading and reports its length; nullptr otherwise.
+std::FILE* OpenRegularFile(const std::string& path, std::uint64_t& length)
+{
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return nullptr;
+    struct stat st {};
+    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {
+        std::fclose(f);
+        return nullptr;
+    }
+    length = static_cast<std::uint64_t>(st.st_size);
+    return f;
+}
+
+// Replaces blob with size zero-filled bytes read from f; false on allocation or read failure.
+bool ReadBlob(std::FILE* f, std::vector<std::uint8_t>& blob, std::size_t size)
+{
+    try {
+        blob.assign(size, 0);
+    } catch (const std::bad_alloc&) {
+        blob = {};
+        return false;
+    } catch (const std::length_error&) {
+        blob = {};
+        return false;
+    }
+    if (std::fread(blob.data(), 1, size, f) != size) {
+        blob = {};
+        return false;
+    }
+    return true;
+}
+
+bool WriteAll(int fd, const void* data, std::size_t size)
+{
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Writes a blob of the size the record gives; a buffer shorter than that (never the case
+// for blobs the engine loaded) is completed with zeros so the file stays consistent.
+bool WriteBlob(int fd, const std::vector<std::uint8_t>& blob, std::int32_t size)
+{
+    if (size <= 0)
+        return true;
+    const std::size_t want = static_cast<std::size_t>(size);
+    const std::size_t have = blob.size() < want ? blob.size() : want;
+    if (!WriteAll(fd, blob.data(), have))
+        return false;
+    static const std::uint8_t zeros[4096] = {};
+    for (std::size_t left = want - have; left > 0;) {
+        const std::size_t n = left < sizeof zeros ? left : sizeof zeros;
+        if (!WriteAll(fd, zeros, n))
+            return false;
+        left -= n;
+    }
+    return true;
+}
+
+// The mode a newly created file gets: 0666 less the process's umask.
+mode_t NewFileMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+CProject::CProject() = default;
+
+CProject::~CProject()
+{
+    Reset();
+    m_strPath.clear();
+}
+
+void CProject::Reset()
+{
+    m_movie = {};
+    m_background = {};
+    m_preview = {};
+    m_page = {};
+    m_record = ProjectRecord{};
+}
+
+// Sets the record's name from a path's file title. File names are at most 255 bytes on
+// the file systems we run on, so the name always fits; a longer one would be cut.
+static void SetNameFromPath(ProjectRecord& record, const std::string& path)
+{
+    std::string title = FileTitleOf(path);
+    if (title.size() > FieldCapacity(record.name))
+        title.resize(FieldCapacity(record.name));
+    SetFieldText(record.name, title);
+}
+
+int CProject::Load(const std::string& path)
+{
+    Reset();
+    if (!path.empty())
+        m_strPath = path;
+    if (!m_strPath.empty())
+        SetNameFromPath(m_record, m_strPath);
+
+    // Until the record has been read, a failure keeps the name taken from the file name.
+    std::uint64_t length = 0;
+    std::FILE* f = OpenRegularFile(m_strPath, length);
+    if (!f)
+        return 0;
+    FileCloser closer{f};
+    if (length <= static_cast<std::uint64_t>(kRecordSize))
+        return 0;
+    char magic[kMagicSize];
+    if (std::fread(magic, 1, kMagicSize, f) != kMagicSize || std::memcmp(magic, kMagic, kMagicSize) != 0)
+        return 0;
+
+    // From here on a failure resets the project again: only the path remains.
+    std::uint8_t bytes[kRecordSize];
+    if (std::fread(bytes, 1, kRecordSize, f) != kRecordSize ||
+        !ProjectRecordCodec::Decode(bytes, sizeof bytes, m_record)) {
+        Reset();
+        return 0;
+    }
+    for (std::uint32_t& slot : m_record.bufferSlots)
+        slot = 0;
+
+    // The blobs must lie inside the file; negative sizes count as 0 (the blob is absent).
+    auto positive = [](std::int32_t size) { return size > 0 ? static_cast<std::uint64_t>(size) : 0; };
+    const std::uint64_t needed = kProjectFileMinSize + positive(m_record.movieSize) +
+                                 positive(m_record.backgroundSize) + positive(m_record.previewSize);
+    if (needed > length) {
+        Reset();
+        return 0;
+    }
+    const struct {
+        std::vector<std::uint8_t>& blob;
+        std::int32_t size;
+    } blobs[] = {{m_movie, m_record.movieSize},
+                 {m_background, m_record.backgroundSize},
+                 {m_preview, m_record.previewSize}};
+    for (const auto& b : blobs) {
+        if (b.size > 0 && !ReadBlob(f, b.blob, static_cast<std::size_t>(b.size))) {
+            Reset();
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int CProject::Save(const std::string& path)
+{
+    if (!path.empty())
+        m_strPath = path;
+    if (m_strPath.empty())
+        return 0;
+    SetNameFromPath(m_record, m_strPath);
+
+    // Write a temporary file beside the target and rename it into place, so the previous
+    // file survives any failure. A failed write gives 0.
+    std::string tempPath = m_strPath + ".XXXXXX";
+    const int fd = ::mkstemp(tempPath.data());
+    if (fd < 0)
+        return 0;
+    struct stat st {};
+    const mode_t mode = (::stat(m_strPath.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ? (st.st_mode & 07777)
+                                                                                      : NewFileMode();
+    const ProjectRecordCodec::Bytes record = ProjectRecordCodec::Encode(m_record);
+    bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, kMagic, kMagicSize) &&
+              WriteAll(fd, record.data(), record.size()) && WriteBlob(fd, m_movie, m_record.movieSize) &&
+              WriteBlob(fd, m_background, m_record.backgroundSize) &&
+              WriteBlob(fd, m_preview, m_record.previewSize) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok)
+        ok = std::rename(tempPath.c_str(), m_strPath.c_str()) == 0;
+    if (!ok) {
+        ::unlink(tempPath.c_str());
+        return 0;
+    }
+    return 1;
+}
+
+// The common steps of the movie and picture loaders: an unreadable or empty file leaves
+// the blob as it was; once the old blob is freed, a failure leaves it absent.
+static int LoadBlobFile(const std::string& path, std::vector<std::uint8_t>& blob, std::int32_t& size)
+{
+    std::uint64_t length = 0;
+    std::FILE* f = OpenRegularFile(path, length);
+    if (!f)
+        return 0;
+    FileCloser closer{f};
+    // The size field is a signed 32-bit number: a larger file cannot be held.
+    if (length == 0 || length > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
+        return 0;
+    blob = {};
+    size = 0;
+    if (!ReadBlob(f, blob, static_cast<std::size_t>(length)))
+        return 0;
+    size = static_cast<std::int32_t>(length);
+    return 1;
+}
+
+int CProject::LoadMovie(const std::string& path)
+{
+    return LoadBlobFile(path, m_movie, m_record.movieSize);
+}
+
+// An extension longer than the 9 characters its field holds is refused before anything
+// changes: cutting it would name the exported picture file wrongly.
+template <std::size_t N>
+static int LoadPicture(const std::string& path, std::vector<std::uint8_t>& blob, std::int32_t& size,
+                       char (&extensionField)[N])
+{
+    const std::string extension = ExtensionOf(path);
+    if (extension.size() > N - 1 || extension.find('\0') != std::string::npos)
+        return 0;
+    if (!LoadBlobFile(path, blob, size))
+        return 0;
+    SetFieldText(extensionField, "");
+    SetFieldText(extensionField, extension);
+    return 1;
+}
+
+int CProject::LoadBackgroundPicture(const std::string& path)
+{
+    static_assert(sizeof(m_record.backgroundExtension) - 1 == kMaxExtensionChars);
+    return LoadPicture(path, m_background, m_record.backgroundSize, m_record.backgroundExtension);
+}
+
+int CProject::LoadPreviewPicture(const std::string& path)
+{
+    return LoadPicture(path, m_preview, m_record.previewSize, m_record.previewExtension);
+}
+
+bool CProject::HasMovie() const { return m_record.movieSize > 0 && !m_movie.empty(); }
+bool CProject::HasBackgroundPicture() const { return m_record.backgroundSize > 0 && !m_background.empty(); }
+bool CProject::HasPreviewPicture() const { return m_record.previewSize > 0 && !m_preview.empty(); }
+
+void CProject::RemoveMovie()
+{
+    m_movie = {};
+    m_record.movieSize = 0;
+}
+
+void CProject::RemoveBackgroundPicture()
+{
+    m_background = {};
+    m_record.backgroundSize = 0;
+}
+
+std::string CProject::GetPage() const
+{
+    if (m_page.empty() || m_record.pageLength <= 0)
+        return {};
+    // The buffer always holds a terminator, so the page never runs past it.
+    const std::size_t capacity = m_page.size() - 1;
+    const std::size_t length = static_cast<std::size_t>(m_record.pageLength);
+    return std::string(m_page.data(), length < capacity ? length : capacity);
+}
+
+void SetNewProjectDefaults(CProject& project, const std::string& appFolder, int logPixelsY)
+{
+    project.Reset();
+    project.SetPath("Glowpane.glw");
+    ProjectRecord& r = project.Record();
+    SetFieldText(r.name, "Glowpane");
+    r.backgroundColour = 0x770000;
+    r.textColour = 0xFFFFFF;
+    r.textPosition = kTextTop;
+    r.position = kPositionFullScreen;
+    r.font.height = -(logPixelsY * 90 / 720);  // 9 points for the screen
+    r.font.charSet = 1;                       // DEFAULT_CHARSET
+    SetFieldText(r.font.faceName, "Verdana");
+    SetFieldText(r.customLeft, "0");
+    SetFieldText(r.customTop, "0");
+    SetFieldText(r.customWidth, "100%");
+    SetFieldText(r.customHeight, "100%");
+    if (!appFolder.empty())
+        project.LoadMovie(appFolder + "/Glowpane.swf");
+}

@@ -1,0 +1,139 @@
+// CDesktopActivation: page setting, GlowDesk copy, autostart entry, start.
+#include "CDesktopActivation.h"
+
+#include "CAtomicFileWriter.h"
+#include "CPlatformFolders.h"
+#include "CProcessLauncher.h"
+#include "CSettingsStore.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+namespace {
+
+QByteArray ReadWhole(const QString& path, bool* ok)
+{
+    QFile file(path);
+    *ok = file.open(QIODevice::ReadOnly);
+    return *ok ? file.readAll() : QByteArray();
+}
+
+bool SameBytes(const QString& path, const QByteArray& bytes)
+{
+    if (QFileInfo(path).size() != bytes.size())
+        return false;
+    bool ok = false;
+    const QByteArray existing = ReadWhole(path, &ok);
+    return ok && existing == bytes;
+}
+
+}  // namespace
+
+CDesktopActivation::CDesktopActivation(const QString& applicationFolder, CProcessLauncher& launcher)
+    : m_strApplicationFolder(applicationFolder), m_launcher(launcher)
+{
+}
+
+QString CDesktopActivation::FindTemplate() const
+{
+    const QString name = QString::fromLatin1(kTemplateName);
+    if (!m_strApplicationFolder.isEmpty()) {
+        const QString own = m_strApplicationFolder + QLatin1Char('/') + name;
+        if (QFileInfo(own).isFile())
+            return own;
+    }
+    const QString temp = CPlatformFolders::TempFolder();
+    if (!temp.isEmpty()) {
+        const QString unpacked = temp + QLatin1Char('/') + QLatin1String(kInstallerSubfolder) + QLatin1Char('/') + name;
+        if (QFileInfo(unpacked).isFile())
+            return unpacked;
+    }
+    return {};
+}
+
+bool CDesktopActivation::InstallProgram(const QString& source, const QString& target)
+{
+    bool ok = false;
+    const QByteArray bytes = ReadWhole(source, &ok);
+    if (!ok || bytes.isEmpty())
+        return false;
+    const QFileDevice::Permissions executable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                                | QFileDevice::ExeOther;
+    if (SameBytes(target, bytes))
+        return QFile::setPermissions(target, executable);
+    return CAtomicFileWriter::Write(target, bytes, 0755);
+}
+
+QString CDesktopActivation::QuoteExecArgument(const QString& argument)
+{
+    QString quoted = QStringLiteral("\"");
+    for (const QChar c : argument) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
+            quoted += QLatin1Char('\\');
+        if (c == QLatin1Char('%'))
+            quoted += QLatin1Char('%');  // field codes start with %; a literal one is doubled
+        quoted += c;
+    }
+    quoted += QLatin1Char('"');
+
+    // The Exec value is a string value as well: its own escapes apply on top of the quoting.
+    QString value;
+    for (const QChar c : quoted) {
+        switch (c.unicode()) {
+        case '\\': value += QStringLiteral("\\\\"); break;
+        case '\n': value += QStringLiteral("\\n"); break;
+        case '\t': value += QStringLiteral("\\t"); break;
+        case '\r': value += QStringLiteral("\\r"); break;
+        default: value += c; break;
+        }
+    }
+    return value;
+}
+
+QByteArray CDesktopActivation::AutostartEntry(const QString& program)
+{
+    const QString exec = QuoteExecArgument(program) + QLatin1Char(' ') + QLatin1String(kDesktopOption);
+    const QString entry = QStringLiteral(
+                              "[Desktop Entry]\n"
+                              "Type=Application\n"
+                              "Name=Glowpane desktop\n"
+                              "Comment=Shows the animated Glowpane page as the desktop\n"
+                              "Exec=%1\n"
+                              "Terminal=false\n"
+                              "NoDisplay=true\n"
+                              "X-GNOME-Autostart-enabled=true\n")
+                              .arg(exec);
+    return entry.toUtf8();
+}
+
+CDesktopActivation::Result CDesktopActivation::Activate(const QString& page)
+{
+    // The desktop program runs in another folder: hand it an absolute path.
+    const QString pagePath = QFileInfo(page).absoluteFilePath();
+    Result result;
+    result.pageRecorded = CSettingsStore().SetDesktopPage(pagePath);
+
+    const QString data = CPlatformFolders::DataFolder();
+    if (data.isEmpty())
+        return result;
+    const QString program = data + QLatin1Char('/') + QLatin1String(kProgramName);
+    const QString source = FindTemplate();
+    if (!source.isEmpty())
+        InstallProgram(source, program);
+    const QFileInfo installed(program);
+    result.programReady = installed.isFile() && installed.isExecutable();
+    if (!result.programReady)
+        return result;
+
+    const QString autostart = CPlatformFolders::AutostartFolder();
+    if (!autostart.isEmpty() && CPlatformFolders::MakePath(autostart)) {
+        const QString entryPath = autostart + QLatin1Char('/') + QLatin1String(kAutostartName);
+        const QByteArray entry = AutostartEntry(program);
+        result.autostartWritten = SameBytes(entryPath, entry) || CAtomicFileWriter::Write(entryPath, entry, 0644);
+    }
+
+    result.started = m_launcher.StartDetached(program, {QString::fromLatin1(kDesktopOption), pagePath}, data);
+    return result;
+}

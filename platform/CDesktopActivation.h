@@ -1,0 +1,55 @@
+// CDesktopActivation: makes an exported page the live desktop.
+//
+// The live desktop is the screensaver template started with --desktop. Activation
+//   1. records the page as the active desktop page (settings "Desktop"/"Page");
+//   2. keeps a copy of the template as <data folder>/GlowDesk (mode 0755), taken from the
+//      application folder's GlowSaver.dat, else from the one an installer unpacked into
+//      <temporary folder>/Glowpane; copied only when it differs, so the wallpaper outlives
+//      the installer's temporary files and a running copy is never overwritten in place;
+//   3. writes the XDG autostart entry <config home>/autostart/glowpane-desktop.desktop that
+//      runs "GlowDesk --desktop" at every log-in (the program reads the page from the settings);
+//   4. starts "GlowDesk --desktop PAGE" detached. A desktop already running hands over to
+//      the new one, which is how a running desktop learns of a new page.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class CProcessLauncher;
+
+class CDesktopActivation {
+public:
+    static constexpr char kTemplateName[] = "GlowSaver.dat";
+    static constexpr char kInstallerSubfolder[] = "Glowpane";
+    static constexpr char kProgramName[] = "GlowDesk";
+    static constexpr char kAutostartName[] = "glowpane-desktop.desktop";
+    static constexpr char kDesktopOption[] = "--desktop";
+
+    struct Result {
+        bool pageRecorded = false;
+        bool programReady = false;     // GlowDesk is in place
+        bool autostartWritten = false;
+        bool started = false;
+    };
+
+    CDesktopActivation(const QString& applicationFolder, CProcessLauncher& launcher);
+
+    Result Activate(const QString& pagePath);
+
+    // The template to copy: the application folder's, else the installer's; empty when neither exists.
+    QString FindTemplate() const;
+
+    // Makes target a copy of source with mode 0755, writing only when the bytes differ.
+    static bool InstallProgram(const QString& source, const QString& target);
+
+    // The autostart entry that runs program with --desktop.
+    static QByteArray AutostartEntry(const QString& program);
+
+    // One argument of a desktop entry's Exec key: quoted, with the characters the entry
+    // format reserves escaped, then escaped once more as a string value.
+    static QString QuoteExecArgument(const QString& argument);
+
+private:
+    QString m_strApplicationFolder;
+    CProcessLauncher& m_launcher;
+};

@@ -1,0 +1,60 @@
+// CDesktopEnvironment: CEnvironment over the platform classes; paths cross as the file system's bytes.
+#include "CDesktopEnvironment.h"
+
+#include "CDesktopActivation.h"
+#include "CPlatformFolders.h"
+#include "CProcessLauncher.h"
+#include "CScreenMetrics.h"
+#include "CScreenSaverRegistration.h"
+#include "CSettingsStore.h"
+
+#include <QFile>
+
+namespace {
+
+std::string ToPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+QString FromPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+
+CProcessLauncher& RealLauncher()
+{
+    static CProcessLauncher launcher;
+    return launcher;
+}
+
+}  // namespace
+
+CDesktopEnvironment::CDesktopEnvironment(CProcessLauncher* launcher)
+    : m_strApplicationFolder(CPlatformFolders::ApplicationFolder()), m_pLauncher(launcher ? launcher : &RealLauncher())
+{
+}
+
+CDesktopEnvironment::~CDesktopEnvironment() = default;
+
+void CDesktopEnvironment::SetApplicationFolder(const QString& folder) { m_strApplicationFolder = folder; }
+
+DisplayMetrics CDesktopEnvironment::GetDisplayMetrics() const { return CScreenMetrics::Primary(); }
+
+std::string CDesktopEnvironment::GetCabinetAddress() const
+{
+    return CSettingsStore().CabinetAddress(QString::fromStdString(CEnvironment::GetCabinetAddress())).toStdString();
+}
+
+std::string CDesktopEnvironment::GetPluginAddress() const
+{
+    return CSettingsStore().PluginAddress(QString::fromStdString(CEnvironment::GetPluginAddress())).toStdString();
+}
+
+std::string CDesktopEnvironment::GetApplicationFolder() const { return ToPath(m_strApplicationFolder); }
+std::string CDesktopEnvironment::GetTempFolder() const { return ToPath(CPlatformFolders::TempFolder()); }
+std::string CDesktopEnvironment::GetWindowsFolder() const { return ToPath(CPlatformFolders::DataFolder()); }
+std::string CDesktopEnvironment::GetSystemFolder() const { return ToPath(CPlatformFolders::SystemFolder()); }
+
+void CDesktopEnvironment::ActivateWallpaper(const std::string& pagePath)
+{
+    CDesktopActivation(m_strApplicationFolder, *m_pLauncher).Activate(FromPath(pagePath));
+}
+
+void CDesktopEnvironment::StartScreenSaverInstallation(const std::string& path)
+{
+    CScreenSaverRegistration(*m_pLauncher).Install(FromPath(path));
+}

@@ -1,0 +1,32 @@
+// CDesktopEnvironment: the engine's environment on a Linux desktop (folders, settings, screen, activation).
+#pragma once
+
+#include "Environment.h"
+
+#include <QString>
+
+class CProcessLauncher;
+
+class CDesktopEnvironment : public CEnvironment {
+public:
+    // launcher: where programs are started (not owned); nullptr for the real one.
+    explicit CDesktopEnvironment(CProcessLauncher* launcher = nullptr);
+    ~CDesktopEnvironment() override;
+
+    // Replaces the application folder found from the running executable.
+    void SetApplicationFolder(const QString& folder);
+
+    DisplayMetrics GetDisplayMetrics() const override;
+    std::string GetCabinetAddress() const override;
+    std::string GetPluginAddress() const override;
+    std::string GetApplicationFolder() const override;
+    std::string GetTempFolder() const override;
+    std::string GetWindowsFolder() const override;
+    std::string GetSystemFolder() const override;
+    void ActivateWallpaper(const std::string& pagePath) override;
+    void StartScreenSaverInstallation(const std::string& path) override;
+
+private:
+    QString m_strApplicationFolder;
+    CProcessLauncher* m_pLauncher;
+};

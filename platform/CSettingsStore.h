@@ -1,0 +1,70 @@
+// CSettingsStore: the user's Glowpane settings, QSettings("Norvane", "Glowpane"), with typed access.
+//
+// Sections and values:
+//   "Settings"/"Settings"            the editor's 792-byte settings record (binary)
+//   "Info"/"InternalVersion"         version text of the About box
+//   "Recent File List"/"File1".."File4"
+//   "Player"/"CabinetAddress", "Player"/"PluginAddress"   the two player addresses of a page
+//   "Desktop"/"Page"                 the page shown as the live desktop
+//
+// The file lives in $XDG_CONFIG_HOME/Norvane/Glowpane.conf; the folder is taken from the
+// environment each time a store is opened.
+#pragma once
+
+#include <QByteArray>
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class CSettingsStore {
+public:
+    static constexpr char kOrganization[] = "Norvane";
+    static constexpr char kApplication[] = "Glowpane";
+
+    static constexpr char kSettingsSection[] = "Settings";
+    static constexpr char kSettingsValue[] = "Settings";
+    static constexpr char kInfoSection[] = "Info";
+    static constexpr char kInternalVersionValue[] = "InternalVersion";
+    static constexpr char kRecentFileSection[] = "Recent File List";
+    static constexpr char kRecentFileFormat[] = "File%1";
+    static constexpr int kRecentFileCount = 4;
+    static constexpr char kPlayerSection[] = "Player";
+    static constexpr char kCabinetAddressValue[] = "CabinetAddress";
+    static constexpr char kPluginAddressValue[] = "PluginAddress";
+    static constexpr char kDesktopSection[] = "Desktop";
+    static constexpr char kDesktopPageValue[] = "Page";
+
+    CSettingsStore();
+    ~CSettingsStore();
+    CSettingsStore(const CSettingsStore&) = delete;
+    CSettingsStore& operator=(const CSettingsStore&) = delete;
+
+    // The value's bytes, or nothing when the value is missing or not binary.
+    std::optional<QByteArray> ReadBinary(const QString& section, const QString& name) const;
+    bool WriteBinary(const QString& section, const QString& name, const QByteArray& bytes);
+    QString ReadString(const QString& section, const QString& name, const QString& fallback = {}) const;
+    bool WriteString(const QString& section, const QString& name, const QString& value);
+
+    // The recent files, most recent first, at most four; empty names skipped.
+    QStringList ReadRecentFiles() const;
+    bool WriteRecentFiles(const QStringList& files);
+
+    // The player addresses; fallback when the value is missing or empty.
+    QString CabinetAddress(const QString& fallback) const;
+    QString PluginAddress(const QString& fallback) const;
+
+    QString DesktopPage() const;
+    bool SetDesktopPage(const QString& pagePath);
+
+    // The file behind the store.
+    QString FileName() const;
+
+private:
+    bool Commit();
+    static QString Key(const QString& section, const QString& name);
+
+    std::unique_ptr<QSettings> m_pSettings;
+};

@@ -1,0 +1,176 @@
+// CDesktopActivation: the page setting, the GlowDesk copy, the autostart entry and the start, without a display.
+#include "CDesktopActivation.h"
+#include "CProcessLauncher.h"
+#include "CSettingsStore.h"
+#include "TestHome.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QFileDevice::Permissions kExecutable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+
+struct Installed {
+    ino_t inode = 0;
+    mode_t mode = 0;
+};
+
+Installed StatOf(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {st.st_ino, static_cast<mode_t>(st.st_mode & 07777)};
+}
+
+class DesktopActivation : public ::testing::Test {
+protected:
+    QString App() const { return home.Path("app"); }
+    QString GlowDesk() const { return home.Path(".local/share/glowpane/GlowDesk"); }
+    QString Autostart() const { return home.Path(".config/autostart/glowpane-desktop.desktop"); }
+    void SetUp() override { QDir().mkpath(App()); }
+
+    TestHome home;
+    RecordingLauncher launcher;
+};
+
+}  // namespace
+
+TEST_F(DesktopActivation, CopiesTemplateWritesAutostartAndStartsIt)
+{
+    ASSERT_TRUE(WriteFile(App() + "/GlowSaver.dat", "template one\n", kExecutable));
+    QDir().mkpath(home.Path(".config/autostart"));
+    ASSERT_TRUE(WriteFile(Autostart(), "[Desktop Entry]\nExec=/old/place/GlowDesk --desktop\n"));
+    const auto result = CDesktopActivation(App(), launcher).Activate("/pages/Glowpane.htm");
+    EXPECT_TRUE(result.pageRecorded && result.programReady && result.autostartWritten && result.started);
+
+    EXPECT_EQ(CSettingsStore().DesktopPage(), "/pages/Glowpane.htm");
+    EXPECT_EQ(ReadFile(GlowDesk()), "template one\n");
+    EXPECT_EQ(StatOf(GlowDesk()).mode, 0755u);
+    EXPECT_EQ(ReadFile(Autostart()), "[Desktop Entry]\n"
+                                     "Type=Application\n"
+                                     "Name=Glowpane desktop\n"
+                                     "Comment=Shows the animated Glowpane page as the desktop\n"
+                                     "Exec=\""
+                                         + QFile::encodeName(GlowDesk())
+                                         + "\" --desktop\n"
+                                           "Terminal=false\n"
+                                           "NoDisplay=true\n"
+                                           "X-GNOME-Autostart-enabled=true\n");
+    ASSERT_EQ(launcher.started.size(), 1u);
+    EXPECT_EQ(launcher.started[0].program, GlowDesk());
+    EXPECT_EQ(launcher.started[0].arguments, QStringList({"--desktop", "/pages/Glowpane.htm"}));
+}
+
+TEST_F(DesktopActivation, CopiesOnlyWhenTheTemplateChanged)
+{
+    ASSERT_TRUE(WriteFile(App() + "/GlowSaver.dat", "template one\n", kExecutable));
+    CDesktopActivation activation(App(), launcher);
+    activation.Activate("/pages/A.htm");
+    const Installed first = StatOf(GlowDesk());
+    QFile::setPermissions(GlowDesk(), kExecutable);
+
+    activation.Activate("/pages/B.htm");
+    EXPECT_EQ(StatOf(GlowDesk()).inode, first.inode) << "an identical copy must not be rewritten";
+    EXPECT_EQ(StatOf(GlowDesk()).mode, 0755u);
+
+    ASSERT_TRUE(WriteFile(App() + "/GlowSaver.dat", "template two, longer\n", kExecutable));
+    activation.Activate("/pages/C.htm");
+    EXPECT_EQ(ReadFile(GlowDesk()), "template two, longer\n");
+    EXPECT_NE(StatOf(GlowDesk()).inode, first.inode) << "a new copy is renamed into place, not written over";
+    EXPECT_EQ(CSettingsStore().DesktopPage(), "/pages/C.htm");
+    EXPECT_EQ(launcher.started.size(), 3u);
+    EXPECT_EQ(QDir(home.Path(".local/share/glowpane")).entryList(QDir::Files), QStringList({"GlowDesk"}))
+        << "no temporary file is left behind";
+}
+
+TEST_F(DesktopActivation, FallsBackToTheTemplateAnInstallerUnpacked)
+{
+    const QString unpacked = home.Path("tmp/glowpane-" + QString::number(::getuid()) + "/Glowpane");
+    QDir().mkpath(unpacked);
+    ::chmod(QFile::encodeName(home.Path("tmp/glowpane-" + QString::number(::getuid()))).constData(), 0700);
+    ASSERT_TRUE(WriteFile(unpacked + "/GlowSaver.dat", "from the installer\n"));
+    const auto result = CDesktopActivation(App(), launcher).Activate("/inst/My Desk.htm");
+    EXPECT_TRUE(result.started);
+    EXPECT_EQ(ReadFile(GlowDesk()), "from the installer\n");
+    EXPECT_EQ(StatOf(GlowDesk()).mode, 0755u);
+
+    // Once the installer's files are gone, the copy keeps the desktop working.
+    QDir(unpacked).removeRecursively();
+    EXPECT_TRUE(CDesktopActivation(App(), launcher).Activate("/inst/My Desk.htm").started);
+    EXPECT_EQ(launcher.started.size(), 2u);
+}
+
+TEST_F(DesktopActivation, WithoutAnyTemplateOnlyThePageIsRecorded)
+{
+    const auto result = CDesktopActivation(App(), launcher).Activate("/pages/Glowpane.htm");
+    EXPECT_TRUE(result.pageRecorded);
+    EXPECT_FALSE(result.programReady || result.autostartWritten || result.started);
+    EXPECT_FALSE(QFileInfo::exists(Autostart()));
+    EXPECT_TRUE(launcher.started.empty());
+    EXPECT_EQ(CSettingsStore().DesktopPage(), "/pages/Glowpane.htm");
+}
+
+TEST_F(DesktopActivation, RealStartRunsTheCopyDetachedWithThePage)
+{
+    // The template is a script that writes down how it was started.
+    ASSERT_TRUE(WriteFile(App() + "/GlowSaver.dat",
+                          "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"$(dirname \"$0\")/started.tmp\"\n"
+                          "mv \"$(dirname \"$0\")/started.tmp\" \"$(dirname \"$0\")/started\"\n",
+                          kExecutable));
+    CProcessLauncher real;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.Path("config dir")));
+    const auto result = CDesktopActivation(App(), real).Activate("/pages/My $Desk.htm");
+    EXPECT_TRUE(result.started);
+    EXPECT_EQ(WaitForFile(home.Path(".local/share/glowpane/started")),
+              QFile::encodeName(GlowDesk()) + "\n--desktop\n/pages/My $Desk.htm\n");
+    EXPECT_TRUE(QFileInfo::exists(home.Path("config dir/autostart/glowpane-desktop.desktop")));
+}
+
+TEST_F(DesktopActivation, AutostartEntryRunsThroughADesktopEntryLauncher)
+{
+    // GLib's launcher reads the Exec key back into the program's path, however odd the path.
+    const QString gio = QStandardPaths::findExecutable("gio");
+    if (gio.isEmpty())
+        GTEST_SKIP() << "gio is not installed";
+    ASSERT_TRUE(WriteFile(App() + "/GlowSaver.dat",
+                          "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"$HOME/started.tmp\"\n"
+                          "mv \"$HOME/started.tmp\" \"$HOME/started\"\n",
+                          kExecutable));
+    const QString data = home.Path("we$ird `q` \"d\" \\b 'e'");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+    ASSERT_TRUE(CDesktopActivation(App(), launcher).Activate("/pages/Glowpane.htm").autostartWritten);
+
+    QProcess launch;
+    launch.start(gio, {"launch", Autostart()});
+    ASSERT_TRUE(launch.waitForFinished(10000));
+    EXPECT_EQ(launch.exitCode(), 0) << launch.readAllStandardError().constData();
+    EXPECT_EQ(WaitForFile(home.Path("started")), QFile::encodeName(data + "/glowpane/GlowDesk") + "\n--desktop\n");
+}
+
+TEST(DesktopEntryExec, QuotesAndEscapesArguments)
+{
+    struct Case {
+        const char* argument;
+        const char* exec;
+    };
+    const Case cases[] = {
+        {"/home/u/.local/share/glowpane/GlowDesk", R"("/home/u/.local/share/glowpane/GlowDesk")"},
+        {"/home/my user/GlowDesk", R"("/home/my user/GlowDesk")"},
+        {"/home/u/50%/GlowDesk", R"("/home/u/50%%/GlowDesk")"},
+        {"/home/$USER/GlowDesk", R"("/home/\\$USER/GlowDesk")"},
+        {"/home/a\"b/GlowDesk", R"("/home/a\\"b/GlowDesk")"},
+        {"/home/a`b`/GlowDesk", R"("/home/a\\`b\\`/GlowDesk")"},
+        {"/home/back\\slash/GlowDesk", R"("/home/back\\\\slash/GlowDesk")"},
+        {"/home/new\nline/GlowDesk", R"("/home/new\nline/GlowDesk")"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CDesktopActivation::QuoteExecArgument(QString::fromUtf8(c.argument)), QString::fromUtf8(c.exec))
+            << c.argument;
+}

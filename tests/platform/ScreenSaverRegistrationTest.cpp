@@ -1,0 +1,99 @@
+// CScreenSaverRegistration: ~/.xscreensaver written in place of the old one, the settings program started.
+#include "CScreenSaverRegistration.h"
+#include "CXScreenSaverConfig.h"
+#include "TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+mode_t ModeOf(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+}  // namespace
+
+TEST(ScreenSaverRegistration, CreatesTheFileAndStartsTheSettingsProgram)
+{
+    TestHome home;
+    RecordingLauncher launcher;
+    launcher.installed = "/usr/bin/xscreensaver-settings";
+    launcher.findable = QStringList{"xscreensaver-settings"};
+    const QString saver = home.Path(".local/share/glowpane/system/Party Time.scr");
+
+    const auto result = CScreenSaverRegistration(launcher).Install(saver);
+    EXPECT_EQ(result.index, 0);
+    EXPECT_TRUE(result.settingsStarted);
+    ASSERT_EQ(launcher.started.size(), 1u);
+    EXPECT_EQ(launcher.started[0].program, "/usr/bin/xscreensaver-settings");
+    EXPECT_TRUE(launcher.started[0].arguments.isEmpty());
+
+    const QString file = home.Path(".xscreensaver");
+    EXPECT_EQ(ModeOf(file), 0644u);
+    const CXScreenSaverConfig config(ReadFile(file), true);
+    ASSERT_EQ(config.Programs().size(), 1);
+    EXPECT_EQ(config.Programs()[0].name, "Party Time");
+    EXPECT_EQ(CXScreenSaverConfig::FirstShellWord(config.Programs()[0].command), QFile::encodeName(saver));
+    EXPECT_EQ(config.Value("selected"), "0");
+    EXPECT_EQ(config.Value("mode"), "one");
+}
+
+TEST(ScreenSaverRegistration, ExistingFileKeepsItsModeAndOtherLines)
+{
+    TestHome home;
+    RecordingLauncher launcher;  // finds no settings program
+    const QString file = home.Path(".xscreensaver");
+    const QByteArray original = ReadFile(GLOW_TEST_DATA "/platform/xscreensaver-6.06");
+    ASSERT_TRUE(WriteFile(file, original, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+
+    const QString saver = home.Path(".local/share/glowpane/system/Glowpane.scr");
+    const auto first = CScreenSaverRegistration(launcher).Install(saver);
+    const QByteArray once = ReadFile(file);
+    const auto second = CScreenSaverRegistration(launcher).Install(saver);
+    EXPECT_EQ(first.index, 0);
+    EXPECT_EQ(second.index, 0);
+    EXPECT_FALSE(second.settingsStarted);
+    EXPECT_TRUE(launcher.started.empty());
+    EXPECT_EQ(ReadFile(file), once) << "a second install changes nothing";
+    EXPECT_EQ(ModeOf(file), 0600u);
+
+    CXScreenSaverConfig expected(original, true);
+    expected.Install("Glowpane", saver);
+    EXPECT_EQ(once, expected.Text());
+    EXPECT_EQ(QDir(home.Path()).entryList({".xscreensaver*"}, QDir::Files | QDir::Hidden), QStringList({".xscreensaver"}));
+}
+
+TEST(ScreenSaverRegistration, LinkedFileIsUpdatedThroughTheLink)
+{
+    TestHome home;
+    RecordingLauncher launcher;
+    QDir().mkpath(home.Path("dotfiles"));
+    ASSERT_TRUE(WriteFile(home.Path("dotfiles/xscreensaver"), "timeout: 0:02:00\n"));
+    ASSERT_TRUE(QFile::link(home.Path("dotfiles/xscreensaver"), home.Path(".xscreensaver")));
+    EXPECT_EQ(CScreenSaverRegistration(launcher).Install("/opt/Glowpane.scr").index, 0);
+    EXPECT_TRUE(QFileInfo(home.Path(".xscreensaver")).isSymLink());
+    EXPECT_EQ(CXScreenSaverConfig(ReadFile(home.Path("dotfiles/xscreensaver")), true).Programs().size(), 1);
+}
+
+TEST(ScreenSaverRegistration, RealSettingsProgramIsStartedWithoutWaiting)
+{
+    TestHome home;
+    QDir().mkpath(home.Path("bin"));
+    // Only the older name is on PATH here. It writes down that it ran once the test has got
+    // control back (the file "go"), which it only gets when Install did not wait for it.
+    ASSERT_TRUE(WriteFile(home.Path("bin/xscreensaver-demo"),
+                          "#!/bin/sh\ni=0\n"
+                          "while [ ! -e \"$HOME/go\" ] && [ $i -lt 200 ]; do /bin/sleep 0.05; i=$((i+1)); done\n"
+                          "[ -e \"$HOME/go\" ] && echo started > \"$HOME/demo.tmp\" && /bin/mv \"$HOME/demo.tmp\" \"$HOME/demo\"\n",
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    qputenv("PATH", QFile::encodeName(home.Path("bin")) + ":/usr/bin/nonexistent");
+    CProcessLauncher real;
+    const auto result = CScreenSaverRegistration(real).Install("/opt/Glowpane.scr");
+    WriteFile(home.Path("go"), "");
+    EXPECT_TRUE(result.settingsStarted);
+    EXPECT_EQ(WaitForFile(home.Path("demo")), "started\n");
+}
