@@ -242,12 +242,17 @@ void CInstallWizardDlg::Layout()
     const int footerTop = H - bh - 30 - m_nFooterHeight / 2;
     Control(IDC_FOOTER)->setGeometry(10, footerTop, m_nFooterWidth, m_nFooterHeight);
 
+    // Hidden pages get no resize event until they are shown, so each is laid out here as well.
     const int pageTop = sepTop + 2;
     m_pWelcome->setGeometry(0, 0, W, H - bh - 30);
+    m_pWelcome->Layout(W, H - bh - 30);
     for (CWizardPage* page : {static_cast<CWizardPage*>(m_pDestination), static_cast<CWizardPage*>(m_pComponents),
-                              static_cast<CWizardPage*>(m_pProgress)})
+                              static_cast<CWizardPage*>(m_pProgress)}) {
         page->setGeometry(0, pageTop, W, footerTop - pageTop);
+        page->Layout(W, footerTop - pageTop);
+    }
     m_pPreview->setGeometry(0, 0, W, H);
+    m_pPreview->Layout(W, H);
 }
 
 void CInstallWizardDlg::UpdateButtons()

@@ -60,26 +60,36 @@ QString WaitForWindow(const QString& title, int timeoutMs)
     return {};
 }
 
+// Activates window and types each key into it, as a person would.
 void Keys(const QString& window, const QStringList& keys)
 {
     for (const QString& key : keys) {
-        Run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+        Run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window}, 5000);
+        Run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}, 5000);
         Run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), key});
         QTest::qWait(700);
     }
 }
 
-// Processes whose command line begins with program (started by the installer under the test's home).
+// Processes running program (a path, or a name found in PATH) that the installer started under the
+// test's own home, so that the test ends only what it caused to run.
 QList<qint64> ProcessesOf(const QString& program)
 {
     QList<qint64> pids;
+    const QByteArray home = "HOME=" + QDir::homePath().toUtf8();
     for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         bool ok = false;
         const qint64 pid = entry.toLongLong(&ok);
         if (!ok)
             continue;
         QFile cmdline(QStringLiteral("/proc/") + entry + QStringLiteral("/cmdline"));
-        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().startsWith(program.toUtf8() + '\0'))
+        QFile environ(QStringLiteral("/proc/") + entry + QStringLiteral("/environ"));
+        if (!cmdline.open(QIODevice::ReadOnly) || !environ.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray argv0 = cmdline.readAll().split('\0').value(0);
+        const bool same = program.contains(QLatin1Char('/')) ? argv0 == program.toUtf8()
+                                                             : argv0.split('/').last() == program.toUtf8();
+        if (same && environ.readAll().split('\0').contains(home))
             pids << pid;
     }
     return pids;
@@ -153,10 +163,17 @@ private slots:
         // Next (welcome), Next (destination: the project's folder), Install (both components).
         Keys(window, {QStringLiteral("Return"), QStringLiteral("Return"), QStringLiteral("Return")});
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(folder + QStringLiteral("/Borealis.htm")), 30000);
-        // Finish.
-        QTest::qWait(1000);
+        // The screensaver settings the installation opened (when XScreenSaver is installed) come
+        // up over the wizard; the person closes them, then presses Finish.
+        QTest::qWait(1500);
+        for (qint64 pid : ProcessesOf(QStringLiteral("xscreensaver-settings")))
+            ::kill(static_cast<pid_t>(pid), SIGTERM);
+        QTest::qWait(500);
+        QCOMPARE(p.state(), QProcess::Running);
+        QCOMPARE(WaitForWindow(QStringLiteral("Borealis Setup"), 5000), window);
         Keys(window, {QStringLiteral("Escape")});
-        QVERIFY(p.waitForFinished(30000));
+        QVERIFY(p.state() == QProcess::NotRunning || p.waitForFinished(30000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QCOMPARE(p.exitCode(), 0);
 
         QVERIFY(QFileInfo::exists(folder + QStringLiteral("/Borealis.swf")));

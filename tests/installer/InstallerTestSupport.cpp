@@ -24,6 +24,7 @@ void CopyField(char* field, std::size_t size, const QString& text)
 QString MakeFreshHome()
 {
     static QTemporaryDir root(QDir::tempPath() + QStringLiteral("/glowinst-test-XXXXXX"));
+    root.setAutoRemove(qEnvironmentVariableIsEmpty("GLOW_KEEP_TEST_HOME"));  // kept for a post-mortem
     const QString home = root.path() + QStringLiteral("/home");
     for (const char* sub : {"", "/.local/share", "/.config", "/.cache", "/run", "/tmp"})
         QDir().mkpath(home + QString::fromLatin1(sub));

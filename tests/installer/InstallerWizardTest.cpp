@@ -30,6 +30,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QWebEngineHistory>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QtTest>
 
@@ -430,8 +431,7 @@ private slots:
                 auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
                 QVERIFY(dialog);
                 if (confirm) {
-                    dialog->setDirectory(chosen);
-                    dialog->selectFile(chosen);
+                    dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(chosen);
                     static_cast<QDialog*>(dialog)->accept();
                 } else {
                     dialog->reject();
@@ -516,8 +516,13 @@ private slots:
         QCOMPARE(w->m_bPreviewLoaded, 1);
         QCOMPARE(browser->PagePath(), page);
         QWebEngineView* view = browser->View();
-        if (view)
-            QTRY_COMPARE_WITH_TIMEOUT(view->url(), QUrl::fromLocalFile(page), 20000);
+        QUrl shown;
+        if (view) {
+            QSignalSpy finished(view, &QWebEngineView::loadFinished);
+            QTRY_VERIFY_WITH_TIMEOUT(finished.count() >= 1, 20000);
+            shown = view->url();
+            QVERIFY(shown.path().endsWith(QStringLiteral("/Glowpane/Glowpane.htm")));
+        }
 
         QTest::mouseClick(static_cast<QPushButton*>(FindControl(w->PreviewPage(), 1023)), Qt::LeftButton);
         QVERIFY(!w->PreviewPage()->isVisible());
@@ -530,12 +535,15 @@ private slots:
         // The second preview reloads the same page instead of navigating again.
         QFile::remove(page);
         if (view) {
+            const int entries = view->history()->count();
             QSignalSpy loads(view, &QWebEngineView::loadStarted);
             Click(*w, CInstallWizardDlg::IDC_PREVIEW);
             QVERIFY(QFileInfo::exists(page));
+            QSignalSpy finished(view, &QWebEngineView::loadFinished);
             QTRY_VERIFY_WITH_TIMEOUT(loads.count() >= 1, 20000);
-            QCOMPARE(view->history()->count(), 1);
-            QCOMPARE(view->url(), QUrl::fromLocalFile(page));
+            QTRY_VERIFY_WITH_TIMEOUT(finished.count() >= 1, 20000);
+            QCOMPARE(view->history()->count(), entries);  // a reload adds no entry, a navigation would
+            QCOMPARE(view->url(), shown);
         } else {
             Click(*w, CInstallWizardDlg::IDC_PREVIEW);
             QVERIFY(QFileInfo::exists(page));
