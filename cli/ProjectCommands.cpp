@@ -3,17 +3,29 @@
 #include "Commands.h"
 
 #include "CProject.h"
+#include "CScreenMetrics.h"
 #include "Environment.h"
 #include "RecordText.h"
 
+#include <QDir>
+#include <QGuiApplication>
+#include <QLibraryInfo>
+
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iostream>
 #include <limits>
+#include <memory>
 #include <sstream>
 #include <system_error>
+#include <dlfcn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -64,8 +76,9 @@ const char kSetHelp[] =
 const char kPageHelp[] =
     "usage: glowpane page PROJECT.glw [--dpi N] [--screen-height N] [--work-area-height N]\n\n"
     "Writes the project's page to standard output, byte for byte. The screen metrics\n"
-    "matter only for a caption: without options 96 dpi and a 1080-pixel screen with no\n"
-    "task bar (the work area is the whole screen).\n";
+    "matter only for a caption: without options they are the primary screen's when a\n"
+    "display is reachable, else 96 dpi and a 1080-pixel screen with no task bar (the\n"
+    "work area is the whole screen).\n";
 
 // The folder of the running program.
 std::string ApplicationFolder()
@@ -479,6 +492,88 @@ int RunSet(const Args& args)
     return kExitOk;
 }
 
+// ---- page: the display --------------------------------------------------------------------
+
+bool IsSet(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// True when an X server answers on $DISPLAY. Asked through libxcb, as Qt's own X11 platform
+// asks, so that a display Qt could not open never makes it end the program.
+bool X11Reachable()
+{
+    if (!IsSet("DISPLAY"))
+        return false;
+    void* xcb = ::dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (!xcb)
+        return false;
+    using Connect = void* (*)(const char*, int*);
+    using HasError = int (*)(void*);
+    using Disconnect = void (*)(void*);
+    const auto connect = reinterpret_cast<Connect>(::dlsym(xcb, "xcb_connect"));
+    const auto hasError = reinterpret_cast<HasError>(::dlsym(xcb, "xcb_connection_has_error"));
+    const auto disconnect = reinterpret_cast<Disconnect>(::dlsym(xcb, "xcb_disconnect"));
+    bool reachable = false;
+    if (connect && hasError && disconnect) {
+        void* connection = connect(nullptr, nullptr);
+        reachable = connection && hasError(connection) == 0;
+        if (connection)
+            disconnect(connection);
+    }
+    ::dlclose(xcb);
+    return reachable;
+}
+
+// True when a Wayland compositor accepts a connection on $WAYLAND_DISPLAY and Qt has its
+// Wayland platform to talk to it.
+bool WaylandReachable()
+{
+    if (!IsSet("WAYLAND_DISPLAY"))
+        return false;
+    const QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platforms");
+    if (platforms.entryList({"libqwayland*"}, QDir::Files).isEmpty())
+        return false;
+    std::string socketPath = std::getenv("WAYLAND_DISPLAY");
+    if (socketPath[0] != '/') {
+        if (!IsSet("XDG_RUNTIME_DIR"))
+            return false;
+        socketPath = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/" + socketPath;
+    }
+    sockaddr_un address {};
+    if (socketPath.size() >= sizeof address.sun_path)
+        return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool reachable = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return reachable;
+}
+
+// A QGuiApplication on the reachable display, or nothing when there is none. Unless the user
+// chose a Qt platform, the one that was found reachable is asked for.
+std::unique_ptr<QGuiApplication> OpenDisplay()
+{
+    const bool x11 = X11Reachable();
+    if (!x11 && !WaylandReachable())
+        return nullptr;
+    if (!IsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", x11 ? "xcb" : "wayland");
+    // Standard output carries the page; Qt's notes about the session stay out of standard error too.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            std::cerr << "glowpane: " << message.toLocal8Bit().constData() << '\n';
+    });
+    static int argc = 1;
+    static char name[] = "glowpane";
+    static char* argv[] = {name, nullptr};
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
 int RunPage(const Args& args)
 {
     if (WantsHelp(args)) {
@@ -523,6 +618,9 @@ int RunPage(const Args& args)
     CProject project;
     if (const int rc = LoadOrFail(project, file))
         return rc;
+    std::unique_ptr<QGuiApplication> display;
+    if (dpi.empty() && screenHeight.empty() && workAreaHeight.empty() && (display = OpenDisplay()))
+        metrics = CScreenMetrics::Primary();
     CEnvironment& previous = GetEnvironment();
     PageEnvironment env(previous, metrics);
     SetEnvironment(&env);

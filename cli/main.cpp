@@ -2,6 +2,8 @@
 #include "CliSupport.h"
 #include "Commands.h"
 
+#include "CDesktopEnvironment.h"
+
 #include <iostream>
 
 namespace {
@@ -47,9 +49,16 @@ int main(int argc, char** argv)
         return kExitOk;
     }
     const Args args(argv + 2, argv + argc);
-    for (const Command& c : kCommands)
-        if (name == c.name)
-            return c.run(args);
+    for (const Command& c : kCommands) {
+        if (name == c.name) {
+            // Folders, settings and activation are the user's real ones (HOME and XDG_* decide).
+            CDesktopEnvironment desktop;
+            SetEnvironment(&desktop);
+            const int rc = c.run(args);
+            SetEnvironment(nullptr);
+            return rc;
+        }
+    }
     std::cerr << "glowpane: unknown command '" << name << "'\n";
     PrintHelp(std::cerr);
     return kExitUsage;

@@ -54,6 +54,24 @@ void CDesktopEnvironment::ActivateWallpaper(const std::string& pagePath)
     CDesktopActivation(m_strApplicationFolder, *m_pLauncher).Activate(FromPath(pagePath));
 }
 
+bool CDesktopEnvironment::ReadBinarySetting(const std::string& section, const std::string& name,
+                                            std::vector<std::uint8_t>& value) const
+{
+    const std::optional<QByteArray> bytes =
+        CSettingsStore().ReadBinary(QString::fromStdString(section), QString::fromStdString(name));
+    if (!bytes)
+        return false;
+    value.assign(bytes->begin(), bytes->end());
+    return true;
+}
+
+bool CDesktopEnvironment::WriteBinarySetting(const std::string& section, const std::string& name,
+                                             const std::vector<std::uint8_t>& value)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(value.data()), static_cast<qsizetype>(value.size()));
+    return CSettingsStore().WriteBinary(QString::fromStdString(section), QString::fromStdString(name), bytes);
+}
+
 void CDesktopEnvironment::StartScreenSaverInstallation(const std::string& path)
 {
     CScreenSaverRegistration(*m_pLauncher).Install(FromPath(path));

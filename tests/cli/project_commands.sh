@@ -7,6 +7,10 @@ DATA=$2
 work=$(mktemp -d /tmp/glow-cli-test.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
+# The tool reads the user's settings (the player addresses): a home of its own.
+export HOME="$work/home" TMPDIR="$work"
+unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR
+mkdir -p "$HOME"
 failures=0
 
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }

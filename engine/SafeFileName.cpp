@@ -1,0 +1,19 @@
+// SafeFileName: checks for names that become file names inside a chosen folder.
+#include "SafeFileName.h"
+
+bool IsSafeFileName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string("/\0", 2)) == std::string::npos;
+}
+
+bool IsSafeExtension(const std::string& extension)
+{
+    return extension.find_first_of(std::string("/\0", 2)) == std::string::npos;
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name)
+{
+    if (!folder.empty() && folder.back() == '/')
+        return folder + name;
+    return folder + "/" + name;
+}

@@ -1,0 +1,15 @@
+// SafeFileName: names that may become one file name inside a folder the caller chose.
+//
+// Record names, installer names and picture extensions come from project files, which may
+// come from anyone. Joined to a folder they must not lead out of it: a name is one path
+// component (no slash, no NUL) and never "." or ".."; an extension adds no slash or NUL.
+#pragma once
+
+#include <string>
+
+// True for a non-empty single path component other than "." and "..".
+bool IsSafeFileName(const std::string& name);
+// True for an extension (possibly empty) that keeps a safe name inside its folder.
+bool IsSafeExtension(const std::string& extension);
+// folder + "/" + name, without doubling a slash the folder already ends with.
+std::string JoinPath(const std::string& folder, const std::string& name);
