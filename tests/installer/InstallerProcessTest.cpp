@@ -149,10 +149,14 @@ private slots:
         spec.installerName = QStringLiteral("Borealis");
         const QString folder = QDir::homePath() + QStringLiteral("/Desktops/Borealis Desk");
         spec.installationFolder = folder;
-        const QString project = m_work + QStringLiteral("/borealis.glw");
-        QVERIFY(WriteProject(project, spec));
+        // Built the way the editor builds it.
         const QString installer = m_work + QStringLiteral("/Borealis.run");
-        QVERIFY(MakeInstaller(installer, {project, m_saverTemplate}));
+        {
+            CProject project;
+            MakeProject(project, spec);
+            QVERIFY(project.BuildInstaller(installer.toStdString()));
+        }
+        QVERIFY(QFileInfo(installer).isExecutable());
 
         QProcess p;
         p.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -205,6 +209,7 @@ int main(int argc, char** argv)
     MakeFreshHome();
     QCoreApplication app(argc, argv);
     CDesktopEnvironment environment;
+    environment.SetApplicationFolder(AppFolder());  // where BuildInstaller finds the templates
     SetEnvironment(&environment);
     InstallerProcessTest test;
     const int result = QTest::qExec(&test, argc, argv);
