@@ -161,8 +161,12 @@ QString CInstallWizardDlg::AdditionalInfo() const
 
 QString CInstallWizardDlg::InstalledBaseName() const
 {
-    const QString name = InstallerName();
-    return name.isEmpty() ? QStringLiteral("Glowpane") : name;
+    // The name comes with the package: it must stay one file name inside the chosen folders.
+    QString name = InstallerName();
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return QStringLiteral("Glowpane");
+    return name;
 }
 
 QPushButton* CInstallWizardDlg::Button(int id) const { return qobject_cast<QPushButton*>(Control(id)); }

@@ -688,6 +688,35 @@ private slots:
         QVERIFY(w->ProgressPage()->Text()->text().contains(folder));
     }
 
+    void installedFilesStayInsideTheirFolders_data()
+    {
+        QTest::addColumn<QString>("installerName");
+        QTest::addColumn<QString>("baseName");
+        QTest::newRow("plain") << "Aurora" << "Aurora";
+        QTest::newRow("dots and spaces") << "My Desk 2.0" << "My Desk 2.0";
+        QTest::newRow("climbing out") << "../../escape" << ".._.._escape";
+        QTest::newRow("a folder in the name") << "sub/Desk" << "sub_Desk";
+        QTest::newRow("dot") << "." << "Glowpane";
+        QTest::newRow("dot dot") << ".." << "Glowpane";
+        QTest::newRow("empty") << "" << "Glowpane";
+    }
+    void installedFilesStayInsideTheirFolders()
+    {
+        QFETCH(QString, installerName);
+        QFETCH(QString, baseName);
+        ProjectSpec spec;
+        spec.installerName = installerName;
+        auto w = MakeWizard(spec);
+        QCOMPARE(w->InstalledBaseName(), baseName);
+        static int run = 0;
+        const QString folder = QDir::homePath() + QStringLiteral("/names/") + QString::number(++run);
+        InstallTo(*w, folder, true, true);
+        QVERIFY(QFileInfo::exists(folder + QLatin1Char('/') + baseName + QStringLiteral(".htm")));
+        const QString system = QString::fromUtf8(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/glowpane/system");
+        QVERIFY(QFileInfo::exists(system + QLatin1Char('/') + baseName + QStringLiteral(".scr")));
+        QVERIFY(!QFileInfo::exists(QDir::homePath() + QStringLiteral("/escape.htm")));
+    }
+
     void createFolderPath()
     {
         const QString base = QDir::homePath() + QStringLiteral("/cfp");
