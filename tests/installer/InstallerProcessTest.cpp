@@ -10,7 +10,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
+#include <QTemporaryFile>
 #include <QtTest>
 
 #include <csignal>
@@ -58,6 +60,35 @@ QString WaitForWindow(const QString& title, int timeoutMs)
         QTest::qWait(200);
     }
     return {};
+}
+
+// The screen as a person sees it.
+QImage ScreenShot()
+{
+    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/shot-XXXXXX.png"));
+    if (!file.open())
+        return {};
+    Run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), file.fileName()});
+    return QImage(file.fileName());
+}
+
+// Pixels (of every second row and column) that differ between a and b; varied tells whether a
+// shows more than one colour.
+int ChangedPixels(const QImage& a, const QImage& b, bool* varied)
+{
+    int changed = 0;
+    *varied = false;
+    if (a.isNull() || a.size() != b.size())
+        return 0;
+    const QRgb first = a.pixel(0, 0);
+    for (int y = 0; y < a.height(); y += 2)
+        for (int x = 0; x < a.width(); x += 2) {
+            if (a.pixel(x, y) != b.pixel(x, y))
+                ++changed;
+            if (a.pixel(x, y) != first)
+                *varied = true;
+        }
+    return changed;
 }
 
 // Activates window and types each key into it, as a person would.
@@ -194,13 +225,29 @@ private slots:
         QVERIFY(entry.open(QIODevice::ReadOnly));
         QVERIFY(entry.readAll().contains("--desktop"));
 
-        // The live desktop the installation started runs from the data folder's copy of the template.
+        // The live desktop the installation started runs from the data folder's copy of the template
+        // (it is ended when the test ends) ...
         const QString desk = data + QStringLiteral("/GlowDesk");
         QVERIFY(QFileInfo(desk).isExecutable());
-        QList<qint64> live;
-        QTRY_VERIFY_WITH_TIMEOUT(!(live = ProcessesOf(desk)).isEmpty(), 20000);
-        for (qint64 pid : live)
-            ::kill(static_cast<pid_t>(pid), SIGTERM);
+        struct EndLater {
+            QList<qint64> pids;
+            ~EndLater()
+            {
+                for (qint64 pid : pids)
+                    ::kill(static_cast<pid_t>(pid), SIGTERM);
+            }
+        } live;
+        QTRY_VERIFY_WITH_TIMEOUT(!(live.pids = ProcessesOf(desk)).isEmpty(), 20000);
+        // ... and plays the movie: the screen keeps changing.
+        bool moving = false, varied = false;
+        for (int attempt = 0; attempt < 30 && !(moving && varied); ++attempt) {
+            const QImage before = ScreenShot();
+            QTest::qWait(400);
+            const QImage after = ScreenShot();
+            moving = ChangedPixels(before, after, &varied) > 50;
+        }
+        QVERIFY2(varied, "the desktop shows nothing");
+        QVERIFY2(moving, "the desktop does not move");
     }
 };
 

@@ -16,6 +16,7 @@
 #include "WebEngineSetup.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -521,6 +522,20 @@ private slots:
             QSignalSpy finished(view, &QWebEngineView::loadFinished);
             QTRY_VERIFY_WITH_TIMEOUT(finished.count() >= 1, 20000);
             shown = view->url();
+            // A person sees the movie playing in the preview: the browser's area changes from one
+            // moment to the next.
+            const QRect area(browser->mapToGlobal(QPoint(0, 0)), browser->size());
+            int changed = 0;
+            for (int attempt = 0; attempt < 40 && changed < 50; ++attempt) {
+                const QImage a = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+                QTest::qWait(300);
+                const QImage b = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+                changed = 0;
+                for (int y = 0; y < a.height() && y < b.height(); y += 2)
+                    for (int x = 0; x < a.width() && x < b.width(); x += 2)
+                        changed += a.pixel(x, y) != b.pixel(x, y);
+            }
+            QVERIFY2(changed >= 50, "the preview shows no moving movie");
             QVERIFY(shown.path().endsWith(QStringLiteral("/Glowpane/Glowpane.htm")));
         }
 
