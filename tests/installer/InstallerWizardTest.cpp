@@ -581,6 +581,19 @@ private slots:
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20), w->mapToGlobal(QPoint(20, 20)));
         QApplication::sendEvent(w.get(), &event);
         QVERIFY(sawAbout);
+        // Alt+Space opens the same menu from the keyboard.
+        sawAbout = false;
+        QTimer::singleShot(200, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            for (QAction* a : menu->actions())
+                sawAbout = sawAbout || a->text() == QStringLiteral("&About...");
+            menu->close();
+        });
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QTest::keyClick(w.get(), Qt::Key_Space, Qt::AltModifier);
+        QVERIFY(sawAbout);
 
         // Command 16 (with the low bits the system adds) opens the About box.
         QString link, product;
