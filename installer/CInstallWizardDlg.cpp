@@ -12,6 +12,7 @@
 #include "Environment.h"
 #include "InstallerStrings.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -297,8 +298,25 @@ void CInstallWizardDlg::UpdateButtons()
 
 void CInstallWizardDlg::EnableNext(bool enable) { Button(IDC_NEXT)->setEnabled(enable); }
 
+void CInstallWizardDlg::RescueFocus(QWidget* leaving)
+{
+    // A control that disappears would hand the focus to the next one in the chain, often Back,
+    // which then takes Enter as the default button. Next keeps Enter meaning Next.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && leaving->isAncestorOf(focus)) {
+        QPushButton* next = Button(IDC_NEXT);
+        if (next->isVisible() && next->isEnabled())
+            next->setFocus(Qt::OtherFocusReason);
+        else
+            setFocus(Qt::OtherFocusReason);
+    }
+}
+
 void CInstallWizardDlg::HideStepPages()
 {
+    for (QWidget* page : {static_cast<QWidget*>(m_pWelcome), static_cast<QWidget*>(m_pDestination),
+                          static_cast<QWidget*>(m_pComponents), static_cast<QWidget*>(m_pProgress)})
+        RescueFocus(page);
     m_pWelcome->hide();
     m_pDestination->hide();
     m_pComponents->hide();
@@ -391,6 +409,7 @@ void CInstallWizardDlg::OnReturn()
 {
     for (int id : {IDC_BACK, IDC_NEXT, IDC_CANCEL, IDC_PREVIEW})
         Control(id)->show();
+    RescueFocus(m_pPreview);
     m_pPreview->hide();
 }
 

@@ -105,6 +105,8 @@ protected:
 
 private:
     void HideStepPages();
+    // Moves the focus to Next (or the frame) when it lies inside leaving, which is about to hide.
+    void RescueFocus(QWidget* leaving);
     void ShowTexts(int titleId, int subtitleId, const QString& text);
 
     CPreviewPage* m_pPreview = nullptr;

@@ -326,6 +326,33 @@ private slots:
         QCOMPARE(w->result(), int(CInstallWizardDlg::IDC_CANCEL));
     }
 
+    void enterKeyPressesNext()
+    {
+        auto w = MakeWizard(ProjectSpec{});
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(w->CurrentPage(), w->DestinationPage());
+        QLineEdit* edit = w->DestinationPage()->Edit();
+        QTest::mouseClick(edit, Qt::LeftButton);
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("/opt/by-keyboard"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(w->CurrentPage(), w->ComponentsPage());
+        QCOMPARE(w->m_strFolder, QStringLiteral("/opt/by-keyboard"));
+        // The folder box went away with its page; Enter still means Next, not Back.
+        QCOMPARE(QApplication::focusWidget(), w->Button(CInstallWizardDlg::IDC_NEXT));
+        w->ComponentsPage()->WallpaperBox()->setChecked(false);
+        w->ComponentsPage()->ScreensaverBox()->setChecked(false);
+        MessageBoxWatcher watcher;
+        watcher.Arm();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(watcher.seen, 1);
+        QCOMPARE(w->CurrentPage(), w->ComponentsPage());
+        QTest::keyClick(w.get(), Qt::Key_Escape);
+        QVERIFY(!w->isVisible());
+    }
+
     void escapeAndClose()
     {
         auto w = MakeWizard(ProjectSpec{});
