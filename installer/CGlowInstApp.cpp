@@ -66,9 +66,10 @@ void CGlowInstApp::RunWizard(const std::string& projectFile, CSelfExe& package, 
     package.ExtractEntry(1, folder + "/" + kSaverTemplate);
 
     ProjectRecord& record = wizard.Project().Record();
+    static_assert(sizeof record.installerName < sizeof record.name, "the installer name fits the name");
     std::memset(record.name, 0, sizeof record.name);
-    std::strncpy(record.name, record.installerName, sizeof record.installerName - 1);
+    std::memcpy(record.name, record.installerName, ::strnlen(record.installerName, sizeof record.installerName));
     if (record.name[0] == '\0')
-        std::strncpy(record.name, "Glowpane", sizeof record.name - 1);
+        std::memcpy(record.name, "Glowpane", sizeof "Glowpane");
     wizard.DoModal();
 }

@@ -224,9 +224,13 @@ private slots:
         QFile entry(autostart + QLatin1Char('/') + entries.first());
         QVERIFY(entry.open(QIODevice::ReadOnly));
         QVERIFY(entry.readAll().contains("--desktop"));
+    }
 
-        // The live desktop the installation started runs from the data folder's copy of the template
-        // (it is ended when the test ends) ...
+    // After the full installation: the live desktop it started runs from the data folder's copy
+    // of the template (the test ends it) and plays the movie.
+    void liveDesktopPlaysTheInstalledMovie()
+    {
+        const QString data = QString::fromUtf8(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/glowpane");
         const QString desk = data + QStringLiteral("/GlowDesk");
         QVERIFY(QFileInfo(desk).isExecutable());
         struct EndLater {
@@ -238,7 +242,7 @@ private slots:
             }
         } live;
         QTRY_VERIFY_WITH_TIMEOUT(!(live.pids = ProcessesOf(desk)).isEmpty(), 20000);
-        // ... and plays the movie: the screen keeps changing.
+        // The screen keeps changing.
         bool moving = false, varied = false;
         for (int attempt = 0; attempt < 30 && !(moving && varied); ++attempt) {
             const QImage before = ScreenShot();
