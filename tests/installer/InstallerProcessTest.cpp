@@ -176,15 +176,15 @@ private slots:
 
     void fullInstallationThroughTheRealProgram()
     {
-        ProjectSpec spec;
-        spec.installerName = QStringLiteral("Borealis");
+        InstallerFields fields;
+        fields.installerName = QStringLiteral("Borealis");
         const QString folder = QDir::homePath() + QStringLiteral("/Desktops/Borealis Desk");
-        spec.installationFolder = folder;
+        fields.installationFolder = folder;
         // Built the way the editor builds it.
         const QString installer = m_work + QStringLiteral("/Borealis.run");
         {
             CProject project;
-            MakeProject(project, spec);
+            MakeProject(project, fields);
             QVERIFY(project.BuildInstaller(installer.toStdString()));
         }
         QVERIFY(QFileInfo(installer).isExecutable());

@@ -44,24 +44,24 @@ QString AppFolder()
     return dir.isEmpty() ? QStringLiteral(GLOW_APP_DIR) : QString::fromUtf8(dir);
 }
 
-void MakeProject(CProject& project, const ProjectSpec& spec)
+void MakeProject(CProject& project, const InstallerFields& fields)
 {
     SetNewProjectDefaults(project, AppFolder().toStdString(), 96);
     ProjectRecord& r = project.Record();
     r.installerInfoSet = 1;
-    CopyField(r.installerName, sizeof r.installerName, spec.installerName);
-    CopyField(r.additionalInfo, sizeof r.additionalInfo, spec.additionalInfo);
-    CopyField(r.installationFolder, sizeof r.installationFolder, spec.installationFolder);
-    r.useWindowsFolder = spec.useWindowsFolder;
-    CopyField(r.copyright, sizeof r.copyright, spec.copyright);
-    r.wallpaperState = spec.wallpaperState;
-    r.screensaverState = spec.screensaverState;
+    CopyField(r.installerName, sizeof r.installerName, fields.installerName);
+    CopyField(r.additionalInfo, sizeof r.additionalInfo, fields.additionalInfo);
+    CopyField(r.installationFolder, sizeof r.installationFolder, fields.installationFolder);
+    r.useWindowsFolder = fields.useWindowsFolder;
+    CopyField(r.copyright, sizeof r.copyright, fields.copyright);
+    r.wallpaperState = fields.wallpaperState;
+    r.screensaverState = fields.screensaverState;
 }
 
-bool WriteProject(const QString& path, const ProjectSpec& spec)
+bool WriteProject(const QString& path, const InstallerFields& fields)
 {
     CProject project;
-    MakeProject(project, spec);
+    MakeProject(project, fields);
     return project.Save(path.toStdString()) != 0;
 }
 

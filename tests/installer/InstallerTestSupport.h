@@ -15,7 +15,7 @@ namespace InstallerTest {
 // Call first thing in main, before QApplication exists. Returns the folder.
 QString MakeFreshHome();
 
-struct ProjectSpec {
+struct InstallerFields {
     QString installerName = QStringLiteral("Aurora");
     QString additionalInfo = QStringLiteral("Made for the test.");
     QString installationFolder;  // empty: the Windows folder
@@ -25,10 +25,10 @@ struct ProjectSpec {
     int screensaverState = 0;
 };
 
-// Fills project with the new-project defaults (the default movie of the application folder) and spec.
-void MakeProject(CProject& project, const ProjectSpec& spec);
+// Fills project with the new-project defaults (the default movie of the application folder) and fields.
+void MakeProject(CProject& project, const InstallerFields& fields);
 // Saves such a project to path; true on success.
-bool WriteProject(const QString& path, const ProjectSpec& spec);
+bool WriteProject(const QString& path, const InstallerFields& fields);
 
 // The application folder of the build (GlowInst.dat, GlowSaver.dat, Glowpane.swf).
 QString AppFolder();

@@ -54,10 +54,10 @@ public:
 };
 
 // A wizard as the start-up leaves it: project loaded, record name = installer name, shown.
-std::unique_ptr<CInstallWizardDlg> MakeWizard(const ProjectSpec& spec)
+std::unique_ptr<CInstallWizardDlg> MakeWizard(const InstallerFields& fields)
 {
     auto wizard = std::make_unique<CInstallWizardDlg>();
-    MakeProject(wizard->Project(), spec);
+    MakeProject(wizard->Project(), fields);
     ProjectRecord& r = wizard->Project().Record();
     std::memset(r.name, 0, sizeof r.name);
     std::strncpy(r.name, r.installerName[0] ? r.installerName : "Glowpane", sizeof r.name - 1);
@@ -152,8 +152,8 @@ private slots:
 
     void welcomeTextsAndFrame()
     {
-        ProjectSpec spec;
-        auto w = MakeWizard(spec);
+        InstallerFields fields;
+        auto w = MakeWizard(fields);
         QCOMPARE(w->windowTitle(), QStringLiteral("Aurora Setup"));
         QCOMPARE(Text(w->WelcomePage()->Control(1013)), QStringLiteral("Welcome to Aurora Setup Wizard"));
         QCOMPARE(Text(w->WelcomePage()->Control(1014)),
@@ -182,10 +182,10 @@ private slots:
 
     void emptyInstallerNameAndInformation()
     {
-        ProjectSpec spec;
-        spec.installerName.clear();
-        spec.additionalInfo.clear();
-        auto w = MakeWizard(spec);
+        InstallerFields fields;
+        fields.installerName.clear();
+        fields.additionalInfo.clear();
+        auto w = MakeWizard(fields);
         QCOMPARE(w->windowTitle(), QStringLiteral(" Setup"));
         QVERIFY(Text(w->WelcomePage()->Control(1014)).endsWith(QStringLiteral("Click Next to continue.\n\n")));
         QCOMPARE(w->InstalledBaseName(), QStringLiteral("Glowpane"));
@@ -202,7 +202,7 @@ private slots:
     void layoutFollowsTheFormulas()
     {
         QFETCH(QSize, size);
-        auto w = MakeWizard(ProjectSpec{});
+        auto w = MakeWizard(InstallerFields{});
         const CDialogUnits du(InstallerDialogFont());
         if (size.isEmpty()) {
             // The template's 332 x 223 dialog units in the dialog font's average character size.
@@ -276,9 +276,9 @@ private slots:
 
     void pageFlowAndButtonStates()
     {
-        ProjectSpec spec;
-        spec.installationFolder = QStringLiteral("/srv/aurora");
-        auto w = MakeWizard(spec);
+        InstallerFields fields;
+        fields.installationFolder = QStringLiteral("/srv/aurora");
+        auto w = MakeWizard(fields);
         Click(*w, CInstallWizardDlg::IDC_NEXT);
         QCOMPARE(w->CurrentPage(), w->DestinationPage());
         CheckButtons(*w, {true, true, true, false, "&Next >", "&Cancel"});
@@ -328,7 +328,7 @@ private slots:
 
     void enterKeyPressesNext()
     {
-        auto w = MakeWizard(ProjectSpec{});
+        auto w = MakeWizard(InstallerFields{});
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -355,12 +355,12 @@ private slots:
 
     void escapeAndClose()
     {
-        auto w = MakeWizard(ProjectSpec{});
+        auto w = MakeWizard(InstallerFields{});
         QTest::keyClick(w.get(), Qt::Key_Escape);
         QVERIFY(!w->isVisible());
 
         // In the preview Escape does nothing, the title-bar close still ends the wizard.
-        auto v = MakeWizard(ProjectSpec{});
+        auto v = MakeWizard(InstallerFields{});
         Click(*v, CInstallWizardDlg::IDC_PREVIEW);
         QTest::keyClick(v.get(), Qt::Key_Escape);
         QVERIFY(v->isVisible());
@@ -388,7 +388,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(bool, next);
-        auto w = MakeWizard(ProjectSpec{});
+        auto w = MakeWizard(InstallerFields{});
         Click(*w, CInstallWizardDlg::IDC_NEXT);
         w->DestinationPage()->Edit()->setText(QStringLiteral("/placeholder"));
         w->DestinationPage()->Edit()->selectAll();
@@ -399,7 +399,7 @@ private slots:
 
     void homePrefixIsExpandedAndRuleReappliesOnlyOnChange()
     {
-        auto w = MakeWizard(ProjectSpec{});
+        auto w = MakeWizard(InstallerFields{});
         Click(*w, CInstallWizardDlg::IDC_NEXT);
         w->DestinationPage()->Edit()->setText(QStringLiteral("~/Desks"));
         Click(*w, CInstallWizardDlg::IDC_NEXT);
@@ -429,10 +429,10 @@ private slots:
         QFETCH(QString, folder);
         QFETCH(int, useWindowsFolder);
         QFETCH(bool, expectWindowsFolder);
-        ProjectSpec spec;
-        spec.installationFolder = folder;
-        spec.useWindowsFolder = useWindowsFolder;
-        auto w = MakeWizard(spec);
+        InstallerFields fields;
+        fields.installationFolder = folder;
+        fields.useWindowsFolder = useWindowsFolder;
+        auto w = MakeWizard(fields);
         const QString windows = QString::fromUtf8(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/glowpane");
         QCOMPARE(QString::fromStdString(GetEnvironment().GetWindowsFolder()), windows);
         Click(*w, CInstallWizardDlg::IDC_NEXT);
@@ -448,7 +448,7 @@ private slots:
 
     void browseReplacesTheTextOnlyWhenConfirmed()
     {
-        auto w = MakeWizard(ProjectSpec{});
+        auto w = MakeWizard(InstallerFields{});
         Click(*w, CInstallWizardDlg::IDC_NEXT);
         const QString chosen = QDir::homePath() + QStringLiteral("/Chosen");
         QDir().mkpath(chosen);
@@ -487,10 +487,10 @@ private slots:
     {
         QFETCH(int, wallpaperState);
         QFETCH(int, screensaverState);
-        ProjectSpec spec;
-        spec.wallpaperState = wallpaperState;
-        spec.screensaverState = screensaverState;
-        auto w = MakeWizard(spec);
+        InstallerFields fields;
+        fields.wallpaperState = wallpaperState;
+        fields.screensaverState = screensaverState;
+        auto w = MakeWizard(fields);
         Click(*w, CInstallWizardDlg::IDC_NEXT);
         Click(*w, CInstallWizardDlg::IDC_NEXT);
         CComponentsPage* c = w->ComponentsPage();
@@ -507,10 +507,10 @@ private slots:
 
     void noComponentAnswersWithMessage124EveryTime()
     {
-        ProjectSpec spec;
-        spec.wallpaperState = 2;
-        spec.screensaverState = 2;
-        auto w = MakeWizard(spec);
+        InstallerFields fields;
+        fields.wallpaperState = 2;
+        fields.screensaverState = 2;
+        auto w = MakeWizard(fields);
         Click(*w, CInstallWizardDlg::IDC_NEXT);
         Click(*w, CInstallWizardDlg::IDC_NEXT);
         QVERIFY(!w->ComponentsPage()->WallpaperBox()->isVisible());
@@ -531,7 +531,7 @@ private slots:
 
     void previewNavigatesOnceThenRefreshes()
     {
-        auto w = MakeWizard(ProjectSpec{});
+        auto w = MakeWizard(InstallerFields{});
         CWebBrowser2* browser = w->PreviewPage()->Browser();
         Click(*w, CInstallWizardDlg::IDC_PREVIEW);
         const QString page = InstallerTempFolder() + QStringLiteral("/Glowpane.htm");
@@ -595,7 +595,7 @@ private slots:
 
     void aboutBoxFromTheWindowMenu()
     {
-        auto w = MakeWizard(ProjectSpec{});
+        auto w = MakeWizard(InstallerFields{});
         // The window menu carries "&About..." and opens on a right click on the frame.
         bool sawAbout = false;
         QTimer::singleShot(200, [&] {
@@ -649,8 +649,8 @@ private slots:
 
     void installBothComponents()
     {
-        ProjectSpec spec;
-        auto w = MakeWizard(spec);
+        InstallerFields fields;
+        auto w = MakeWizard(fields);
         const QString folder = QDir::homePath() + QStringLiteral("/Installed/Deep/Desks");
         QList<int> painted;
         QSignalSpy values(w->ProgressPage()->ProgressBar(), &QProgressBar::valueChanged);
@@ -706,9 +706,9 @@ private slots:
 
     void installScreensaverOnly()
     {
-        ProjectSpec spec;
-        spec.installerName = QStringLiteral("Nebula");
-        auto w = MakeWizard(spec);
+        InstallerFields fields;
+        fields.installerName = QStringLiteral("Nebula");
+        auto w = MakeWizard(fields);
         const QString folder = QDir::homePath() + QStringLiteral("/OnlySaver/Sub");
         InstallTo(*w, folder, false, true);
         QVERIFY(QFileInfo(folder).isDir());
@@ -720,9 +720,9 @@ private slots:
 
     void folderThatCannotBeCreatedInstallsNothing()
     {
-        ProjectSpec spec;
-        spec.installerName = QStringLiteral("Comet");
-        auto w = MakeWizard(spec);
+        InstallerFields fields;
+        fields.installerName = QStringLiteral("Comet");
+        auto w = MakeWizard(fields);
         // A regular file where a parent folder would have to be.
         const QString blocker = QDir::homePath() + QStringLiteral("/blocker");
         QFile file(blocker);
@@ -759,9 +759,9 @@ private slots:
     {
         QFETCH(QString, installerName);
         QFETCH(QString, baseName);
-        ProjectSpec spec;
-        spec.installerName = installerName;
-        auto w = MakeWizard(spec);
+        InstallerFields fields;
+        fields.installerName = installerName;
+        auto w = MakeWizard(fields);
         QCOMPARE(w->InstalledBaseName(), baseName);
         static int run = 0;
         const QString folder = QDir::homePath() + QStringLiteral("/names/") + QString::number(++run);
