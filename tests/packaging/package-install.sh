@@ -136,18 +136,22 @@ echo "== screensaver /s"
 ./FromInstaller.scr /s >"$work/saver.log" 2>&1 &
 saver_pid=$!
 bright=0
+background=0
+# The movie is there when its glowing logo lights a few per cent of the screen (about 3 %) and
+# the project's dark blue background (0x770000, red in the low byte) still covers most of it;
+# a black, white or background-only screen fails one of the two.
+shows_movie() { awk -v b="$bright" -v g="$background" 'BEGIN { exit !(b > 0.01 && b < 0.5 && g > 0.3) }'; }
 for _ in $(seq 1 60); do
   sleep 1
   kill -0 "$saver_pid" 2>/dev/null || break
   import -window root "$work/shot.png" 2>/dev/null || continue
-  # The share of bright pixels: the movie's glowing logo takes about 3 % of the screen; the dark
-  # blue background alone, or a black screen, has none.
   bright=$(convert "$work/shot.png" -colorspace Gray -threshold 70% -format '%[fx:mean]' info: 2>/dev/null || echo 0)
-  awk -v b="$bright" 'BEGIN { exit !(b > 0.01) }' && break
+  background=$(convert "$work/shot.png" -fuzz 8% -fill black +opaque '#000077' -fill white -opaque '#000077' \
+               -format '%[fx:mean]' info: 2>/dev/null || echo 0)
+  shows_movie && break
 done
-awk -v b="$bright" 'BEGIN { exit !(b > 0.01) }' \
-  || fail "the screensaver shows no movie (bright share $bright): $(tail -5 "$work/saver.log")"
-echo "bright share $bright"
+shows_movie || fail "the screensaver shows no movie (bright $bright, background $background): $(tail -5 "$work/saver.log")"
+echo "bright share $bright, background share $background"
 stop saver_pid
 
 # The installer starts: it unpacks its own package and shows its wizard.
