@@ -1,0 +1,145 @@
+// CSaverProgram: set-up, command line, and the event loop of one screensaver run.
+#include "CSaverProgram.h"
+
+#include "CDesktopEnvironment.h"
+#include "CForeignWindow.h"
+#include "CSaverCommandLine.h"
+#include "CSaverInstance.h"
+#include "CSaverStartUp.h"
+#include "CSaverWnd.h"
+#include "CTermSignal.h"
+#include "WebEngineSetup.h"
+
+#include <QApplication>
+#include <QWindow>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kUsage[] =
+    "usage: GlowSaver.dat [OPTION...] [MODE]\n"
+    "Plays the Glowpane project built into this program as a screensaver.\n"
+    "\n"
+    "modes (blanks, '-' and '/' before the letter are skipped; either case):\n"
+    "  /s            full screen until a key, a button, a mouse move or another window\n"
+    "  /p ID, /l ID  preview inside X11 window ID (decimal) until that window goes\n"
+    "  /c, none      configure: there is nothing to configure, ends with -1\n"
+    "\n"
+    "XScreenSaver options (before the mode):\n"
+    "  -root, --root              draw into $XSCREENSAVER_WINDOW, else the root window\n"
+    "  -window-id ID, --window-id ID   draw into window ID (0x... or decimal)\n"
+    "  XSCREENSAVER_WINDOW set and no other mode: draw into that window\n"
+    "Drawing into a window ends on SIGTERM or when the window goes.\n";
+
+bool NeedsDisplay(SaverMode mode)
+{
+    return mode == SaverMode::FullScreen || mode == SaverMode::Preview ||
+           mode == SaverMode::Hosted;
+}
+
+int RunFullScreen(const CSaverStartUp& startUp)
+{
+    CSaverInstance instance(QString::fromStdString(startUp.m_strTempFolder),
+                            QString::fromLocal8Bit(qgetenv("DISPLAY")));
+    if (!startUp.m_strTempFolder.empty() && instance.HandOverToRunning())
+        return CSaverProgram::kExitOk;
+
+    auto wnd = std::make_unique<CSaverWnd>(startUp, CSaverWnd::Kind::FullScreen);
+    QObject::connect(&instance, &CSaverInstance::ToFront, wnd.get(), &CSaverWnd::ToFront);
+    if (!startUp.m_strTempFolder.empty())
+        instance.Listen();
+    wnd->OnCreate(QRect());
+    wnd->show();
+    wnd->raise();
+    wnd->activateWindow();
+    wnd->setFocus();
+    const int code = QApplication::exec();
+    wnd.reset();
+    return code;
+}
+
+// Preview and XScreenSaver: the saver window becomes a child of a window of another program.
+int RunEmbedded(const CSaverStartUp& startUp, std::uint32_t window, CSaverWnd::Kind kind)
+{
+    CForeignWindow host;
+    if (!host.Watch(window))
+        return CSaverProgram::kExitFailed;
+
+    auto wnd = std::make_unique<CSaverWnd>(startUp, kind);
+    wnd->OnCreate(QRect(QPoint(0, 0), host.Size()));
+    // The page starts before the native window exists; only then is it put into the host.
+    wnd->winId();
+    QWindow* foreign = QWindow::fromWinId(host.Id());
+    wnd->windowHandle()->setParent(foreign);
+    if (kind == CSaverWnd::Kind::Hosted)
+        wnd->windowHandle()->setFlag(Qt::WindowTransparentForInput);
+    wnd->setGeometry(QRect(QPoint(0, 0), host.Size()));
+    wnd->show();
+
+    QObject::connect(&host, &CForeignWindow::Resized, wnd.get(),
+                     [&wnd](QSize size) { wnd->setGeometry(QRect(QPoint(0, 0), size)); });
+    QObject::connect(&host, &CForeignWindow::Gone, qApp, [] { QCoreApplication::exit(0); });
+    const int code = QApplication::exec();
+    wnd.reset();
+    delete foreign;
+    return code;
+}
+
+}  // namespace
+
+int CSaverProgram::Run(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const CSaverCommandLine commandLine =
+        CSaverCommandLine::Parse(args, std::getenv("XSCREENSAVER_WINDOW"));
+    if (commandLine.m_mode == SaverMode::Help) {
+        std::fputs(kUsage, stdout);
+        return kExitOk;
+    }
+
+    std::unique_ptr<QApplication> app;
+    if (NeedsDisplay(commandLine.m_mode)) {
+        WebEngineSetup::PrepareApplication(argc, argv);
+        app = std::make_unique<QApplication>(argc, argv);
+    }
+
+    // The platform's folders and screen for the engine, for as long as this run lasts.
+    CDesktopEnvironment environment;
+    SetEnvironment(&environment);
+    struct EnvironmentGuard {
+        ~EnvironmentGuard() { SetEnvironment(nullptr); }
+    } environmentGuard;
+
+    CSaverStartUp startUp;
+    startUp.Run(CSaverStartUp::OwnPath());
+
+    CTermSignal termSignal;
+    if (app) {
+        termSignal.Install();
+        QObject::connect(&termSignal, &CTermSignal::Received, [] { QCoreApplication::exit(0); });
+    }
+    switch (commandLine.m_mode) {
+    case SaverMode::FullScreen:
+        return RunFullScreen(startUp);
+    case SaverMode::Preview:
+        if (commandLine.m_window == 0)
+            return kExitFailed;
+        return RunEmbedded(startUp, commandLine.m_window, CSaverWnd::Kind::Preview);
+    case SaverMode::Hosted:
+        if (!commandLine.m_bRoot && commandLine.m_window == 0)
+            return kExitFailed;
+        return RunEmbedded(startUp, commandLine.m_bRoot ? 0 : commandLine.m_window,
+                           CSaverWnd::Kind::Hosted);
+    case SaverMode::Help:
+    case SaverMode::Configure:       // no configuration dialog exists
+    case SaverMode::ChangePassword:  // no password provider exists
+    case SaverMode::Invalid:
+        break;
+    }
+    return kExitFailed;
+}

@@ -1,0 +1,181 @@
+// CSaverWnd: placement, page, input hook and close rules of the saver window.
+#include "CSaverWnd.h"
+
+#include "CSaverStartUp.h"
+#include "CWebBrowser2.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScreen>
+
+CSaverWnd::CSaverWnd(const CSaverStartUp& startUp, Kind kind)
+    : QWidget(nullptr), m_startUp(startUp), m_kind(kind)
+{
+    setWindowTitle(kind == Kind::FullScreen ? QStringLiteral("Screen Saver")
+                                            : QStringLiteral("Preview"));
+    setAutoFillBackground(true);
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+    if (kind == Kind::FullScreen) {
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                       Qt::X11BypassWindowManagerHint);
+        setCursor(Qt::BlankCursor);
+        setMouseTracking(true);
+        setFocusPolicy(Qt::StrongFocus);
+        connect(qApp, &QGuiApplication::applicationStateChanged, this,
+                &CSaverWnd::OnApplicationState);
+    } else {
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    }
+}
+
+CSaverWnd::~CSaverWnd() = default;
+
+void CSaverWnd::OnCreate(const QRect& rect)
+{
+    // Full screen covers every screen area: the union of all screens.
+    const QRect screens = QGuiApplication::primaryScreen()->virtualGeometry();
+
+    m_wndBrowser = new CWebBrowser2(this);
+    m_wndBrowser->setObjectName(QString::number(kBrowserId));
+    m_wndBrowser->setGeometry(0, 0, 100, 100);
+
+    if (m_kind != Kind::FullScreen) {
+        // Embedded: the host's client area; the browser exactly on it until the size changes.
+        m_sizeCreated = rect.size();
+        setGeometry(QRect(QPoint(0, 0), rect.size()));
+        m_wndBrowser->setGeometry(QRect(QPoint(0, 0), rect.size()));
+    } else {
+        m_sizeCreated = screens.size();
+        setGeometry(screens);
+        PlaceBrowserBeyondEdges(screens.size());
+        m_wndBrowser->setCursor(Qt::BlankCursor);
+        m_wndInput.m_bCloseOnInput = true;
+    }
+    m_ptRecorded = QCursor::pos();
+
+    const QString page = QString::fromStdString(m_startUp.m_strTempFolder) + QLatin1Char('/') +
+                         QLatin1String(kSaverPageFile);
+    if (m_startUp.m_bLoaded)
+        m_wndBrowser->Navigate2(page);
+    else
+        m_wndBrowser->hide();
+
+    m_timer.stop();
+    m_timer.start(kHookPeriodMs, this);
+}
+
+void CSaverWnd::PlaceBrowserBeyondEdges(QSize size)
+{
+    if (m_wndBrowser)
+        m_wndBrowser->setGeometry(-kBrowserOverlap, -kBrowserOverlap,
+                                  size.width() + 2 * kBrowserOverlap,
+                                  size.height() + 2 * kBrowserOverlap);
+}
+
+void CSaverWnd::ToFront()
+{
+    if (m_kind != Kind::FullScreen)
+        return;
+    show();
+    raise();
+    activateWindow();
+}
+
+void CSaverWnd::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    OnSize(size());
+}
+
+void CSaverWnd::OnSize(QSize size)
+{
+    if (size == m_sizeCreated)
+        return;  // the placement made at creation stands until the size really changes
+    m_sizeCreated = QSize();
+    PlaceBrowserBeyondEdges(size);
+}
+
+void CSaverWnd::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == m_timer.timerId())
+        OnTimer();
+    else
+        QWidget::timerEvent(event);
+}
+
+// Waits for the page's input widget, which WebEngine makes some time after the first load,
+// and hooks it: the owner, the cursor position as the first reference, the keyboard focus.
+void CSaverWnd::OnTimer()
+{
+    if (!m_wndBrowser)
+        return;
+    QWidget* inner = m_wndBrowser->InnerWindow();
+    if (!inner || m_wndInput.GetSafeHwnd())
+        return;
+    m_timer.stop();
+    m_wndInput.m_pOwner = this;
+    m_wndInput.m_ptLast = QCursor::pos();
+    m_wndInput.SubclassWindow(inner);
+    inner->setFocus();
+}
+
+bool CSaverWnd::IsOwnInput(const QPoint& pos) const
+{
+    if (m_kind != Kind::FullScreen)
+        return false;
+    const QWidget* child = childAt(pos);
+    return !child || !child->isVisible();
+}
+
+void CSaverWnd::keyPressEvent(QKeyEvent*)
+{
+    if (m_kind == Kind::FullScreen)
+        RequestClose();
+}
+
+void CSaverWnd::mousePressEvent(QMouseEvent* event)
+{
+    if (IsOwnInput(event->position().toPoint()))
+        RequestClose();
+}
+
+void CSaverWnd::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!IsOwnInput(event->position().toPoint()))
+        return;
+    const QPoint now = QCursor::pos();
+    if ((now - m_ptRecorded).manhattanLength() > kMoveTolerance) {
+        RequestClose();
+        m_ptRecorded = now;
+    }
+}
+
+void CSaverWnd::OnApplicationState(Qt::ApplicationState state)
+{
+    if (state == Qt::ApplicationActive)
+        m_bWasActive = true;
+    else if (m_bWasActive)
+        RequestClose();
+}
+
+void CSaverWnd::RequestClose()
+{
+    close();
+}
+
+void CSaverWnd::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    if (!m_bClosing) {
+        m_bClosing = true;
+        m_timer.stop();
+        m_wndInput.UnsubclassWindow();
+        QCoreApplication::exit(0);
+    }
+}

@@ -1,0 +1,73 @@
+// CSaverWnd: the saver window — the page full screen, in a preview window or in XScreenSaver's.
+//
+// Full screen, the window lies above everything over the union of all screens, with the
+// cursor hidden. The browser sits 2 pixels beyond each edge and shows the exported page
+// when the start-up produced one; otherwise it stays hidden and the window shows black.
+//
+// Two layers end a full-screen saver:
+//  - over the page, once a 100 ms timer has found the page's input widget, the browser's
+//    input hook (CBrowserInputWnd) asks this window to close on a move of more than 5
+//    pixels along an axis, a button press or a key press;
+//  - input that reaches this window itself (all of it while no page is shown): a key or
+//    button press, a move that takes the cursor more than 4 pixels (|dx| + |dy|) from the
+//    position recorded at creation, or the application losing activation.
+// Embedded (preview, XScreenSaver) no input ends it; it ends when its host window goes.
+#pragma once
+
+#include "CBrowserInputWnd.h"
+
+#include <QBasicTimer>
+#include <QPoint>
+#include <QSize>
+#include <QWidget>
+
+class CSaverStartUp;
+class CWebBrowser2;
+
+class CSaverWnd : public QWidget {
+    Q_OBJECT
+public:
+    enum class Kind { FullScreen, Preview, Hosted };
+
+    CSaverWnd(const CSaverStartUp& startUp, Kind kind);
+    ~CSaverWnd() override;
+
+    // Places the window (full screen: over all screens, rect ignored; embedded: rect, the
+    // host's client area) and starts the page.
+    void OnCreate(const QRect& rect);
+    // Brings a full-screen saver to the front again (a second full-screen start).
+    void ToFront();
+
+    static constexpr int kBrowserId = 1001;     // the browser's control id (its object name)
+    static constexpr int kBrowserOverlap = 2;  // pixels beyond each edge
+    static constexpr int kHookPeriodMs = 100;  // timer that waits for the page's input widget
+    static constexpr int kMoveTolerance = 4;   // |dx| + |dy| the window itself tolerates
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;  // OnSize
+    void timerEvent(QTimerEvent* event) override;    // OnTimer
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    void OnSize(QSize size);
+    void OnTimer();
+    void OnApplicationState(Qt::ApplicationState state);
+    // The browser 2 pixels beyond each edge of a window of that size.
+    void PlaceBrowserBeyondEdges(QSize size);
+    // The window's own close rules: only full screen, only for input aimed at this window.
+    bool IsOwnInput(const QPoint& pos) const;
+    void RequestClose();
+
+    CBrowserInputWnd m_wndInput;          // the hook on the page's input widget
+    const CSaverStartUp& m_startUp;       // the project, m_bLoaded and the temporary folder
+    CWebBrowser2* m_wndBrowser = nullptr; // child of this window, made in OnCreate
+    const Kind m_kind;
+    QBasicTimer m_timer;
+    QPoint m_ptRecorded;      // cursor position the move rule measures from (screen)
+    QSize m_sizeCreated;      // client size placed at creation
+    bool m_bWasActive = false;
+    bool m_bClosing = false;
+};
