@@ -2,6 +2,7 @@
 #include "CDesktopMode.h"
 
 #include "CDesktopActivation.h"
+#include "CDesktopFallback.h"
 #include "CDesktopInstance.h"
 #include "CDesktopVisibility.h"
 #include "CDesktopWindow.h"
@@ -184,16 +185,25 @@ int CDesktopMode::Show(const QString& pageArgument, int argc, char** argv)
         Log(QStringLiteral("the desktop page %1 does not exist").arg(page));
         return kExitFailed;
     }
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        Log(QStringLiteral("no X display for a live desktop"));
+    const bool x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
+    if (!x11 && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        Log(QStringLiteral("no display for a desktop"));
         return kExitFailed;
     }
 
-    // Desktop windows are an X11 matter: under Wayland the program runs through XWayland.
-    qputenv("QT_QPA_PLATFORM", "xcb");
+    // Desktop windows are an X11 matter: under Wayland the program runs through XWayland, and
+    // only without it does the still fallback draw on Wayland itself.
+    if (x11)
+        qputenv("QT_QPA_PLATFORM", "xcb");
     WebEngineSetup::PrepareApplication(argc, argv);
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+
+    const QString obstacle = CDesktopFallback::LiveWindowObstacle();
+    if (!obstacle.isEmpty()) {
+        Log(QStringLiteral("no live desktop window (%1): falling back to a still wallpaper").arg(obstacle));
+        return CDesktopFallback::Run(page);
+    }
 
     if (!instance.Listen())
         Log(QStringLiteral("cannot listen for later starts"));

@@ -1,7 +1,9 @@
-// desktop_test_window TITLE: an ordinary window that the desktop tests open above the desktop.
+// desktop_test_window TITLE [--desktop-type]: an ordinary window that the desktop tests open
+// above the desktop; with --desktop-type a full-screen desktop window, as an icon manager makes.
 // Reads commands from stdin, one a line: "max" maximises it, "full" makes it full screen,
 // "normal" shows it at 300x200, "quit" ends it. Prints "ready" once the window is shown.
 #include <QApplication>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QWidget>
 
@@ -18,6 +20,12 @@ int main(int argc, char** argv)
     window.setPalette(palette);
     window.setAutoFillBackground(true);
     window.setGeometry(100, 100, 300, 200);
+    if (argc > 2 && QByteArray(argv[2]) == "--desktop-type") {
+        window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        window.setGeometry(QGuiApplication::primaryScreen()->geometry());
+        window.winId();
+        window.setAttribute(Qt::WA_X11NetWmWindowTypeDesktop);
+    }
     window.show();
     std::printf("ready\n");
     std::fflush(stdout);

@@ -122,5 +122,25 @@ check "autostart entry removed" test ! -e "$entry"
 check "recorded page forgotten" bash -c "! grep -q 'Page=.\\+' '$XDG_CONFIG_HOME/Norvane/Glowpane.conf'"
 check "start without a page fails" bash -c "! '$GLOWDESK' --desktop 2>/dev/null"
 
+# --- fallback: an icon manager owns the desktop, so a still goes to the wallpaper through feh ---
+if command -v feh >/dev/null; then
+  coproc ICONS { "$TEST_WINDOW" "icon manager" --desktop-type; }
+  helper=$ICONS_PID
+  read -r -t 20 ready <&"${ICONS[0]}"; sleep 1
+  log=$(XDG_CURRENT_DESKTOP= timeout 90 "$GLOWDESK" --desktop "$WORK/pages/B.htm" 2>&1); rc=$?
+  echo "$log"
+  still=$XDG_DATA_HOME/glowpane/Web/Wallpaper/GlowpaneStill.png
+  check "fallback ends with 0" test $rc = 0
+  check "fallback path logged" grep -q 'set still wallpaper .* through feh' <<<"$log"
+  check "feh set the still" grep -q "GlowpaneStill.png" "$HOME/.fehbg"
+  check "root pixmap set" bash -c "xprop -root _XROOTPMAP_ID | grep -q 'window id'"
+  check "still shows page B (green)" test "$(pixel "$still" 1200 700)" = 00FF00
+  check "still shows the movie's frame" test "$(pixel "$still" 100 100)" != 00FF00
+  check "no desktop program left" test -z "$(desk_pids)"
+  echo quit >&"${ICONS[1]}"; wait $helper 2>/dev/null; helper=
+else
+  echo "SKIP fallback: feh is not installed"
+fi
+
 echo "$failures failure(s)"
 [ $failures = 0 ]
