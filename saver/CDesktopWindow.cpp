@@ -8,6 +8,7 @@
 #include <QTimerEvent>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <QWindow>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

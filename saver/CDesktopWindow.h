@@ -11,10 +11,10 @@
 
 #include <QBasicTimer>
 #include <QPointer>
+#include <QScreen>
 #include <QWidget>
 
 class CWebBrowser2;
-class QScreen;
 
 class CDesktopWindow : public QWidget {
     Q_OBJECT
