@@ -20,7 +20,8 @@ check() {  # check NAME COMMAND...: runs COMMAND, reports
 shot() { import -window root "$1"; }
 # differing pixels of two screenshots inside a rectangle WxH+X+Y
 diff_pixels() {
-  compare -metric AE <(convert "$1" -crop "$3" +repage png:-) <(convert "$2" -crop "$3" +repage png:-) null: 2>&1 | cut -d' ' -f1
+  convert "$1" -crop "$3" +repage "$WORK/crop1.png"; convert "$2" -crop "$3" +repage "$WORK/crop2.png"
+  compare -metric AE "$WORK/crop1.png" "$WORK/crop2.png" null: 2>&1 | cut -d' ' -f1
 }
 pixel() { convert "$1" -crop "1x1+$2+$3" -format '%[hex:p{0,0}]' info:; }
 desktop_window() { xdotool search --name '^Glowpane desktop$' 2>/dev/null | head -1; }
@@ -126,14 +127,16 @@ check "start without a page fails" bash -c "! '$GLOWDESK' --desktop 2>/dev/null"
 if command -v feh >/dev/null; then
   coproc ICONS { "$TEST_WINDOW" "icon manager" --desktop-type; }
   helper=$ICONS_PID
-  read -r -t 20 ready <&"${ICONS[0]}"; sleep 1
+  read -r -t 20 ready <&"${ICONS[0]}"
+  for ((i = 0; i < 50; i++)); do xdotool search --name '^icon manager$' >/dev/null && break; sleep 0.2; done; sleep 1
   log=$(XDG_CURRENT_DESKTOP= timeout 90 "$GLOWDESK" --desktop "$WORK/pages/B.htm" 2>&1); rc=$?
-  echo "$log"
+  echo "$log" | grep '^GlowSaver:'
+  cp "$XDG_DATA_HOME/glowpane/Web/Wallpaper/GlowpaneStill.png" "${DESKTOP_TEST_KEEP:-$WORK}/still.png" 2>/dev/null
   still=$XDG_DATA_HOME/glowpane/Web/Wallpaper/GlowpaneStill.png
   check "fallback ends with 0" test $rc = 0
   check "fallback path logged" grep -q 'set still wallpaper .* through feh' <<<"$log"
   check "feh set the still" grep -q "GlowpaneStill.png" "$HOME/.fehbg"
-  check "root pixmap set" bash -c "xprop -root _XROOTPMAP_ID | grep -q 'window id'"
+  check "root pixmap set" bash -c "xprop -root _XROOTPMAP_ID | grep -q '^_XROOTPMAP_ID(PIXMAP)'"
   check "still shows page B (green)" test "$(pixel "$still" 1200 700)" = 00FF00
   check "still shows the movie's frame" test "$(pixel "$still" 100 100)" != 00FF00
   check "no desktop program left" test -z "$(desk_pids)"
