@@ -23,7 +23,7 @@ diff_pixels() {
   convert "$1" -crop "$3" +repage "$WORK/crop1.png"; convert "$2" -crop "$3" +repage "$WORK/crop2.png"
   compare -metric AE "$WORK/crop1.png" "$WORK/crop2.png" null: 2>&1 | cut -d' ' -f1
 }
-pixel() { convert "$1" -crop "1x1+$2+$3" -format '%[hex:p{0,0}]' info:; }
+pixel() { convert "$1" -alpha off -crop "1x1+$2+$3" -format '%[hex:p{0,0}]' info:; }
 desktop_window() { xdotool search --name '^Glowpane desktop$' 2>/dev/null | head -1; }
 stacking() { xprop -root -notype _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g'; }
 # index of a window (decimal id) in the stacking list, bottom = 0
@@ -138,7 +138,7 @@ if command -v feh >/dev/null; then
   check "feh set the still" grep -q "GlowpaneStill.png" "$HOME/.fehbg"
   check "root pixmap set" bash -c "xprop -root _XROOTPMAP_ID | grep -q '^_XROOTPMAP_ID(PIXMAP)'"
   check "still shows page B (green)" test "$(pixel "$still" 1200 700)" = 00FF00
-  check "still shows the movie's frame" test "$(pixel "$still" 100 100)" != 00FF00
+  check "still shows the movie's frame" test "$(pixel "$still" 340 250)" != 00FF00
   check "no desktop program left" test -z "$(desk_pids)"
   echo quit >&"${ICONS[1]}"; wait $helper 2>/dev/null; helper=
 else
