@@ -1,0 +1,169 @@
+// CGlowpaneApp: start-up in the editor's fixed order, the standard file commands, help and exit.
+#include "CGlowpaneApp.h"
+
+#include "CDialogProvider.h"
+#include "CEditorAboutDlg.h"
+#include "CFileTypeRegistration.h"
+#include "CGlowpaneDoc.h"
+#include "CMainFrame.h"
+#include "CRecentFileList.h"
+#include "CSettingsStore.h"
+#include "CWindowPlacement.h"
+#include "EditorCommands.h"
+#include "IDialogProvider.h"
+#include "PreviewFolder.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QUrl>
+
+namespace {
+CGlowpaneApp* g_app = nullptr;
+CDialogProvider g_realDialogs;
+IDialogProvider* g_dialogs = &g_realDialogs;
+
+QString ApplicationFolder()
+{
+    QString folder = QCoreApplication::applicationDirPath();
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
+    return folder;
+}
+}  // namespace
+
+CGlowpaneApp::CGlowpaneApp(const QString& appFolder)
+    : m_strAppFolder(appFolder), m_pRecent(std::make_unique<CRecentFileList>(cmd::kRecentFileCount))
+{
+    g_app = this;
+}
+
+CGlowpaneApp::~CGlowpaneApp()
+{
+    // The settings reach the store when the application object goes, after the window.
+    if (!m_bExited) ExitInstance();
+    m_pFrame.reset();
+    m_pDoc.reset();
+    if (g_app == this) g_app = nullptr;
+}
+
+CGlowpaneApp* CGlowpaneApp::Instance() { return g_app; }
+IDialogProvider& CGlowpaneApp::Dialogs() { return *g_dialogs; }
+void CGlowpaneApp::SetDialogs(IDialogProvider* provider) { g_dialogs = provider ? provider : &g_realDialogs; }
+
+QString CGlowpaneApp::WebAddress()
+{
+    const QString address = CSettingsStore().ReadString(QString::fromLatin1(CSettingsStore::kSettingsSection),
+                                                        QStringLiteral("WebAddress"));
+    if (!address.isEmpty()) return address;
+    // The kit has no public site: the default address is the help beside the program.
+    const QString folder = g_app ? g_app->m_strAppFolder : ApplicationFolder();
+    return QUrl::fromLocalFile(folder + QStringLiteral("/GlowHelp.html")).toString();
+}
+
+QString CGlowpaneApp::WebAddressText()
+{
+    const QUrl url(WebAddress());
+    return url.isLocalFile() ? url.fileName() : url.toDisplayString();
+}
+
+QString CGlowpaneApp::PreviewFolder() { return EditorPreviewFolder(); }
+
+bool CGlowpaneApp::InitInstance(const QStringList& arguments)
+{
+    if (m_strAppFolder.isEmpty()) m_strAppFolder = ApplicationFolder();
+    QDir().mkpath(PreviewFolder());  // an existing folder is fine; failure is ignored
+    m_pRecent->ReadList();
+
+    m_pDoc = std::make_unique<CGlowpaneDoc>();
+    m_pFrame = std::make_unique<CMainFrame>(m_pDoc.get());
+
+    QFile icon(QStringLiteral(":/editor/GlowEd.svg"));
+    icon.open(QIODevice::ReadOnly);
+    CFileTypeRegistration::Register(QCoreApplication::applicationFilePath(), icon.readAll());
+
+    // The command line: no argument makes a new project, a file argument opens it.
+    const QStringList files = arguments.mid(1);
+    if (files.isEmpty()) {
+        if (!m_pDoc->OnFileNewDocument()) return false;
+    } else if (!OpenDocumentFile(files.first())) {
+        return false;
+    }
+
+    m_pFrame->show();
+    m_pFrame->WaitUntilMapped();
+    m_pFrame->setAcceptDrops(true);
+
+    m_settings.Read();
+    if (m_settings.placement.width != 0 && m_settings.placement.height != 0)
+        CWindowPlacement::Apply(m_settings.placement, m_pFrame.get());
+    else
+        CenterMainWindow();
+    return true;
+}
+
+void CGlowpaneApp::CenterMainWindow()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect desktop = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+    CWindowPlacement::SetOuterGeometry(
+        m_pFrame.get(), QRect((desktop.width() - kDefaultWidth) / 2, (desktop.height() - kDefaultHeight) / 2,
+                              kDefaultWidth, kDefaultHeight));
+}
+
+void CGlowpaneApp::ExitInstance()
+{
+    m_bExited = true;
+    m_settings.Write();
+    m_pRecent->WriteList();
+}
+
+void CGlowpaneApp::OnFileNew()
+{
+    if (!m_pDoc->SaveModified()) return;
+    m_pDoc->OnFileNewDocument();
+}
+
+void CGlowpaneApp::OnFileOpen()
+{
+    FileDialogRequest request;
+    request.title = QStringLiteral("Open");
+    request.filter = QStringLiteral("Glowpane Files (*.glw);;All Files (*)");
+    request.defaultSuffix = QStringLiteral("glw");
+    QString path;
+    if (!Dialogs().GetOpenFileName(m_pFrame.get(), request, path)) return;
+    OpenDocumentFile(path);
+}
+
+void CGlowpaneApp::OnRecentFile(int index)
+{
+    const QString path = m_pRecent->Files().value(index);
+    if (path.isEmpty()) return;
+    // A file that cannot be opened any more leaves the list.
+    if (!OpenDocumentFile(path)) m_pRecent->Remove(index);
+}
+
+bool CGlowpaneApp::OpenDocumentFile(const QString& path)
+{
+    const QString full = QFileInfo(path).absoluteFilePath();
+    // The open project itself is not read again.
+    if (!m_pDoc->GetPathName().isEmpty() && m_pDoc->GetPathName() == full) return true;
+    if (!m_pDoc->SaveModified()) return false;
+    return m_pDoc->OnFileOpenDocument(full);
+}
+
+void CGlowpaneApp::OnAppAbout()
+{
+    CEditorAboutDlg dialog(m_pFrame.get());
+    Dialogs().RunDialog(dialog);
+}
+
+void CGlowpaneApp::OnHelp()
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QDir(m_strAppFolder).filePath(QStringLiteral("GlowHelp.html"))));
+}
+
+void CGlowpaneApp::OnWebSite() { QDesktopServices::openUrl(QUrl(WebAddress())); }

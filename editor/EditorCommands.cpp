@@ -1,0 +1,66 @@
+// EditorCommands: the string table — one prompt and one tooltip under each command id.
+#include "EditorCommands.h"
+
+#include "CGlowpaneApp.h"
+
+#include <iterator>
+
+namespace {
+struct CommandString {
+    int id;
+    const char* prompt;
+    const char* tooltip;
+};
+
+constexpr CommandString kStrings[] = {
+    {cmd::kDropPosition, "Set flash media's position", "Position"},
+    {cmd::kCreateInstaller, "Create Glowpane Wallpaper and Screensaver installer", "Create installer"},
+    {cmd::kCreateScreensaver, "Create screensaver installer", "Create screensaver install"},
+    {cmd::kActivateWallpaper, "Set current project as the wallpaper", "Activate Wallpaper"},
+    {cmd::kActivateScreensaver, "Create screensaver and activate it", "Activate Screensaver"},
+    {cmd::kBackgroundColor, "Background Color", "Background Color"},
+    {cmd::kBackgroundPicture, "Background picture", "Background picture"},
+    {cmd::kText, "Text", "Text"},
+    {cmd::kFont, "Text font", "Text font"},
+    {cmd::kDropBackground, "Set background color or background picture", "Background"},
+    {cmd::kDropTextPosition, "Set text's position", "Text Position"},
+    {cmd::kDropExport, "Export wallpaper or screensaver", "Export"},
+    {cmd::kRemoveFlash, "Remove Flash media file from current project", "Remove Flash File"},
+    {cmd::kLoadFlash, "Load Flash media file", "Load Flash File"},
+    {cmd::kFileNew, "Create a new project", "New"},
+    {cmd::kFileOpen, "Open an existing project", "Open"},
+    {cmd::kFileSave, "Save current project", "Save"},
+    {cmd::kFileSaveAs, "Save the current project with a new name", "Save As"},
+    {cmd::kFileMru1, "Open this document", ""},
+    {cmd::kFileMru1 + 1, "Open this document", ""},
+    {cmd::kFileMru1 + 2, "Open this document", ""},
+    {cmd::kFileMru1 + 3, "Open this document", ""},
+    {cmd::kAppExit, "Quit ", "Exit"},
+    {cmd::kViewToolbar, "Show or hide the toolbar", "Toggle ToolBar"},
+    {cmd::kViewStatusBar, "Show or hide the status bar", "Toggle StatusBar"},
+    {cmd::kAppAbout, "About", "About"},
+    {cmd::kHelpIndex, "Help", "Help"},
+    {cmd::kWebSite, nullptr, "Web Site"},  // the prompt is the product's web address
+};
+
+const CommandString* Find(int id)
+{
+    for (const auto& s : kStrings)
+        if (s.id == id) return &s;
+    return nullptr;
+}
+}  // namespace
+
+QString CommandPrompt(int id)
+{
+    const CommandString* s = Find(id);
+    if (!s) return {};
+    if (!s->prompt) return CGlowpaneApp::WebAddress();
+    return QString::fromLatin1(s->prompt);
+}
+
+QString CommandTooltip(int id)
+{
+    const CommandString* s = Find(id);
+    return s ? QString::fromLatin1(s->tooltip) : QString();
+}

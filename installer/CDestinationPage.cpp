@@ -1,0 +1,165 @@
+// CDestinationPage: destination folder with Default, System and Browse, and the folder rule.
+#include "CDestinationPage.h"
+
+#include "CInstallWizardDlg.h"
+#include "Environment.h"
+#include "InstallerStrings.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+// Template 132: 286 x 198 units.
+constexpr int kTextHeightUnits = 24;
+constexpr int kEditHeightUnits = 14;
+constexpr int kButtonWidthUnits = 50;
+constexpr int kButtonHeightUnits = 14;
+}  // namespace
+
+CDestinationPage::CDestinationPage(CInstallWizardDlg* frame) : CWizardPage(frame, IDD)
+{
+    auto* text = new QLabel(this);
+    SetControlId(text, 1013);
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    text->setGeometry(Units().Rect(7, 4, 272, kTextHeightUnits));
+
+    auto* group = new QGroupBox(QStringLiteral("Destination Folder"), this);
+    SetControlId(group, 1019);
+    group->setGeometry(Units().Rect(7, 32, 272, 54));
+
+    auto* edit = new QLineEdit(this);
+    SetControlId(edit, 1015);
+    edit->setMaxLength(kMaxFolderLength);
+    edit->setGeometry(Units().Rect(14, 46, 258, kEditHeightUnits));
+
+    const struct {
+        int id;
+        const char* text;
+        void (CDestinationPage::*slot)();
+    } buttons[] = {
+        {1016, "&Default", &CDestinationPage::OnDefault},
+        {1017, "&System", &CDestinationPage::OnSystem},
+        {1018, "B&rowse...", &CDestinationPage::OnBrowse},
+    };
+    int x = 115;
+    for (const auto& b : buttons) {
+        auto* button = new QPushButton(QString::fromLatin1(b.text), this);
+        SetControlId(button, b.id);
+        button->setAutoDefault(false);
+        button->setGeometry(Units().Rect(x, 66, kButtonWidthUnits, kButtonHeightUnits));
+        connect(button, &QPushButton::clicked, this, b.slot);
+        x += kButtonWidthUnits + 4;
+    }
+
+    auto* note = new QLabel(this);
+    SetControlId(note, 1014);
+    note->setWordWrap(true);
+    note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    note->setGeometry(Units().Rect(7, 94, 272, 24));
+
+    m_nTextHeight = Units().Y(kTextHeightUnits);
+    m_nEditHeight = Units().Y(kEditHeightUnits);
+    m_nButtonWidth = Units().X(kButtonWidthUnits);
+    m_nButtonHeight = Units().Y(kButtonHeightUnits);
+
+    connect(edit, &QLineEdit::textChanged, this, &CDestinationPage::OnChangeFolder);
+}
+
+QLineEdit* CDestinationPage::Edit() const { return static_cast<QLineEdit*>(Control(1015)); }
+
+void CDestinationPage::OnInitDialog()
+{
+    const QString name = Frame()->InstallerName();
+    m_strTitle = InstallerStrings::Load(InstallerStrings::kDestinationTitle);
+    m_strSubtitle = InstallerStrings::Format(InstallerStrings::kDestinationSubtitle, {name});
+    static_cast<QLabel*>(Control(1013))
+        ->setText(InstallerStrings::Format(InstallerStrings::kDestinationText, {name}));
+    static_cast<QLabel*>(Control(1014))->setText(InstallerStrings::Load(InstallerStrings::kDestinationNote));
+    OnDefault();
+}
+
+void CDestinationPage::Layout(int pw, int ph)
+{
+    const int h1013 = m_nTextHeight;
+    const int h1015 = m_nEditHeight;
+    const int sw = m_nButtonWidth;
+    const int sh = m_nButtonHeight;
+    Control(1013)->setGeometry(20, 10, pw - 40, h1013);
+    const int y0 = h1013 + 20;
+    Control(1019)->setGeometry(20, y0, pw - 40, h1015 + sh + 53);
+    Control(1015)->setGeometry(30, y0 + 25, pw - 60, h1015);
+    const int y1 = y0 + h1015 + 28;
+    Control(1018)->setGeometry(pw - sw - 30, y1, sw, sh);
+    Control(1017)->setGeometry(pw - 2 * sw - 35, y1, sw, sh);
+    Control(1016)->setGeometry(pw - 3 * sw - 40, y1, sw, sh);
+    const int y2 = y0 + h1015 + sh + 63;
+    Control(1014)->setGeometry(20, y2, pw - 40, ph - y2 - 10);
+}
+
+QString CDestinationPage::GetFolder() const { return ExpandHome(Edit()->text()); }
+
+QString CDestinationPage::ExpandHome(const QString& text)
+{
+    if (text == QLatin1String("~"))
+        return QDir::homePath();
+    if (text.startsWith(QLatin1String("~/"))) {
+        QString home = QDir::homePath();
+        if (home.endsWith(QLatin1Char('/')))
+            home.chop(1);
+        return home + text.mid(1);
+    }
+    return text;
+}
+
+bool CDestinationPage::IsAcceptableFolder(const QString& expanded)
+{
+    if (!expanded.startsWith(QLatin1Char('/')))
+        return false;  // relative
+    if (expanded.size() < 4)
+        return false;
+    for (QChar c : expanded)
+        if (c != QLatin1Char('/'))
+            return true;
+    return false;  // the root, however many slashes spell it
+}
+
+void CDestinationPage::OnDefault()
+{
+    const ProjectRecord& record = Frame()->Project().Record();
+    const QString folder = QString::fromUtf8(record.installationFolder,
+                                             static_cast<int>(qstrnlen(record.installationFolder,
+                                                                       sizeof record.installationFolder)));
+    if (!folder.isEmpty() && record.useWindowsFolder == 0)
+        SetFolderText(folder);
+    else
+        OnSystem();
+}
+
+void CDestinationPage::OnSystem()
+{
+    SetFolderText(QString::fromStdString(GetEnvironment().GetWindowsFolder()));
+}
+
+void CDestinationPage::OnBrowse()
+{
+    const QString chosen = QFileDialog::getExistingDirectory(Frame(), QString(), QDir::homePath(),
+                                                             QFileDialog::ShowDirsOnly);
+    if (!chosen.isEmpty())
+        SetFolderText(chosen);
+}
+
+void CDestinationPage::SetFolderText(const QString& text)
+{
+    // Setting the text always counts as a change, also when it stays the same.
+    if (Edit()->text() == text)
+        OnChangeFolder();
+    else
+        Edit()->setText(text);
+}
+
+void CDestinationPage::OnChangeFolder() { Frame()->EnableNext(IsAcceptableFolder(GetFolder())); }

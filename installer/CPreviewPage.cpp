@@ -1,0 +1,58 @@
+// CPreviewPage: browser, hint text and the Return button.
+#include "CPreviewPage.h"
+
+#include "CInstallWizardDlg.h"
+#include "CWebBrowser2.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+
+namespace {
+constexpr int kReturnWidthUnits = 50;
+constexpr int kReturnHeightUnits = 14;
+}  // namespace
+
+CPreviewPage::CPreviewPage(CInstallWizardDlg* frame) : QWidget(frame), m_pFrame(frame)
+{
+    SetControlId(this, IDD);
+    setFont(InstallerDialogFont());
+    const CDialogUnits units(InstallerDialogFont());
+
+    m_pBrowser = new CWebBrowser2(this);
+    SetControlId(m_pBrowser, 1024);
+    m_pBrowser->setGeometry(units.Rect(7, 7, 272, 160));
+
+    auto* text = new QLabel(QStringLiteral("Click Return to back to Setup."), this);
+    SetControlId(text, 1014);
+    text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    text->setGeometry(units.Rect(7, 177, 200, kReturnHeightUnits));
+
+    auto* button = new QPushButton(QStringLiteral("&Return"), this);
+    SetControlId(button, 1023);
+    button->setGeometry(units.Rect(229, 177, kReturnWidthUnits, kReturnHeightUnits));
+    connect(button, &QPushButton::clicked, this, &CPreviewPage::OnReturn);
+
+    m_nReturnWidth = units.X(kReturnWidthUnits);
+    m_nReturnHeight = units.Y(kReturnHeightUnits);
+    setVisible(false);
+}
+
+void CPreviewPage::OnInitDialog() {}
+
+void CPreviewPage::Layout(int pw, int ph)
+{
+    const int rw = m_nReturnWidth;
+    const int rh = m_nReturnHeight;
+    FindControl(this, 1023)->setGeometry(pw - rw - 10, ph - rh - 10, rw, rh);
+    FindControl(this, 1014)->setGeometry(10, ph - rh - 10, pw - rw - 30, rh);
+    m_pBrowser->setGeometry(30, 10, pw - 60, ph - rh - 30);
+}
+
+void CPreviewPage::OnReturn() { m_pFrame->OnReturn(); }
+
+void CPreviewPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    Layout(event->size().width(), event->size().height());
+}

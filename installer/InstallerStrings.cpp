@@ -1,0 +1,81 @@
+// InstallerStrings: the installer's texts, exactly as the wizard shows them.
+#include "InstallerStrings.h"
+
+namespace InstallerStrings {
+
+QString Load(int id)
+{
+    switch (id) {
+    case kAbout: return QStringLiteral("&About...");
+    case kWelcomeTitle: return QStringLiteral("Welcome to %s Setup Wizard");
+    case kWelcomeBody:
+        return QStringLiteral("This wizard will guide you through the installation of %s.\n\n"
+                              "It is recommended that you close all other programs before starting Setup.\n\n"
+                              "Click Next to continue.\n\n%s");
+    case kDestinationTitle: return QStringLiteral("Choose Install Location");
+    case kDestinationSubtitle: return QStringLiteral("Choose the folder in which to install %s.");
+    case kDestinationText:
+        return QStringLiteral("Setup will install %s in the following folder. To install in a different "
+                              "folder, click Browse and select another folder.");
+    case kDestinationNote:
+        return QStringLiteral("Note: Screensaver will always be installed in Windows system folder.");
+    case kComponentsTitle: return QStringLiteral("Choose Components");
+    case kComponentsSubtitle: return QStringLiteral("Choose what components you want to install.");
+    case kComponentsText:
+        return QStringLiteral("Setup will install the following selected components. Check or uncheck any "
+                              "item to install or skip it. Click Install to start the installation.");
+    case kProgressTitle: return QStringLiteral("Installing %s");
+    case kProgressSubtitle: return QStringLiteral("Setup is now installing %s.");
+    case kProgressText: return QStringLiteral("Setup is now installing %s, please wait...");
+    case kFinishTitle: return QStringLiteral("Installed Completely.");
+    case kFinishSubtitle: return QStringLiteral("Setup has completely installed %s.");
+    case kFinishText:
+        return QStringLiteral("Setup has completely installed %s on your computer, please click Finish to "
+                              "exit Setup.");
+    case kBack: return QStringLiteral("< &Back");
+    case kNext: return QStringLiteral("&Next >");
+    case kCancel: return QStringLiteral("&Cancel");
+    case kFinish: return QStringLiteral("&Finish");
+    case kWindowTitle: return QStringLiteral("%s Setup");
+    case kPreview: return QStringLiteral("Pre&view");
+    case kInstall: return QStringLiteral("&Install");
+    case kNoComponent: return QStringLiteral("You must select at least one component to be installed.");
+    case kFailedTitle: return QStringLiteral("Nothing Installed.");
+    case kFailedSubtitle: return QStringLiteral("Setup could not install %s.");
+    case kFailedText:
+        return QStringLiteral("Setup could not create the folder \"%s\", so nothing has been installed on "
+                              "your computer. Please click Finish to exit Setup, then run Setup again and "
+                              "choose another folder.");
+    default: return {};
+    }
+}
+
+QString Format(const QString& format, const QStringList& args)
+{
+    QString out;
+    out.reserve(format.size() + 64);
+    int next = 0;
+    for (int i = 0; i < format.size(); ++i) {
+        if (format[i] == QLatin1Char('%') && i + 1 < format.size()) {
+            const QChar c = format[i + 1];
+            if (c == QLatin1Char('s')) {
+                if (next < args.size())
+                    out += args[next];
+                ++next;
+                ++i;
+                continue;
+            }
+            if (c == QLatin1Char('%')) {
+                out += QLatin1Char('%');
+                ++i;
+                continue;
+            }
+        }
+        out += format[i];
+    }
+    return out;
+}
+
+QString Format(int id, const QStringList& args) { return Format(Load(id), args); }
+
+}  // namespace InstallerStrings

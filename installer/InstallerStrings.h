@@ -1,0 +1,51 @@
+// InstallerStrings: the installer's string table and its printf-style "%s" formatting.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace InstallerStrings {
+
+enum Id {
+    kAbout = 101,
+    kWelcomeTitle = 102,
+    kWelcomeBody = 103,
+    kDestinationTitle = 104,
+    kDestinationSubtitle = 105,
+    kDestinationText = 106,
+    kDestinationNote = 107,
+    kComponentsTitle = 108,
+    kComponentsSubtitle = 109,
+    kComponentsText = 110,
+    kProgressTitle = 111,
+    kProgressSubtitle = 112,
+    kProgressText = 113,
+    kFinishTitle = 114,
+    kFinishSubtitle = 115,
+    kFinishText = 116,
+    kBack = 117,
+    kNext = 118,
+    kCancel = 119,
+    kFinish = 120,
+    kWindowTitle = 121,
+    kPreview = 122,
+    kInstall = 123,
+    kNoComponent = 124,
+    // Shown in place of the finish texts when the destination folder was refused or could not
+    // be created, so that nobody takes an empty installation for a finished one.
+    kFailedTitle = 125,
+    kFailedSubtitle = 126,
+    kFailedText = 127,
+};
+
+// The text of string id; empty for an unknown id.
+QString Load(int id);
+
+// Replaces each "%s" of format with the next argument (an empty text when they run out) and
+// "%%" with "%". Arguments are inserted as they stand: a "%s" inside one is not expanded.
+QString Format(const QString& format, const QStringList& args);
+
+// Load(id) formatted with args.
+QString Format(int id, const QStringList& args);
+
+}  // namespace InstallerStrings

@@ -1,0 +1,126 @@
+// EditorShellTest: the .glw file-type registration and the help commands of the application.
+#include "CFileTypeRegistration.h"
+#include "CGlowpaneApp.h"
+#include "CSettingsStore.h"
+#include "EditorTestSupport.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+#include <QThread>
+#include <QUrl>
+
+// Catches the addresses the program hands to the desktop.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    explicit UrlCatcher(const QString& scheme) : m_scheme(scheme)
+    {
+        QDesktopServices::setUrlHandler(scheme, this, "Open");
+    }
+    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(m_scheme); }
+    QList<QUrl> urls;
+
+public slots:
+    void Open(const QUrl& url) { urls << url; }
+
+private:
+    QString m_scheme;
+};
+
+class EditorShellTest : public QObject {
+    Q_OBJECT
+private slots:
+    void registrationWritesTypeEntryAndIcon();
+    void registrationLeavesCurrentFilesAlone();
+    void execLineQuotesProgram_data();
+    void execLineQuotesProgram();
+    void helpOpensBundledHelp();
+    void webSiteIsASettingDefaultingToHelp();
+};
+
+void EditorShellTest::registrationWritesTypeEntryAndIcon()
+{
+    QVERIFY(CFileTypeRegistration::Register(QStringLiteral("/opt/glow pane/GlowEd"), QByteArray("<svg/>")));
+    const QString data = g_home->Path() + QStringLiteral("/data");
+    QFile mime(data + QStringLiteral("/mime/packages/glowpane-project.xml"));
+    QVERIFY(mime.open(QIODevice::ReadOnly));
+    const QByteArray xml = mime.readAll();
+    QVERIFY(xml.contains("type=\"application/x-glowpane\""));
+    QVERIFY(xml.contains("<glob pattern=\"*.glw\"/>"));
+    QFile desktop(data + QStringLiteral("/applications/glowpane-glowed.desktop"));
+    QVERIFY(desktop.open(QIODevice::ReadOnly));
+    const QByteArray entry = desktop.readAll();
+    QVERIFY(entry.contains("Exec=\"/opt/glow pane/GlowEd\" %f\n"));
+    QVERIFY(entry.contains("MimeType=application/x-glowpane;\n"));
+    QFile icon(data + QStringLiteral("/icons/hicolor/scalable/apps/glowpane.svg"));
+    QVERIFY(icon.open(QIODevice::ReadOnly));
+    QCOMPARE(icon.readAll(), QByteArray("<svg/>"));
+}
+
+void EditorShellTest::registrationLeavesCurrentFilesAlone()
+{
+    const QString entry = g_home->Path() + QStringLiteral("/data/applications/glowpane-glowed.desktop");
+    QVERIFY(CFileTypeRegistration::Register(QStringLiteral("/usr/bin/GlowEd"), QByteArray("<svg/>")));
+    const QDateTime first = QFileInfo(entry).lastModified();
+    QThread::msleep(20);
+    QVERIFY(CFileTypeRegistration::Register(QStringLiteral("/usr/bin/GlowEd"), QByteArray("<svg/>")));
+    QCOMPARE(QFileInfo(entry).lastModified(), first);
+    // Another program path replaces the entry.
+    QVERIFY(CFileTypeRegistration::Register(QStringLiteral("/usr/local/bin/GlowEd"), QByteArray("<svg/>")));
+    QFile file(entry);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("Exec=\"/usr/local/bin/GlowEd\" %f"));
+}
+
+void EditorShellTest::execLineQuotesProgram_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("exec");
+    QTest::newRow("plain") << QStringLiteral("/usr/bin/GlowEd") << QStringLiteral("\"/usr/bin/GlowEd\" %f");
+    QTest::newRow("space") << QStringLiteral("/a b/GlowEd") << QStringLiteral("\"/a b/GlowEd\" %f");
+    // Inside quotes " ` $ \ are escaped, and the entry's own string escaping doubles backslashes.
+    QTest::newRow("dollar") << QStringLiteral("/x$HOME/GlowEd") << QStringLiteral("\"/x\\\\$HOME/GlowEd\" %f");
+    QTest::newRow("quote") << QStringLiteral("/x\"y/GlowEd") << QStringLiteral("\"/x\\\\\"y/GlowEd\" %f");
+    QTest::newRow("backtick") << QStringLiteral("/x`id`/GlowEd") << QStringLiteral("\"/x\\\\`id\\\\`/GlowEd\" %f");
+    QTest::newRow("percent") << QStringLiteral("/100%/GlowEd") << QStringLiteral("\"/100%%/GlowEd\" %f");
+}
+
+void EditorShellTest::execLineQuotesProgram()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, exec);
+    QCOMPARE(CFileTypeRegistration::ExecLine(program), exec);
+}
+
+void EditorShellTest::helpOpensBundledHelp()
+{
+    UrlCatcher catcher(QStringLiteral("file"));
+    CGlowpaneApp app(QStringLiteral("/opt/glowpane"));
+    app.OnHelp();
+    QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/opt/glowpane/GlowHelp.html"))});
+}
+
+void EditorShellTest::webSiteIsASettingDefaultingToHelp()
+{
+    g_home->ClearSettings();
+    CGlowpaneApp app(QStringLiteral("/opt/glowpane"));
+    QCOMPARE(CGlowpaneApp::WebAddress(), QStringLiteral("file:///opt/glowpane/GlowHelp.html"));
+    {
+        UrlCatcher catcher(QStringLiteral("file"));
+        app.OnWebSite();
+        QCOMPARE(catcher.urls.size(), 1);
+    }
+    CSettingsStore().WriteString(QStringLiteral("Settings"), QStringLiteral("WebAddress"),
+                                 QStringLiteral("https://glowpane.example/"));
+    UrlCatcher catcher(QStringLiteral("https"));
+    app.OnWebSite();
+    QCOMPARE(catcher.urls, QList<QUrl>{QUrl(QStringLiteral("https://glowpane.example/"))});
+    QCOMPARE(CGlowpaneApp::WebAddressText(), QStringLiteral("https://glowpane.example/"));
+    g_home->ClearSettings();
+}
+
+EDITOR_TEST_MAIN(EditorShellTest)
+#include "EditorShellTest.moc"

@@ -1,0 +1,278 @@
+// Real installer programs under Xvfb: the bare template and a package without a project end silently;
+// an installer built from a project is driven with xdotool through a full installation.
+#include "CDesktopEnvironment.h"
+#include "CSelfExe.h"
+#include "Environment.h"
+#include "InstallerTestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryFile>
+#include <QtTest>
+
+#include <csignal>
+
+using namespace InstallerTest;
+
+namespace {
+
+// A copy of the template at target with the files appended as package entries.
+bool MakeInstaller(const QString& target, const QStringList& entries)
+{
+    QFile::remove(target);
+    if (!QFile::copy(AppFolder() + QStringLiteral("/GlowInst.dat"), target))
+        return false;
+    QFile::setPermissions(target, QFile::permissions(target) | QFile::ExeOwner | QFile::ExeUser);
+    CSelfExe package;
+    if (!package.Open(target.toStdString(), true))
+        return false;
+    for (const QString& entry : entries)
+        if (package.AppendFile(entry.toStdString(), true) == 0)
+            return false;
+    return true;
+}
+
+QString Run(const QString& program, const QStringList& args, int timeoutMs = 30000)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(timeoutMs))
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// The id of the visible window whose title is exactly title, waiting up to timeoutMs.
+QString WaitForWindow(const QString& title, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        const QString ids = Run(QStringLiteral("xdotool"),
+                                {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                 QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$')});
+        if (!ids.isEmpty())
+            return ids.split(QLatin1Char('\n')).first();
+        QTest::qWait(200);
+    }
+    return {};
+}
+
+// The screen as a person sees it.
+QImage ScreenShot()
+{
+    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/shot-XXXXXX.png"));
+    if (!file.open())
+        return {};
+    Run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), file.fileName()});
+    return QImage(file.fileName());
+}
+
+// Pixels (of every second row and column) that differ between a and b; varied tells whether a
+// shows more than one colour.
+int ChangedPixels(const QImage& a, const QImage& b, bool* varied)
+{
+    int changed = 0;
+    *varied = false;
+    if (a.isNull() || a.size() != b.size())
+        return 0;
+    const QRgb first = a.pixel(0, 0);
+    for (int y = 0; y < a.height(); y += 2)
+        for (int x = 0; x < a.width(); x += 2) {
+            if (a.pixel(x, y) != b.pixel(x, y))
+                ++changed;
+            if (a.pixel(x, y) != first)
+                *varied = true;
+        }
+    return changed;
+}
+
+// Activates window and types each key into it, as a person would.
+void Keys(const QString& window, const QStringList& keys)
+{
+    for (const QString& key : keys) {
+        Run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window}, 5000);
+        Run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}, 5000);
+        Run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), key});
+        QTest::qWait(700);
+    }
+}
+
+// Processes running program (a path, or a name found in PATH) that the installer started under the
+// test's own home, so that the test ends only what it caused to run.
+QList<qint64> ProcessesOf(const QString& program)
+{
+    QList<qint64> pids;
+    const QByteArray home = "HOME=" + QDir::homePath().toUtf8();
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool ok = false;
+        const qint64 pid = entry.toLongLong(&ok);
+        if (!ok)
+            continue;
+        QFile cmdline(QStringLiteral("/proc/") + entry + QStringLiteral("/cmdline"));
+        QFile environ(QStringLiteral("/proc/") + entry + QStringLiteral("/environ"));
+        if (!cmdline.open(QIODevice::ReadOnly) || !environ.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray argv0 = cmdline.readAll().split('\0').value(0);
+        const bool same = program.contains(QLatin1Char('/')) ? argv0 == program.toUtf8()
+                                                             : argv0.split('/').last() == program.toUtf8();
+        if (same && environ.readAll().split('\0').contains(home))
+            pids << pid;
+    }
+    return pids;
+}
+
+}  // namespace
+
+class InstallerProcessTest : public QObject {
+    Q_OBJECT
+    QString m_work;
+    QString m_saverTemplate;
+
+private slots:
+    void initTestCase()
+    {
+        m_work = QDir::homePath() + QStringLiteral("/work");
+        QDir().mkpath(m_work);
+        m_saverTemplate = AppFolder() + QStringLiteral("/GlowSaver.dat");
+        QVERIFY(QFileInfo::exists(AppFolder() + QStringLiteral("/GlowInst.dat")));
+        QVERIFY(QFileInfo::exists(m_saverTemplate));
+    }
+
+    void bareTemplateEndsSilently()
+    {
+        QProcess p;
+        p.start(AppFolder() + QStringLiteral("/GlowInst.dat"), {});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(p.readAllStandardOutput(), QByteArray());
+        QCOMPARE(p.readAllStandardError(), QByteArray());
+        QVERIFY(!QFileInfo::exists(InstallerTempFolder() + QStringLiteral("/GlowSS.tmp")));
+    }
+
+    void packageWithoutAProjectEndsSilently()
+    {
+        const QString notProject = m_work + QStringLiteral("/notes.txt");
+        QFile f(notProject);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("GlowEd4 is not the magic; this is just text.\n");
+        f.close();
+        const QString installer = m_work + QStringLiteral("/broken.run");
+        QVERIFY(MakeInstaller(installer, {notProject, m_saverTemplate}));
+        QProcess p;
+        p.start(installer, {});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        // Entry 0 was unpacked, and that is all: no screensaver template, no window.
+        QVERIFY(QFileInfo::exists(InstallerTempFolder() + QStringLiteral("/GlowSS.tmp")));
+        QVERIFY(!QFileInfo::exists(InstallerTempFolder() + QStringLiteral("/GlowSaver.dat")));
+    }
+
+    void fullInstallationThroughTheRealProgram()
+    {
+        InstallerFields fields;
+        fields.installerName = QStringLiteral("Borealis");
+        const QString folder = QDir::homePath() + QStringLiteral("/Desktops/Borealis Desk");
+        fields.installationFolder = folder;
+        // Built the way the editor builds it.
+        const QString installer = m_work + QStringLiteral("/Borealis.run");
+        {
+            CProject project;
+            MakeProject(project, fields);
+            QVERIFY(project.BuildInstaller(installer.toStdString()));
+        }
+        QVERIFY(QFileInfo(installer).isExecutable());
+
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        p.start(installer, {});
+        QVERIFY(p.waitForStarted());
+        const QString window = WaitForWindow(QStringLiteral("Borealis Setup"), 60000);
+        QVERIFY2(!window.isEmpty(), "the wizard did not appear");
+        // Next (welcome), Next (destination: the project's folder), Install (both components).
+        Keys(window, {QStringLiteral("Return"), QStringLiteral("Return"), QStringLiteral("Return")});
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(folder + QStringLiteral("/Borealis.htm")), 30000);
+        // The screensaver settings the installation opened (when XScreenSaver is installed) come
+        // up over the wizard; the person closes them, then presses Finish.
+        QTest::qWait(1500);
+        for (qint64 pid : ProcessesOf(QStringLiteral("xscreensaver-settings")))
+            ::kill(static_cast<pid_t>(pid), SIGTERM);
+        QTest::qWait(500);
+        QCOMPARE(p.state(), QProcess::Running);
+        QCOMPARE(WaitForWindow(QStringLiteral("Borealis Setup"), 5000), window);
+        Keys(window, {QStringLiteral("Escape")});
+        QVERIFY(p.state() == QProcess::NotRunning || p.waitForFinished(30000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("/Borealis.swf")));
+        const QString data = QString::fromUtf8(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/glowpane");
+        const QString saver = data + QStringLiteral("/system/Borealis.scr");
+        QVERIFY(QFileInfo(saver).isExecutable());
+        QFile xscreensaver(QDir::homePath() + QStringLiteral("/.xscreensaver"));
+        QVERIFY(xscreensaver.open(QIODevice::ReadOnly));
+        QVERIFY(xscreensaver.readAll().contains(saver.toUtf8()));
+        const QString autostart = QString::fromUtf8(qgetenv("XDG_CONFIG_HOME")) + QStringLiteral("/autostart");
+        QStringList entries = QDir(autostart).entryList({QStringLiteral("*.desktop")}, QDir::Files);
+        QVERIFY(!entries.isEmpty());
+        QFile entry(autostart + QLatin1Char('/') + entries.first());
+        QVERIFY(entry.open(QIODevice::ReadOnly));
+        QVERIFY(entry.readAll().contains("--desktop"));
+    }
+
+    // After the full installation: the live desktop it started runs from the data folder's copy
+    // of the template (the test ends it) and plays the movie.
+    void liveDesktopPlaysTheInstalledMovie()
+    {
+        // The desktop mode arrives with its own change to the screensaver program.
+        QProcess help;
+        help.setProcessChannelMode(QProcess::MergedChannels);
+        help.start(m_saverTemplate, {QStringLiteral("--help")});
+        help.waitForFinished(10000);
+        if (!help.readAllStandardOutput().contains("--desktop"))
+            QSKIP("this GlowSaver.dat has no --desktop mode yet");
+        const QString data = QString::fromUtf8(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/glowpane");
+        const QString desk = data + QStringLiteral("/GlowDesk");
+        QVERIFY(QFileInfo(desk).isExecutable());
+        struct EndLater {
+            QList<qint64> pids;
+            ~EndLater()
+            {
+                for (qint64 pid : pids)
+                    ::kill(static_cast<pid_t>(pid), SIGTERM);
+            }
+        } live;
+        QTRY_VERIFY_WITH_TIMEOUT(!(live.pids = ProcessesOf(desk)).isEmpty(), 20000);
+        // The screen keeps changing.
+        bool moving = false, varied = false;
+        for (int attempt = 0; attempt < 30 && !(moving && varied); ++attempt) {
+            const QImage before = ScreenShot();
+            QTest::qWait(400);
+            const QImage after = ScreenShot();
+            moving = ChangedPixels(before, after, &varied) > 50;
+        }
+        QVERIFY2(varied, "the desktop shows nothing");
+        QVERIFY2(moving, "the desktop does not move");
+    }
+};
+
+int main(int argc, char** argv)
+{
+    MakeFreshHome();
+    QCoreApplication app(argc, argv);
+    CDesktopEnvironment environment;
+    environment.SetApplicationFolder(AppFolder());  // where BuildInstaller finds the templates
+    SetEnvironment(&environment);
+    InstallerProcessTest test;
+    const int result = QTest::qExec(&test, argc, argv);
+    SetEnvironment(nullptr);
+    return result;
+}
+
+#include "InstallerProcessTest.moc"

@@ -1,0 +1,82 @@
+// Shared fixture of the installer tests.
+#include "InstallerTestSupport.h"
+
+#include "Environment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace InstallerTest {
+
+namespace {
+void CopyField(char* field, std::size_t size, const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::memset(field, 0, size);
+    std::memcpy(field, bytes.constData(), std::min<std::size_t>(bytes.size(), size - 1));
+}
+}  // namespace
+
+QString MakeFreshHome()
+{
+    static QTemporaryDir root(QDir::tempPath() + QStringLiteral("/glowinst-test-XXXXXX"));
+    root.setAutoRemove(qEnvironmentVariableIsEmpty("GLOW_KEEP_TEST_HOME"));  // kept for a post-mortem
+    const QString home = root.path() + QStringLiteral("/home");
+    for (const char* sub : {"", "/.local/share", "/.config", "/.cache", "/run", "/tmp"})
+        QDir().mkpath(home + QString::fromLatin1(sub));
+    QFile::setPermissions(home + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("HOME", home.toUtf8());
+    qputenv("XDG_DATA_HOME", (home + QStringLiteral("/.local/share")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
+    qputenv("XDG_CACHE_HOME", (home + QStringLiteral("/.cache")).toUtf8());
+    qputenv("XDG_RUNTIME_DIR", (home + QStringLiteral("/run")).toUtf8());
+    qputenv("TMPDIR", (home + QStringLiteral("/tmp")).toUtf8());
+    return home;
+}
+
+QString AppFolder()
+{
+    const QByteArray dir = qgetenv("GLOW_APP_DIR");
+    return dir.isEmpty() ? QStringLiteral(GLOW_APP_DIR) : QString::fromUtf8(dir);
+}
+
+void MakeProject(CProject& project, const InstallerFields& fields)
+{
+    SetNewProjectDefaults(project, AppFolder().toStdString(), 96);
+    ProjectRecord& r = project.Record();
+    r.installerInfoSet = 1;
+    CopyField(r.installerName, sizeof r.installerName, fields.installerName);
+    CopyField(r.additionalInfo, sizeof r.additionalInfo, fields.additionalInfo);
+    CopyField(r.installationFolder, sizeof r.installationFolder, fields.installationFolder);
+    r.useWindowsFolder = fields.useWindowsFolder;
+    CopyField(r.copyright, sizeof r.copyright, fields.copyright);
+    r.wallpaperState = fields.wallpaperState;
+    r.screensaverState = fields.screensaverState;
+}
+
+bool WriteProject(const QString& path, const InstallerFields& fields)
+{
+    CProject project;
+    MakeProject(project, fields);
+    return project.Save(path.toStdString()) != 0;
+}
+
+QString InstallerTempFolder()
+{
+    const QString folder = QString::fromStdString(GetEnvironment().GetTempFolder()) + QStringLiteral("/Glowpane");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+bool PlaceSaverTemplate()
+{
+    const QString target = InstallerTempFolder() + QStringLiteral("/GlowSaver.dat");
+    QFile::remove(target);
+    return QFile::copy(AppFolder() + QStringLiteral("/GlowSaver.dat"), target);
+}
+
+}  // namespace InstallerTest

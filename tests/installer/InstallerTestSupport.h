@@ -1,0 +1,40 @@
+// Shared fixture of the installer tests: a fresh home, projects made through the engine, installers
+// made from the real template.
+#pragma once
+
+#include "CProject.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <string>
+
+namespace InstallerTest {
+
+// Points HOME, the XDG folders and TMPDIR at a fresh folder, as on another user's machine.
+// Call first thing in main, before QApplication exists. Returns the folder.
+QString MakeFreshHome();
+
+struct InstallerFields {
+    QString installerName = QStringLiteral("Aurora");
+    QString additionalInfo = QStringLiteral("Made for the test.");
+    QString installationFolder;  // empty: the Windows folder
+    int useWindowsFolder = 0;
+    QString copyright = QStringLiteral("(c) 2026 Test Maker");
+    int wallpaperState = 0;
+    int screensaverState = 0;
+};
+
+// Fills project with the new-project defaults (the default movie of the application folder) and fields.
+void MakeProject(CProject& project, const InstallerFields& fields);
+// Saves such a project to path; true on success.
+bool WriteProject(const QString& path, const InstallerFields& fields);
+
+// The application folder of the build (GlowInst.dat, GlowSaver.dat, Glowpane.swf).
+QString AppFolder();
+// The user's private temporary folder + "Glowpane", as the installer's start-up fills it.
+QString InstallerTempFolder();
+// Puts the screensaver template where the installer's start-up unpacks it.
+bool PlaceSaverTemplate();
+
+}  // namespace InstallerTest

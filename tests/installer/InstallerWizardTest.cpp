@@ -1,0 +1,795 @@
+// The installer's wizard driven in-process under Xvfb: texts, layout, page flow and button states,
+// destination and component rules, preview, About box, and installations into a fresh home.
+#include "CAboutDlg.h"
+#include "CComponentsPage.h"
+#include "CDesktopEnvironment.h"
+#include "CDestinationPage.h"
+#include "CDialogUnits.h"
+#include "CInstallWizardDlg.h"
+#include "CPreviewPage.h"
+#include "CProcessLauncher.h"
+#include "CProgressPage.h"
+#include "CWebBrowser2.h"
+#include "CWelcomePage.h"
+#include "Environment.h"
+#include "InstallerTestSupport.h"
+#include "WebEngineSetup.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QWebEngineHistory>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <QtTest>
+
+#include <cstring>
+#include <memory>
+
+using namespace InstallerTest;
+
+namespace {
+
+// Records what the platform layer would start, instead of starting it.
+class CRecordingLauncher : public CProcessLauncher {
+public:
+    bool StartDetached(const QString& program, const QStringList& arguments, const QString&) override
+    {
+        started << (QStringList{program} + arguments).join(QLatin1Char(' '));
+        return true;
+    }
+    QStringList started;
+};
+
+// A wizard as the start-up leaves it: project loaded, record name = installer name, shown.
+std::unique_ptr<CInstallWizardDlg> MakeWizard(const InstallerFields& fields)
+{
+    auto wizard = std::make_unique<CInstallWizardDlg>();
+    MakeProject(wizard->Project(), fields);
+    ProjectRecord& r = wizard->Project().Record();
+    std::memset(r.name, 0, sizeof r.name);
+    std::strncpy(r.name, r.installerName[0] ? r.installerName : "Glowpane", sizeof r.name - 1);
+    wizard->show();
+    if (!QTest::qWaitForWindowExposed(wizard.get()))
+        qWarning("wizard not exposed");
+    return wizard;
+}
+
+QString Text(QWidget* w)
+{
+    if (auto* label = qobject_cast<QLabel*>(w))
+        return label->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(w))
+        return button->text();
+    if (auto* edit = qobject_cast<QLineEdit*>(w))
+        return edit->text();
+    return {};
+}
+
+// Answers the next modal message box with OK and hands back its text, caption and icon.
+struct MessageBoxWatcher {
+    QString text, caption;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int seen = 0;
+    void Arm()
+    {
+        QTimer::singleShot(50, [this] { Poll(); });
+    }
+    void Poll()
+    {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            QTimer::singleShot(50, [this] { Poll(); });
+            return;
+        }
+        text = box->text();
+        caption = box->windowTitle();
+        icon = box->icon();
+        ++seen;
+        box->button(QMessageBox::Ok)->click();
+    }
+};
+
+struct ButtonState {
+    bool back, next, cancel, preview;
+    const char* nextText;
+    const char* cancelText;
+};
+
+}  // namespace
+
+class InstallerWizardTest : public QObject {
+    Q_OBJECT
+private:
+    CRecordingLauncher m_launcher;
+    std::unique_ptr<CDesktopEnvironment> m_env;
+
+    void CheckButtons(CInstallWizardDlg& w, const ButtonState& s)
+    {
+        QCOMPARE(w.Button(CInstallWizardDlg::IDC_BACK)->isEnabled(), s.back);
+        QCOMPARE(w.Button(CInstallWizardDlg::IDC_NEXT)->isEnabled(), s.next);
+        QCOMPARE(w.Button(CInstallWizardDlg::IDC_CANCEL)->isEnabled(), s.cancel);
+        QCOMPARE(w.Button(CInstallWizardDlg::IDC_PREVIEW)->isEnabled(), s.preview);
+        QCOMPARE(w.Button(CInstallWizardDlg::IDC_NEXT)->text(), QString::fromUtf8(s.nextText));
+        QCOMPARE(w.Button(CInstallWizardDlg::IDC_CANCEL)->text(), QString::fromUtf8(s.cancelText));
+    }
+    QString Header(CInstallWizardDlg& w, int id) { return Text(w.Control(id)); }
+    void Click(CInstallWizardDlg& w, int id) { QTest::mouseClick(w.Button(id), Qt::LeftButton); }
+
+    // Runs Install on the components page with folder typed on the destination page.
+    void InstallTo(CInstallWizardDlg& w, const QString& folder, bool wallpaper, bool screensaver)
+    {
+        Click(w, CInstallWizardDlg::IDC_NEXT);
+        w.DestinationPage()->Edit()->setText(folder);
+        Click(w, CInstallWizardDlg::IDC_NEXT);
+        QCOMPARE(w.CurrentPage(), w.ComponentsPage());
+        w.ComponentsPage()->WallpaperBox()->setChecked(wallpaper);
+        w.ComponentsPage()->ScreensaverBox()->setChecked(screensaver);
+        Click(w, CInstallWizardDlg::IDC_NEXT);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_env = std::make_unique<CDesktopEnvironment>(&m_launcher);
+        SetEnvironment(m_env.get());
+        QVERIFY(PlaceSaverTemplate());
+    }
+    void cleanupTestCase() { SetEnvironment(nullptr); }
+    void init() { m_launcher.started.clear(); }
+
+    void welcomeTextsAndFrame()
+    {
+        InstallerFields fields;
+        auto w = MakeWizard(fields);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Aurora Setup"));
+        QCOMPARE(Text(w->WelcomePage()->Control(1013)), QStringLiteral("Welcome to Aurora Setup Wizard"));
+        QCOMPARE(Text(w->WelcomePage()->Control(1014)),
+                 QStringLiteral("This wizard will guide you through the installation of Aurora.\n\n"
+                                "It is recommended that you close all other programs before starting Setup.\n\n"
+                                "Click Next to continue.\n\nMade for the test."));
+        QCOMPARE(w->WelcomePage()->Control(1013)->font().pixelSize(), 15);
+        QVERIFY(w->WelcomePage()->Control(1013)->font().bold());
+        QVERIFY(w->Control(CInstallWizardDlg::IDC_TITLE)->font().bold());
+        QCOMPARE(Text(w->Button(CInstallWizardDlg::IDC_BACK)), QStringLiteral("< &Back"));
+        QCOMPARE(Text(w->Button(CInstallWizardDlg::IDC_PREVIEW)), QStringLiteral("Pre&view"));
+        QCOMPARE(Text(w->Control(CInstallWizardDlg::IDC_FOOTER)), QStringLiteral("(c) 2026 Test Maker"));
+        QVERIFY(!w->Control(CInstallWizardDlg::IDC_FOOTER)->isEnabled());
+        QVERIFY(!w->windowIcon().isNull());
+        // Welcome state: footer hidden, the page covers the header.
+        CheckButtons(*w, {false, true, true, true, "&Next >", "&Cancel"});
+        QVERIFY(!w->Control(CInstallWizardDlg::IDC_FOOTER)->isVisible());
+        QVERIFY(!w->Control(CInstallWizardDlg::IDC_FOOTER_LINE)->isVisible());
+        QVERIFY(w->WelcomePage()->isVisible());
+        // The welcome picture is ours, 160 x 314, and not blank.
+        const QPixmap picture = CWelcomePage::WelcomePicture();
+        QCOMPARE(picture.size(), QSize(160, 314));
+        const QImage image = picture.toImage();
+        QVERIFY(image.pixelColor(5, 5) != image.pixelColor(80, 150));
+    }
+
+    void emptyInstallerNameAndInformation()
+    {
+        InstallerFields fields;
+        fields.installerName.clear();
+        fields.additionalInfo.clear();
+        auto w = MakeWizard(fields);
+        QCOMPARE(w->windowTitle(), QStringLiteral(" Setup"));
+        QVERIFY(Text(w->WelcomePage()->Control(1014)).endsWith(QStringLiteral("Click Next to continue.\n\n")));
+        QCOMPARE(w->InstalledBaseName(), QStringLiteral("Glowpane"));
+        QCOMPARE(QString::fromUtf8(w->Project().Record().name), QStringLiteral("Glowpane"));
+    }
+
+    void layoutFollowsTheFormulas_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("template") << QSize();
+        QTest::newRow("larger") << QSize(820, 560);
+        QTest::newRow("smaller") << QSize(420, 330);
+    }
+    void layoutFollowsTheFormulas()
+    {
+        QFETCH(QSize, size);
+        auto w = MakeWizard(InstallerFields{});
+        const CDialogUnits du(InstallerDialogFont());
+        if (size.isEmpty()) {
+            // The template's 332 x 223 dialog units in the dialog font's average character size.
+            const QFontMetrics fm(InstallerDialogFont());
+            const int ax = (fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 26 + 1) / 2;
+            QCOMPARE(du.BaseX(), ax);
+            QCOMPARE(w->size(), QSize((332 * ax + 2) / 4, (223 * fm.height() + 4) / 8));
+        } else {
+            w->setFixedSize(size);
+            QCoreApplication::processEvents();
+        }
+        const int W = w->width(), H = w->height();
+        const QRect cancel = w->Button(CInstallWizardDlg::IDC_CANCEL)->geometry();
+        const int bw = du.X(50), bh = du.Y(14);
+        QCOMPARE(cancel, QRect(W - bw - 10, H - bh - 10, bw, bh));
+        QCOMPARE(w->Button(CInstallWizardDlg::IDC_NEXT)->geometry(), QRect(W - 2 * bw - 30, H - bh - 10, bw, bh));
+        QCOMPARE(w->Button(CInstallWizardDlg::IDC_BACK)->geometry(), QRect(W - 3 * bw - 40, H - bh - 10, bw, bh));
+        QCOMPARE(w->Button(CInstallWizardDlg::IDC_PREVIEW)->geometry(), QRect(10, H - bh - 10, bw, bh));
+        QCOMPARE(w->Control(CInstallWizardDlg::IDC_FOOTER_LINE)->geometry(), QRect(10, H - bh - 30, W - 20, 2));
+        const QRect footer = w->Control(CInstallWizardDlg::IDC_FOOTER)->geometry();
+        QCOMPARE(footer.top(), H - bh - 30 - footer.height() / 2);
+        QCOMPARE(footer.width(), QFontMetrics(w->font()).horizontalAdvance(QStringLiteral("(c) 2026 Test Maker")) + 2);
+        const QRect sep = w->Control(CInstallWizardDlg::IDC_HEADER_LINE)->geometry();
+        QCOMPARE(sep.width(), W + 2);
+        QCOMPARE(w->Control(CInstallWizardDlg::IDC_HEADER)->geometry(), QRect(0, 0, W, sep.top()));
+        const QRect icon = w->Control(CInstallWizardDlg::IDC_ICON)->geometry();
+        const QRect title = w->Control(CInstallWizardDlg::IDC_TITLE)->geometry();
+        QCOMPARE(title, QRect(10, 5, icon.left() - 15, title.height()));
+        QCOMPARE(w->Control(CInstallWizardDlg::IDC_SUBTITLE)->geometry(),
+                 QRect(20, title.height() + 6, icon.left() - 25, sep.top() - title.height() - 11));
+        // Pages.
+        QCOMPARE(w->WelcomePage()->geometry(), QRect(0, 0, W, H - bh - 30));
+        for (QWidget* page : {static_cast<QWidget*>(w->DestinationPage()), static_cast<QWidget*>(w->ComponentsPage()),
+                              static_cast<QWidget*>(w->ProgressPage())})
+            QCOMPARE(page->geometry(), QRect(0, sep.bottom() + 1, W, footer.top() - sep.bottom() - 1));
+        QCOMPARE(w->PreviewPage()->geometry(), QRect(0, 0, W, H));
+        // Inside the pages.
+        const int pw = W, ph = footer.top() - sep.bottom() - 1;
+        CDestinationPage* d = w->DestinationPage();
+        const int h1013 = d->Control(1013)->height(), h1015 = d->Control(1015)->height();
+        const QRect sys = d->Control(1017)->geometry();
+        const int y0 = h1013 + 20;
+        QCOMPARE(d->Control(1019)->geometry(), QRect(20, y0, pw - 40, h1015 + sys.height() + 53));
+        QCOMPARE(d->Control(1015)->geometry(), QRect(30, y0 + 25, pw - 60, h1015));
+        QCOMPARE(d->Control(1018)->geometry(), QRect(pw - sys.width() - 30, y0 + h1015 + 28, sys.width(), sys.height()));
+        QCOMPARE(sys.topLeft(), QPoint(pw - 2 * sys.width() - 35, y0 + h1015 + 28));
+        QCOMPARE(d->Control(1016)->geometry().left(), pw - 3 * sys.width() - 40);
+        const int y2 = y0 + h1015 + sys.height() + 63;
+        QCOMPARE(d->Control(1014)->geometry(), QRect(20, y2, pw - 40, ph - y2 - 10));
+        CComponentsPage* c = w->ComponentsPage();
+        const int ch = c->Control(1021)->height();
+        const int cy0 = c->Control(1013)->height() + 20;
+        QCOMPARE(c->Control(1019)->geometry(), QRect(20, cy0, pw - 40, 2 * ch + 60));
+        QCOMPARE(c->Control(1020)->geometry(), QRect(30, cy0 + 25, pw - 60, ch));
+        QCOMPARE(c->Control(1021)->geometry(), QRect(30, cy0 + ch + 35, pw - 60, ch));
+        CProgressPage* p = w->ProgressPage();
+        QCOMPARE(p->Control(1022)->geometry(),
+                 QRect(20, p->Control(1013)->height() + 20, pw - 40, p->Control(1022)->height()));
+        CWelcomePage* wp = w->WelcomePage();
+        const int wph = H - bh - 30, th = wp->Control(1013)->height();
+        QCOMPARE(wp->Control(1011)->geometry(), QRect(0, 0, 160, wph));
+        QCOMPARE(wp->Control(1013)->geometry(), QRect(170, 20, W - 180, th));
+        QCOMPARE(wp->Control(1014)->geometry(), QRect(170, th + 30, W - 180, wph - th - 40));
+        QCOMPARE(wp->Control(1012)->geometry(), QRect(0, wph - 2, W + 2, 2));
+        CPreviewPage* pv = w->PreviewPage();
+        const QRect ret = FindControl(pv, 1023)->geometry();
+        QCOMPARE(ret.bottomRight(), QPoint(W - 11, H - 11));
+        QCOMPARE(FindControl(pv, 1014)->geometry(), QRect(10, H - ret.height() - 10, W - ret.width() - 30, ret.height()));
+        QCOMPARE(FindControl(pv, 1024)->geometry(), QRect(30, 10, W - 60, H - ret.height() - 30));
+    }
+
+    void pageFlowAndButtonStates()
+    {
+        InstallerFields fields;
+        fields.installationFolder = QStringLiteral("/srv/aurora");
+        auto w = MakeWizard(fields);
+        Click(*w, CInstallWizardDlg::IDC_NEXT);
+        QCOMPARE(w->CurrentPage(), w->DestinationPage());
+        CheckButtons(*w, {true, true, true, false, "&Next >", "&Cancel"});
+        QCOMPARE(Header(*w, CInstallWizardDlg::IDC_TITLE), QStringLiteral("Choose Install Location"));
+        QCOMPARE(Header(*w, CInstallWizardDlg::IDC_SUBTITLE), QStringLiteral("Choose the folder in which to install Aurora."));
+        QVERIFY(w->Control(CInstallWizardDlg::IDC_FOOTER)->isVisible());
+        QVERIFY(!w->WelcomePage()->isVisible());
+        QCOMPARE(Text(w->DestinationPage()->Control(1013)),
+                 QStringLiteral("Setup will install Aurora in the following folder. To install in a different "
+                                "folder, click Browse and select another folder."));
+        QCOMPARE(Text(w->DestinationPage()->Control(1014)),
+                 QStringLiteral("Note: Screensaver will always be installed in Windows system folder."));
+        QCOMPARE(w->DestinationPage()->Edit()->text(), QStringLiteral("/srv/aurora"));
+
+        w->DestinationPage()->Edit()->setText(QStringLiteral("/opt/typed"));
+        Click(*w, CInstallWizardDlg::IDC_NEXT);
+        QCOMPARE(w->CurrentPage(), w->ComponentsPage());
+        QCOMPARE(w->m_strFolder, QStringLiteral("/opt/typed"));
+        CheckButtons(*w, {true, true, true, false, "&Install", "&Cancel"});
+        QCOMPARE(Header(*w, CInstallWizardDlg::IDC_TITLE), QStringLiteral("Choose Components"));
+        QCOMPARE(Header(*w, CInstallWizardDlg::IDC_SUBTITLE), QStringLiteral("Choose what components you want to install."));
+
+        // Back keeps what was typed and ticked.
+        w->ComponentsPage()->WallpaperBox()->setChecked(false);
+        Click(*w, CInstallWizardDlg::IDC_BACK);
+        QCOMPARE(w->CurrentPage(), w->DestinationPage());
+        QCOMPARE(w->DestinationPage()->Edit()->text(), QStringLiteral("/opt/typed"));
+        Click(*w, CInstallWizardDlg::IDC_NEXT);
+        QVERIFY(!w->ComponentsPage()->WallpaperBox()->isChecked());
+        Click(*w, CInstallWizardDlg::IDC_BACK);
+        Click(*w, CInstallWizardDlg::IDC_BACK);
+        QCOMPARE(w->CurrentPage(), w->WelcomePage());
+        CheckButtons(*w, {false, true, true, true, "&Next >", "&Cancel"});
+        QVERIFY(!w->Control(CInstallWizardDlg::IDC_FOOTER)->isVisible());
+
+        // An empty destination: Next does nothing.
+        Click(*w, CInstallWizardDlg::IDC_NEXT);
+        w->DestinationPage()->Edit()->clear();
+        w->OnNext();
+        QCOMPARE(w->CurrentPage(), w->DestinationPage());
+
+        // Cancel ends at once.
+        Click(*w, CInstallWizardDlg::IDC_CANCEL);
+        QVERIFY(!w->isVisible());
+        QCOMPARE(w->result(), int(CInstallWizardDlg::IDC_CANCEL));
+    }
+
+    void enterKeyPressesNext()
+    {
+        auto w = MakeWizard(InstallerFields{});
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(w->CurrentPage(), w->DestinationPage());
+        QLineEdit* edit = w->DestinationPage()->Edit();
+        QTest::mouseClick(edit, Qt::LeftButton);
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("/opt/by-keyboard"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(w->CurrentPage(), w->ComponentsPage());
+        QCOMPARE(w->m_strFolder, QStringLiteral("/opt/by-keyboard"));
+        // The folder box went away with its page; Enter still means Next, not Back.
+        QCOMPARE(QApplication::focusWidget(), w->Button(CInstallWizardDlg::IDC_NEXT));
+        w->ComponentsPage()->WallpaperBox()->setChecked(false);
+        w->ComponentsPage()->ScreensaverBox()->setChecked(false);
+        MessageBoxWatcher watcher;
+        watcher.Arm();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(watcher.seen, 1);
+        QCOMPARE(w->CurrentPage(), w->ComponentsPage());
+        QTest::keyClick(w.get(), Qt::Key_Escape);
+        QVERIFY(!w->isVisible());
+    }
+
+    void escapeAndClose()
+    {
+        auto w = MakeWizard(InstallerFields{});
+        QTest::keyClick(w.get(), Qt::Key_Escape);
+        QVERIFY(!w->isVisible());
+
+        // In the preview Escape does nothing, the title-bar close still ends the wizard.
+        auto v = MakeWizard(InstallerFields{});
+        Click(*v, CInstallWizardDlg::IDC_PREVIEW);
+        QTest::keyClick(v.get(), Qt::Key_Escape);
+        QVERIFY(v->isVisible());
+        v->close();
+        QVERIFY(!v->isVisible());
+    }
+
+    void destinationRule_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("next");
+        QTest::newRow("root") << "/" << false;
+        QTest::newRow("root spelt twice") << "//" << false;
+        QTest::newRow("root spelt four times") << "////" << false;
+        QTest::newRow("two characters") << "/a" << false;
+        QTest::newRow("three characters") << "/ab" << false;
+        QTest::newRow("four characters") << "/opt" << true;
+        QTest::newRow("relative") << "aurora/desk" << false;
+        QTest::newRow("dot relative") << "./aurora" << false;
+        QTest::newRow("home prefix") << "~/x" << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("deep") << "/home/someone/Desktops" << true;
+    }
+    void destinationRule()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, next);
+        auto w = MakeWizard(InstallerFields{});
+        Click(*w, CInstallWizardDlg::IDC_NEXT);
+        w->DestinationPage()->Edit()->setText(QStringLiteral("/placeholder"));
+        w->DestinationPage()->Edit()->selectAll();
+        QTest::keyClick(w->DestinationPage()->Edit(), Qt::Key_Delete);
+        QTest::keyClicks(w->DestinationPage()->Edit(), text);
+        QCOMPARE(w->Button(CInstallWizardDlg::IDC_NEXT)->isEnabled(), next);
+    }
+
+    void homePrefixIsExpandedAndRuleReappliesOnlyOnChange()
+    {
+        auto w = MakeWizard(InstallerFields{});
+        Click(*w, CInstallWizardDlg::IDC_NEXT);
+        w->DestinationPage()->Edit()->setText(QStringLiteral("~/Desks"));
+        Click(*w, CInstallWizardDlg::IDC_NEXT);
+        QCOMPARE(w->m_strFolder, QDir::homePath() + QStringLiteral("/Desks"));
+        // Re-entering the page with a text that breaks the rule: Next stays enabled until it changes.
+        Click(*w, CInstallWizardDlg::IDC_BACK);
+        w->DestinationPage()->Edit()->setText(QStringLiteral("rel"));
+        QVERIFY(!w->Button(CInstallWizardDlg::IDC_NEXT)->isEnabled());
+        Click(*w, CInstallWizardDlg::IDC_BACK);
+        Click(*w, CInstallWizardDlg::IDC_NEXT);
+        QVERIFY(w->Button(CInstallWizardDlg::IDC_NEXT)->isEnabled());
+        QTest::keyClicks(w->DestinationPage()->Edit(), QStringLiteral("x"));
+        QVERIFY(!w->Button(CInstallWizardDlg::IDC_NEXT)->isEnabled());
+    }
+
+    void defaultAndSystemButtons_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<int>("useWindowsFolder");
+        QTest::addColumn<bool>("expectWindowsFolder");
+        QTest::newRow("own folder") << "/srv/desks" << 0 << false;
+        QTest::newRow("use windows folder") << "/srv/desks" << 1 << true;
+        QTest::newRow("empty folder") << "" << 0 << true;
+    }
+    void defaultAndSystemButtons()
+    {
+        QFETCH(QString, folder);
+        QFETCH(int, useWindowsFolder);
+        QFETCH(bool, expectWindowsFolder);
+        InstallerFields fields;
+        fields.installationFolder = folder;
+        fields.useWindowsFolder = useWindowsFolder;
+        auto w = MakeWizard(fields);
+        const QString windows = QString::fromUtf8(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/glowpane");
+        QCOMPARE(QString::fromStdString(GetEnvironment().GetWindowsFolder()), windows);
+        Click(*w, CInstallWizardDlg::IDC_NEXT);
+        QLineEdit* edit = w->DestinationPage()->Edit();
+        QCOMPARE(edit->text(), expectWindowsFolder ? windows : folder);
+        edit->setText(QStringLiteral("/elsewhere"));
+        QTest::mouseClick(static_cast<QPushButton*>(w->DestinationPage()->Control(1017)), Qt::LeftButton);
+        QCOMPARE(edit->text(), windows);
+        QTest::mouseClick(static_cast<QPushButton*>(w->DestinationPage()->Control(1016)), Qt::LeftButton);
+        QCOMPARE(edit->text(), expectWindowsFolder ? windows : folder);
+        QVERIFY(w->Button(CInstallWizardDlg::IDC_NEXT)->isEnabled());
+    }
+
+    void browseReplacesTheTextOnlyWhenConfirmed()
+    {
+        auto w = MakeWizard(InstallerFields{});
+        Click(*w, CInstallWizardDlg::IDC_NEXT);
+        const QString chosen = QDir::homePath() + QStringLiteral("/Chosen");
+        QDir().mkpath(chosen);
+        QLineEdit* edit = w->DestinationPage()->Edit();
+        edit->setText(QStringLiteral("/before"));
+        for (bool confirm : {false, true}) {
+            QTimer::singleShot(200, [&] {
+                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                QVERIFY(dialog);
+                if (confirm) {
+                    dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(chosen);
+                    static_cast<QDialog*>(dialog)->accept();
+                } else {
+                    dialog->reject();
+                }
+            });
+            QTest::mouseClick(static_cast<QPushButton*>(w->DestinationPage()->Control(1018)), Qt::LeftButton);
+            QCOMPARE(edit->text(), confirm ? chosen : QStringLiteral("/before"));
+        }
+    }
+
+    void componentStates_data()
+    {
+        QTest::addColumn<int>("wallpaperState");
+        QTest::addColumn<int>("screensaverState");
+        QTest::addColumn<bool>("wallpaperShown");
+        QTest::addColumn<bool>("wallpaperChecked");
+        QTest::addColumn<bool>("screensaverShown");
+        QTest::addColumn<bool>("screensaverChecked");
+        QTest::newRow("enabled, enabled") << 0 << 0 << true << true << true << true;
+        QTest::newRow("unchecked, enabled") << 1 << 0 << true << false << true << true;
+        QTest::newRow("hidden, unchecked") << 2 << 1 << false << false << true << false;
+        QTest::newRow("unknown, hidden") << 7 << 2 << true << false << false << false;
+    }
+    void componentStates()
+    {
+        QFETCH(int, wallpaperState);
+        QFETCH(int, screensaverState);
+        InstallerFields fields;
+        fields.wallpaperState = wallpaperState;
+        fields.screensaverState = screensaverState;
+        auto w = MakeWizard(fields);
+        Click(*w, CInstallWizardDlg::IDC_NEXT);
+        Click(*w, CInstallWizardDlg::IDC_NEXT);
+        CComponentsPage* c = w->ComponentsPage();
+        QTEST(c->WallpaperBox()->isVisible(), "wallpaperShown");
+        QTEST(c->WallpaperBox()->isChecked(), "wallpaperChecked");
+        QTEST(c->ScreensaverBox()->isVisible(), "screensaverShown");
+        QTEST(c->ScreensaverBox()->isChecked(), "screensaverChecked");
+        QCOMPARE(c->WallpaperBox()->text(), QStringLiteral("Wallpaper."));
+        QCOMPARE(c->ScreensaverBox()->text(), QStringLiteral("Screensaver."));
+        QCOMPARE(Text(c->Control(1013)),
+                 QStringLiteral("Setup will install the following selected components. Check or uncheck any "
+                                "item to install or skip it. Click Install to start the installation."));
+    }
+
+    void noComponentAnswersWithMessage124EveryTime()
+    {
+        InstallerFields fields;
+        fields.wallpaperState = 2;
+        fields.screensaverState = 2;
+        auto w = MakeWizard(fields);
+        Click(*w, CInstallWizardDlg::IDC_NEXT);
+        Click(*w, CInstallWizardDlg::IDC_NEXT);
+        QVERIFY(!w->ComponentsPage()->WallpaperBox()->isVisible());
+        QVERIFY(!w->ComponentsPage()->ScreensaverBox()->isVisible());
+        MessageBoxWatcher watcher;
+        for (int i = 1; i <= 3; ++i) {
+            watcher.Arm();
+            Click(*w, CInstallWizardDlg::IDC_NEXT);
+            QCOMPARE(watcher.seen, i);
+            QCOMPARE(watcher.text, QStringLiteral("You must select at least one component to be installed."));
+            QCOMPARE(watcher.caption, QStringLiteral("Aurora"));
+            QCOMPARE(watcher.icon, QMessageBox::Critical);
+            QCOMPARE(w->CurrentPage(), w->ComponentsPage());
+        }
+        Click(*w, CInstallWizardDlg::IDC_BACK);
+        QCOMPARE(w->CurrentPage(), w->DestinationPage());
+    }
+
+    void previewNavigatesOnceThenRefreshes()
+    {
+        auto w = MakeWizard(InstallerFields{});
+        CWebBrowser2* browser = w->PreviewPage()->Browser();
+        Click(*w, CInstallWizardDlg::IDC_PREVIEW);
+        const QString page = InstallerTempFolder() + QStringLiteral("/Glowpane.htm");
+        QVERIFY(QFileInfo::exists(page));
+        QVERIFY(QFileInfo::exists(InstallerTempFolder() + QStringLiteral("/Glowpane.swf")));
+        QVERIFY(w->PreviewPage()->isVisible());
+        for (int id : {CInstallWizardDlg::IDC_NEXT, CInstallWizardDlg::IDC_CANCEL, CInstallWizardDlg::IDC_BACK,
+                       CInstallWizardDlg::IDC_PREVIEW})
+            QVERIFY(!w->Control(id)->isVisible());
+        QCOMPARE(w->m_bPreviewLoaded, 1);
+        QCOMPARE(browser->PagePath(), page);
+        QWebEngineView* view = browser->View();
+        QUrl shown;
+        if (view) {
+            QSignalSpy finished(view, &QWebEngineView::loadFinished);
+            QTRY_VERIFY_WITH_TIMEOUT(finished.count() >= 1, 20000);
+            shown = view->url();
+            // A person sees the movie playing in the preview: the browser's area changes from one
+            // moment to the next.
+            const QRect area(browser->mapToGlobal(QPoint(0, 0)), browser->size());
+            int changed = 0;
+            for (int attempt = 0; attempt < 40 && changed < 50; ++attempt) {
+                const QImage a = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+                QTest::qWait(300);
+                const QImage b = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+                changed = 0;
+                for (int y = 0; y < a.height() && y < b.height(); y += 2)
+                    for (int x = 0; x < a.width() && x < b.width(); x += 2)
+                        changed += a.pixel(x, y) != b.pixel(x, y);
+            }
+            QVERIFY2(changed >= 50, "the preview shows no moving movie");
+            QVERIFY(shown.path().endsWith(QStringLiteral("/Glowpane/Glowpane.htm")));
+        }
+
+        QTest::mouseClick(static_cast<QPushButton*>(FindControl(w->PreviewPage(), 1023)), Qt::LeftButton);
+        QVERIFY(!w->PreviewPage()->isVisible());
+        QCOMPARE(w->CurrentPage(), w->WelcomePage());
+        CheckButtons(*w, {false, true, true, true, "&Next >", "&Cancel"});
+        for (int id : {CInstallWizardDlg::IDC_NEXT, CInstallWizardDlg::IDC_CANCEL, CInstallWizardDlg::IDC_BACK,
+                       CInstallWizardDlg::IDC_PREVIEW})
+            QVERIFY(w->Control(id)->isVisible());
+
+        // The second preview reloads the same page instead of navigating again.
+        QFile::remove(page);
+        if (view) {
+            const int entries = view->history()->count();
+            QSignalSpy loads(view, &QWebEngineView::loadStarted);
+            Click(*w, CInstallWizardDlg::IDC_PREVIEW);
+            QVERIFY(QFileInfo::exists(page));
+            QSignalSpy finished(view, &QWebEngineView::loadFinished);
+            QTRY_VERIFY_WITH_TIMEOUT(loads.count() >= 1, 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(finished.count() >= 1, 20000);
+            QCOMPARE(view->history()->count(), entries);  // a reload adds no entry, a navigation would
+            QCOMPARE(view->url(), shown);
+        } else {
+            Click(*w, CInstallWizardDlg::IDC_PREVIEW);
+            QVERIFY(QFileInfo::exists(page));
+        }
+        QCOMPARE(browser->PagePath(), page);
+    }
+
+    void aboutBoxFromTheWindowMenu()
+    {
+        auto w = MakeWizard(InstallerFields{});
+        // The window menu carries "&About..." and opens on a right click on the frame.
+        bool sawAbout = false;
+        QTimer::singleShot(200, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            for (QAction* a : menu->actions())
+                sawAbout = sawAbout || a->text() == QStringLiteral("&About...");
+            menu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20), w->mapToGlobal(QPoint(20, 20)));
+        QApplication::sendEvent(w.get(), &event);
+        QVERIFY(sawAbout);
+        // Alt+Space opens the same menu from the keyboard.
+        sawAbout = false;
+        QTimer::singleShot(200, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            for (QAction* a : menu->actions())
+                sawAbout = sawAbout || a->text() == QStringLiteral("&About...");
+            menu->close();
+        });
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QTest::keyClick(w.get(), Qt::Key_Space, Qt::AltModifier);
+        QVERIFY(sawAbout);
+
+        // Command 16 (with the low bits the system adds) opens the About box.
+        QString link, product;
+        MessageBoxWatcher credits, plain;
+        QTimer::singleShot(300, [&] {
+            auto* about = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget());
+            QVERIFY(about);
+            QCOMPARE(about->windowTitle(), QStringLiteral("About"));
+            link = qobject_cast<QLabel*>(FindControl(about, 1025))->text();
+            QWidget* icon = FindControl(about, 1005);
+            // A plain click does nothing; Ctrl+Alt shows the credits.
+            QTest::mouseClick(icon, Qt::LeftButton, Qt::ControlModifier);
+            QCOMPARE(plain.seen, 0);
+            credits.Arm();
+            QTest::mouseClick(icon, Qt::LeftButton, Qt::ControlModifier | Qt::AltModifier);
+            QTest::mouseClick(static_cast<QPushButton*>(FindControl(about, 1)), Qt::LeftButton);
+        });
+        w->OnSysCommand(CInstallWizardDlg::IDM_ABOUTBOX | 0x3);
+        QCOMPARE(link, CAboutDlg::WebAddress());
+        QCOMPARE(credits.seen, 1);
+        QVERIFY(credits.text.startsWith(QStringLiteral("Glowpane.\n")));
+        QVERIFY(credits.text.endsWith(QStringLiteral("\n\n") + CAboutDlg::WebAddress()));
+        QCOMPARE(credits.caption, QApplication::applicationName());
+        QVERIFY(w->isVisible());
+    }
+
+    void installBothComponents()
+    {
+        InstallerFields fields;
+        auto w = MakeWizard(fields);
+        const QString folder = QDir::homePath() + QStringLiteral("/Installed/Deep/Desks");
+        QList<int> painted;
+        QSignalSpy values(w->ProgressPage()->ProgressBar(), &QProgressBar::valueChanged);
+        struct PaintWatch : QObject {
+            QList<int>* out;
+            bool eventFilter(QObject* o, QEvent* e) override
+            {
+                if (e->type() == QEvent::Paint)
+                    *out << static_cast<QProgressBar*>(o)->value();
+                return false;
+            }
+        } watch;
+        watch.out = &painted;
+        w->ProgressPage()->ProgressBar()->installEventFilter(&watch);
+        InstallTo(*w, folder + QLatin1Char('/'), true, true);
+
+        QCOMPARE(w->m_strFolder, folder);  // one trailing slash removed
+        for (const char* file : {"/Aurora.htm", "/Aurora.swf"})
+            QVERIFY2(QFileInfo::exists(folder + QLatin1String(file)), file);
+        const QString system = QString::fromUtf8(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/glowpane/system");
+        QVERIFY(QFileInfo(system + QStringLiteral("/Aurora.scr")).isExecutable());
+        const QString autostart = QString::fromUtf8(qgetenv("XDG_CONFIG_HOME")) + QStringLiteral("/autostart");
+        QVERIFY(!QDir(autostart).entryList(QDir::Files).isEmpty());
+        QFile xscreensaver(QDir::homePath() + QStringLiteral("/.xscreensaver"));
+        QVERIFY(xscreensaver.open(QIODevice::ReadOnly));
+        QVERIFY(xscreensaver.readAll().contains("Aurora.scr"));
+        // The project went into the screensaver, so its temporary file is gone; the template stays.
+        QVERIFY(!QFileInfo::exists(InstallerTempFolder() + QStringLiteral("/GlowSS.tmp")));
+        QVERIFY(QFileInfo::exists(InstallerTempFolder() + QStringLiteral("/GlowSaver.dat")));
+
+        // The bar went 0, 50, 100 and was painted at 50 and at 100 while the work ran.
+        QList<int> seen;
+        for (const QList<QVariant>& v : values)
+            seen << v.at(0).toInt();
+        QVERIFY2(seen.size() >= 2 && seen.mid(seen.size() - 2) == (QList<int>{50, 100}), qPrintable(QString::number(seen.size())));
+        QVERIFY(painted.contains(50));
+        QVERIFY(painted.contains(100));
+
+        // Finished state.
+        QCOMPARE(w->CurrentPage(), nullptr);
+        CheckButtons(*w, {false, false, true, false, "&Next >", "&Finish"});
+        QCOMPARE(Header(*w, CInstallWizardDlg::IDC_TITLE), QStringLiteral("Installed Completely."));
+        QCOMPARE(Header(*w, CInstallWizardDlg::IDC_SUBTITLE), QStringLiteral("Setup has completely installed Aurora."));
+        QCOMPARE(w->ProgressPage()->Text()->text(),
+                 QStringLiteral("Setup has completely installed Aurora on your computer, please click Finish to exit Setup."));
+        QVERIFY(!w->ProgressPage()->ProgressBar()->isVisible());
+        QVERIFY(w->ProgressPage()->isVisible());
+        Click(*w, CInstallWizardDlg::IDC_BACK);
+        QCOMPARE(w->CurrentPage(), nullptr);
+        Click(*w, CInstallWizardDlg::IDC_CANCEL);
+        QVERIFY(!w->isVisible());
+    }
+
+    void installScreensaverOnly()
+    {
+        InstallerFields fields;
+        fields.installerName = QStringLiteral("Nebula");
+        auto w = MakeWizard(fields);
+        const QString folder = QDir::homePath() + QStringLiteral("/OnlySaver/Sub");
+        InstallTo(*w, folder, false, true);
+        QVERIFY(QFileInfo(folder).isDir());
+        QVERIFY(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+        const QString system = QString::fromUtf8(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/glowpane/system");
+        QVERIFY(QFileInfo::exists(system + QStringLiteral("/Nebula.scr")));
+        QCOMPARE(Header(*w, CInstallWizardDlg::IDC_TITLE), QStringLiteral("Installed Completely."));
+    }
+
+    void folderThatCannotBeCreatedInstallsNothing()
+    {
+        InstallerFields fields;
+        fields.installerName = QStringLiteral("Comet");
+        auto w = MakeWizard(fields);
+        // A regular file where a parent folder would have to be.
+        const QString blocker = QDir::homePath() + QStringLiteral("/blocker");
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        const QString folder = blocker + QStringLiteral("/Desks");
+        QSignalSpy values(w->ProgressPage()->ProgressBar(), &QProgressBar::valueChanged);
+        InstallTo(*w, folder, true, true);
+        const QString system = QString::fromUtf8(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/glowpane/system");
+        QVERIFY(!QFileInfo::exists(system + QStringLiteral("/Comet.scr")));
+        QVERIFY(m_launcher.started.isEmpty());
+        QVERIFY(values.isEmpty());  // the bar was not touched
+        QCOMPARE(w->CurrentPage(), nullptr);
+        CheckButtons(*w, {false, false, true, false, "&Next >", "&Finish"});
+        // The person is told that nothing was installed.
+        QCOMPARE(Header(*w, CInstallWizardDlg::IDC_TITLE), QStringLiteral("Nothing Installed."));
+        QVERIFY(w->ProgressPage()->Text()->text().contains(QStringLiteral("nothing has been installed")));
+        QVERIFY(w->ProgressPage()->Text()->text().contains(folder));
+    }
+
+    void installedFilesStayInsideTheirFolders_data()
+    {
+        QTest::addColumn<QString>("installerName");
+        QTest::addColumn<QString>("baseName");
+        QTest::newRow("plain") << "Aurora" << "Aurora";
+        QTest::newRow("dots and spaces") << "My Desk 2.0" << "My Desk 2.0";
+        QTest::newRow("climbing out") << "../../escape" << ".._.._escape";
+        QTest::newRow("a folder in the name") << "sub/Desk" << "sub_Desk";
+        QTest::newRow("dot") << "." << "Glowpane";
+        QTest::newRow("dot dot") << ".." << "Glowpane";
+        QTest::newRow("empty") << "" << "Glowpane";
+    }
+    void installedFilesStayInsideTheirFolders()
+    {
+        QFETCH(QString, installerName);
+        QFETCH(QString, baseName);
+        InstallerFields fields;
+        fields.installerName = installerName;
+        auto w = MakeWizard(fields);
+        QCOMPARE(w->InstalledBaseName(), baseName);
+        static int run = 0;
+        const QString folder = QDir::homePath() + QStringLiteral("/names/") + QString::number(++run);
+        InstallTo(*w, folder, true, true);
+        QVERIFY(QFileInfo::exists(folder + QLatin1Char('/') + baseName + QStringLiteral(".htm")));
+        const QString system = QString::fromUtf8(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/glowpane/system");
+        QVERIFY(QFileInfo::exists(system + QLatin1Char('/') + baseName + QStringLiteral(".scr")));
+        QVERIFY(!QFileInfo::exists(QDir::homePath() + QStringLiteral("/escape.htm")));
+    }
+
+    void createFolderPath()
+    {
+        const QString base = QDir::homePath() + QStringLiteral("/cfp");
+        QCOMPARE(CInstallWizardDlg::CreateFolderPath(base + QStringLiteral("/a/b/c")), 1);
+        QVERIFY(QFileInfo(base + QStringLiteral("/a/b/c")).isDir());
+        QCOMPARE(CInstallWizardDlg::CreateFolderPath(base + QStringLiteral("/a/b/c")), 1);  // exists: no error
+        QCOMPARE(CInstallWizardDlg::CreateFolderPath(QStringLiteral("/proc/no-such/folder")), 0);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    MakeFreshHome();
+    WebEngineSetup::PrepareApplication(argc, argv);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("GlowInst"));
+    InstallerWizardTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "InstallerWizardTest.moc"
