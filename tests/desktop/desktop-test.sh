@@ -145,5 +145,17 @@ else
   echo "SKIP fallback: feh is not installed"
 fi
 
+# --- the X connection goes away: the desktop ends with everything it started ---
+exec 9<> "$WORK/displayfd"
+Xvfb -displayfd 9 -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 & xvfb=$!
+for ((i = 0; i < 50; i++)); do number=$(head -1 "$WORK/displayfd" 2>/dev/null); [ -n "$number" ] && break; sleep 0.1; done
+exec 9>&-
+DISPLAY=:$number "$GLOWDESK" --desktop "$WORK/pages/A.htm" 2>/dev/null &
+pid=$(desk_wait_pid 20); sleep 8
+tree=$(desk_tree "$pid")
+kill $xvfb; sleep 4
+left=0; for p in $tree; do [ -d /proc/$p ] && left=$((left + 1)); done
+check "display gone: no process left" test $left = 0
+
 echo "$failures failure(s)"
 [ $failures = 0 ]
