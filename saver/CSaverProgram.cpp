@@ -2,6 +2,7 @@
 #include "CSaverProgram.h"
 
 #include "CDesktopEnvironment.h"
+#include "CDesktopMode.h"
 #include "CForeignWindow.h"
 #include "CSaverCommandLine.h"
 #include "CSaverInstance.h"
@@ -34,7 +35,12 @@ const char kUsage[] =
     "  -root, --root              draw into $XSCREENSAVER_WINDOW, else the root window\n"
     "  -window-id ID, --window-id ID   draw into window ID (0x... or decimal)\n"
     "  XSCREENSAVER_WINDOW set and no other mode: draw into that window\n"
-    "Drawing into a window ends on SIGTERM or when the window goes.\n";
+    "Drawing into a window ends on SIGTERM or when the window goes.\n"
+    "\n"
+    "live desktop (first on the command line):\n"
+    "  --desktop [PAGE]   the page (else the recorded one) as the desktop of every screen\n"
+    "  --desktop --stop   ends the running desktop\n"
+    "  --disable          ends it, removes its autostart entry and the recorded page\n";
 
 bool NeedsDisplay(SaverMode mode)
 {
@@ -95,6 +101,10 @@ int RunEmbedded(const CSaverStartUp& startUp, std::uint32_t window, CSaverWnd::K
 int CSaverProgram::Run(int argc, char** argv)
 {
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    // The live desktop (--desktop, --disable) is a mode of its own, ahead of the saver's options.
+    if (const CDesktopMode::Command desktop = CDesktopMode::Parse(args);
+        desktop.action != CDesktopMode::Action::None)
+        return CDesktopMode::Run(desktop, argc, argv);
     const CSaverCommandLine commandLine =
         CSaverCommandLine::Parse(args, std::getenv("XSCREENSAVER_WINDOW"));
     if (commandLine.m_mode == SaverMode::Help) {

@@ -17,7 +17,7 @@ packages=(
   # tests, benchmarks and their peers
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils x11-xserver-utils openbox imagemagick
-  zip unzip xscreensaver libglib2.0-bin
+  zip unzip xscreensaver libglib2.0-bin feh
   desktop-file-utils shared-mime-info libxml2-utils groff-base
   # Ruffle comes from npm
   nodejs npm

@@ -94,8 +94,17 @@ TEST(XScreenSaverPeer, DaemonRunsTheSelectedEntry)
         }
         EXPECT_TRUE(blanked) << c.what;
         const QByteArray ran = WaitForFile(home.Path("ran"));
-        daemon.terminate();
-        daemon.waitForFinished(10000);
+        // Ask the daemon to leave before the next case starts one on the same display;
+        // a signal to runuser alone may leave it running under load.
+        const QStringList leave = AsPeer("xscreensaver-command", {"-exit"});
+        QProcess exit;
+        exit.setProcessEnvironment(env);
+        exit.start(leave.first(), leave.mid(1));
+        exit.waitForFinished(10000);
+        if (!daemon.waitForFinished(10000)) {
+            daemon.terminate();
+            daemon.waitForFinished(10000);
+        }
 
         std::printf("ran: %s", ran.constData());
         EXPECT_TRUE(ran.startsWith("--root|0x") || ran.startsWith("-root|0x"))

@@ -1,0 +1,29 @@
+// CDesktopFallback: a still of the page as the ordinary wallpaper, where a live desktop window
+// cannot work (a desktop-icon manager already owns the desktop, or no X display at all).
+//
+// The page is shown once in an unmanaged window behind everything, and a few seconds after it
+// loaded (the movie's first frames included) the view is grabbed into
+// <data folder>/Web/Wallpaper/GlowpaneStill.png. That picture is handed to the desktop's own
+// mechanism, chosen from XDG_CURRENT_DESKTOP: GNOME and its kin, Cinnamon and MATE through
+// gsettings, XFCE through xfconf-query, KDE Plasma through plasma-apply-wallpaperimage, LXQt
+// through pcmanfm-qt, and feh for a bare window manager. The path taken is logged.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class CDesktopFallback {
+public:
+    // Why a live desktop window cannot work here (empty when it can); needs the application.
+    static QString LiveWindowObstacle();
+
+    // Renders the still and sets it; the process's exit code.
+    static int Run(const QString& page);
+
+    // The commands that set picture as the wallpaper on that desktop, each program + arguments.
+    static QList<QStringList> WallpaperCommands(const QString& currentDesktop, const QString& picture);
+
+    static constexpr int kSettleMs = 4000;     // after the load: the movie's first frames
+    static constexpr int kLoadTimeoutMs = 30000;
+    static constexpr char kStillName[] = "GlowpaneStill.png";
+};

@@ -1,0 +1,222 @@
+// CDesktopMode: command line, hand-over, the desktop windows of all screens and their pause.
+#include "CDesktopMode.h"
+
+#include "CDesktopActivation.h"
+#include "CDesktopFallback.h"
+#include "CDesktopInstance.h"
+#include "CDesktopVisibility.h"
+#include "CDesktopWindow.h"
+#include "CPlatformFolders.h"
+#include "CSettingsStore.h"
+#include "CTermSignal.h"
+#include "WebEngineSetup.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const char kDesktopOption[] = "--desktop";
+const char kStopOption[] = "--stop";
+const char kDisableOption[] = "--disable";
+constexpr int kVisibilityPollMs = 1000;
+
+void Log(const QString& text)
+{
+    std::fprintf(stderr, "GlowSaver: %s\n", text.toLocal8Bit().constData());
+}
+
+CDesktopInstance MakeInstance()
+{
+    return CDesktopInstance(CPlatformFolders::TempFolder(), QString::fromLocal8Bit(qgetenv("DISPLAY")));
+}
+
+// The desktop windows of all screens, one page, and the poll that pauses them.
+class CDesktopSession : public QObject {
+public:
+    explicit CDesktopSession(const QString& page) : m_strPage(page)
+    {
+        for (QScreen* screen : QGuiApplication::screens())
+            AddScreen(screen);
+        connect(qApp, &QGuiApplication::screenAdded, this, &CDesktopSession::AddScreen);
+        connect(qApp, &QGuiApplication::screenRemoved, this, &CDesktopSession::RemoveScreen);
+        connect(&m_poll, &QTimer::timeout, this, &CDesktopSession::PollVisibility);
+        m_poll.start(kVisibilityPollMs);
+    }
+
+    void LoadPage(const QString& page)
+    {
+        Log(QStringLiteral("showing %1").arg(page));
+        m_strPage = page;
+        for (const auto& window : m_windows)
+            window->Navigate(page);
+    }
+
+private:
+    void AddScreen(QScreen* screen)
+    {
+        auto window = std::make_unique<CDesktopWindow>(screen);
+        window->Create();
+        window->Navigate(m_strPage);
+        connect(screen, &QScreen::geometryChanged, window.get(), &CDesktopWindow::FollowScreen);
+        m_windows.push_back(std::move(window));
+    }
+
+    void RemoveScreen(QScreen* screen)
+    {
+        for (auto it = m_windows.begin(); it != m_windows.end(); ++it) {
+            if ((*it)->Screen() == screen) {
+                m_windows.erase(it);
+                return;
+            }
+        }
+    }
+
+    void PollVisibility()
+    {
+        QSet<unsigned long> own;
+        for (const auto& window : m_windows)
+            own.insert(static_cast<unsigned long>(window->winId()));
+        m_visibility.Poll(own);
+        for (const auto& window : m_windows) {
+            const bool hidden = m_visibility.IsHidden(window->geometry());
+            if (hidden != window->IsPaused()) {
+                Log(hidden ? QStringLiteral("paused (desktop hidden)") : QStringLiteral("resumed"));
+                window->SetPaused(hidden);
+            }
+        }
+    }
+
+    QString m_strPage;
+    std::vector<std::unique_ptr<CDesktopWindow>> m_windows;
+    CDesktopVisibility m_visibility;
+    QTimer m_poll;
+};
+
+}  // namespace
+
+CDesktopMode::Command CDesktopMode::Parse(const std::vector<std::string>& args)
+{
+    Command command;
+    if (args.empty())
+        return command;
+    if (args[0] == kDisableOption) {
+        command.action = args.size() == 1 ? Action::Disable : Action::Invalid;
+        return command;
+    }
+    if (args[0] != kDesktopOption)
+        return command;
+    if (args.size() == 1) {
+        command.action = Action::Show;
+    } else if (args.size() == 2 && args[1] == kStopOption) {
+        command.action = Action::Stop;
+    } else if (args.size() == 2 && !args[1].empty() && args[1][0] != '-') {
+        command.action = Action::Show;
+        command.page = QString::fromLocal8Bit(args[1].c_str());
+    } else {
+        command.action = Action::Invalid;
+    }
+    return command;
+}
+
+int CDesktopMode::Run(const Command& command, int argc, char** argv)
+{
+    switch (command.action) {
+    case Action::Show:
+        return Show(command.page, argc, argv);
+    case Action::Stop:
+        if (!MakeInstance().Send(QString::fromLatin1(CDesktopInstance::kStopRequest)))
+            Log(QStringLiteral("no desktop is running"));
+        return kExitOk;
+    case Action::Disable:
+        return Disable();
+    case Action::Invalid:
+        std::fputs("usage: GlowSaver.dat --desktop [PAGE] | --desktop --stop | --disable\n", stderr);
+        return kExitUsage;
+    case Action::None:
+        break;
+    }
+    return kExitUsage;
+}
+
+int CDesktopMode::Disable()
+{
+    MakeInstance().Send(QString::fromLatin1(CDesktopInstance::kStopRequest));
+    bool ok = true;
+    const QString autostart = CPlatformFolders::AutostartFolder();
+    if (!autostart.isEmpty()) {
+        QFile entry(autostart + QLatin1Char('/') + QLatin1String(CDesktopActivation::kAutostartName));
+        if (entry.exists() && !entry.remove()) {
+            Log(QStringLiteral("cannot remove %1").arg(entry.fileName()));
+            ok = false;
+        }
+    }
+    CSettingsStore settings;
+    if (!settings.DesktopPage().isEmpty() && !settings.SetDesktopPage(QString()))
+        ok = false;
+    return ok ? kExitOk : kExitFailed;
+}
+
+int CDesktopMode::Show(const QString& pageArgument, int argc, char** argv)
+{
+    QString page = pageArgument.isEmpty() ? CSettingsStore().DesktopPage() : pageArgument;
+    if (!page.isEmpty())
+        page = QFileInfo(page).absoluteFilePath();
+
+    // A desktop already running takes the page over.
+    CDesktopInstance instance = MakeInstance();
+    if (instance.Send(pageArgument.isEmpty() ? QString::fromLatin1(CDesktopInstance::kShowRequest)
+                                             : CDesktopInstance::PageRequest(page)))
+        return kExitOk;
+
+    if (page.isEmpty()) {
+        Log(QStringLiteral("no desktop page is recorded"));
+        return kExitFailed;
+    }
+    if (!QFileInfo(page).isFile()) {
+        Log(QStringLiteral("the desktop page %1 does not exist").arg(page));
+        return kExitFailed;
+    }
+    const bool x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
+    if (!x11 && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        Log(QStringLiteral("no display for a desktop"));
+        return kExitFailed;
+    }
+
+    // Desktop windows are an X11 matter: under Wayland the program runs through XWayland, and
+    // only without it does the still fallback draw on Wayland itself.
+    if (x11)
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    WebEngineSetup::PrepareApplication(argc, argv);
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+
+    const QString obstacle = CDesktopFallback::LiveWindowObstacle();
+    if (!obstacle.isEmpty()) {
+        Log(QStringLiteral("no live desktop window (%1): falling back to a still wallpaper").arg(obstacle));
+        return CDesktopFallback::Run(page);
+    }
+
+    if (!instance.Listen())
+        Log(QStringLiteral("cannot listen for later starts"));
+    CTermSignal termSignal;
+    termSignal.Install();
+    QObject::connect(&termSignal, &CTermSignal::Received, &app, [] { QCoreApplication::exit(0); });
+    QObject::connect(&instance, &CDesktopInstance::Stop, &app, [] { QCoreApplication::exit(0); });
+
+    Log(QStringLiteral("live desktop window, showing %1").arg(page));
+    auto session = std::make_unique<CDesktopSession>(page);
+    QObject::connect(&instance, &CDesktopInstance::LoadPage, session.get(),
+                     [&session](const QString& next) { session->LoadPage(next); });
+    const int code = QApplication::exec();
+    session.reset();
+    return code;
+}

@@ -1,0 +1,136 @@
+// CDesktopVisibility: the X properties that tell whether a screen's desktop can be seen.
+#include "CDesktopVisibility.h"
+
+#include <QGuiApplication>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/scrnsaver.h>
+
+#include <vector>
+
+namespace {
+
+constexpr unsigned long kAllDesktops = 0xFFFFFFFFul;
+constexpr long kMaxItems = 4096;  // properties longer than this are read in part
+
+// The 32-bit items of a property (CARDINAL, ATOM, WINDOW); empty when missing.
+std::vector<unsigned long> ReadLongs(Display* display, Window window, Atom property, Atom type)
+{
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> items;
+    if (XGetWindowProperty(display, window, property, 0, kMaxItems, False, type, &actualType, &format,
+                           &count, &after, &data) == Success && data) {
+        if (format == 32 && actualType == type) {
+            const auto* longs = reinterpret_cast<const unsigned long*>(data);
+            items.assign(longs, longs + count);
+        }
+        XFree(data);
+    }
+    return items;
+}
+
+// The window's area on the root window; empty when it is not viewable.
+QRect ViewableArea(Display* display, Window window, bool* overrideRedirect = nullptr)
+{
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
+        return {};
+    if (overrideRedirect)
+        *overrideRedirect = attributes.override_redirect;
+    int x = 0, y = 0;
+    Window child = None;
+    if (!XTranslateCoordinates(display, window, attributes.root, 0, 0, &x, &y, &child))
+        return {};
+    return QRect(x, y, attributes.width, attributes.height);
+}
+
+}  // namespace
+
+void CDesktopVisibility::Poll(const QSet<unsigned long>& own)
+{
+    m_bScreenSaver = false;
+    m_maximised.clear();
+    m_unmanaged.clear();
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    Display* display = x11 ? x11->display() : nullptr;
+    if (!display)
+        return;
+    const Window root = DefaultRootWindow(display);
+
+    // XScreenSaver: the first item is 0 while the screen is unblanked, else BLANK or LOCK.
+    const std::vector<unsigned long> status =
+        ReadLongs(display, root, XInternAtom(display, "_SCREENSAVER_STATUS", False), XA_INTEGER);
+    if (!status.empty() && status[0] != 0)
+        m_bScreenSaver = true;
+    int eventBase = 0, errorBase = 0;
+    if (XScreenSaverQueryExtension(display, &eventBase, &errorBase)) {
+        if (XScreenSaverInfo* info = XScreenSaverAllocInfo()) {
+            if (XScreenSaverQueryInfo(display, root, info) && info->state == ScreenSaverOn)
+                m_bScreenSaver = true;
+            XFree(info);
+        }
+    }
+
+    const Atom wmState = XInternAtom(display, "_NET_WM_STATE", False);
+    const Atom fullScreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+    const Atom maxVert = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+    const Atom maxHorz = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+    const Atom hidden = XInternAtom(display, "_NET_WM_STATE_HIDDEN", False);
+    const Atom wmDesktop = XInternAtom(display, "_NET_WM_DESKTOP", False);
+    const std::vector<unsigned long> current =
+        ReadLongs(display, root, XInternAtom(display, "_NET_CURRENT_DESKTOP", False), XA_CARDINAL);
+
+    const std::vector<unsigned long> clients =
+        ReadLongs(display, root, XInternAtom(display, "_NET_CLIENT_LIST_STACKING", False), XA_WINDOW);
+    for (const unsigned long client : clients) {
+        if (own.contains(client))
+            continue;
+        bool full = false, vert = false, horz = false, minimised = false;
+        for (const unsigned long state : ReadLongs(display, client, wmState, XA_ATOM)) {
+            full = full || state == fullScreen;
+            vert = vert || state == maxVert;
+            horz = horz || state == maxHorz;
+            minimised = minimised || state == hidden;
+        }
+        if (minimised || !(full || (vert && horz)))
+            continue;
+        const std::vector<unsigned long> desktop = ReadLongs(display, client, wmDesktop, XA_CARDINAL);
+        if (!desktop.empty() && !current.empty() && desktop[0] != kAllDesktops && desktop[0] != current[0])
+            continue;
+        const QRect area = ViewableArea(display, client);
+        if (!area.isEmpty())
+            m_maximised.append(area);
+    }
+
+    Window rootReturn = None, parent = None;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, root, &rootReturn, &parent, &children, &count) && children) {
+        for (unsigned int i = 0; i < count; ++i) {
+            if (own.contains(children[i]))
+                continue;
+            bool overrideRedirect = false;
+            const QRect area = ViewableArea(display, children[i], &overrideRedirect);
+            if (overrideRedirect && !area.isEmpty())
+                m_unmanaged.append(area);
+        }
+        XFree(children);
+    }
+}
+
+bool CDesktopVisibility::IsHidden(const QRect& screen) const
+{
+    if (m_bScreenSaver)
+        return true;
+    for (const QRect& area : m_maximised)
+        if (area.contains(screen.center()))
+            return true;
+    for (const QRect& area : m_unmanaged)
+        if (area.contains(screen))
+            return true;
+    return false;
+}

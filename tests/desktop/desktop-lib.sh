@@ -1,0 +1,85 @@
+# Shared by the desktop tests and the desktop benchmark: private folders, projects, the desktop
+# process tree and its CPU and memory read from /proc. Source it; APP_DIR must be set.
+
+# Private HOME and XDG folders under a fresh temporary folder ($WORK), removed on exit.
+desk_setup_home() {
+  WORK=$(mktemp -d)
+  export HOME=$WORK/home XDG_CONFIG_HOME=$WORK/config XDG_DATA_HOME=$WORK/data \
+         XDG_CACHE_HOME=$WORK/cache XDG_RUNTIME_DIR=$WORK/run TMPDIR=$WORK/tmp
+  mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$TMPDIR"
+  mkdir -m 0700 "$XDG_RUNTIME_DIR"
+  GLOWDESK=$XDG_DATA_HOME/glowpane/GlowDesk
+}
+
+# desk_project FILE KEY=VALUE...: a new project with those settings.
+desk_project() {
+  local file=$1; shift
+  "$APP_DIR/glowpane" new "$file" >/dev/null && "$APP_DIR/glowpane" set "$file" "$@" >/dev/null
+}
+
+# The pids of running GlowDesk programs (by their executable, this user's only).
+desk_pids() {
+  local p exe
+  for p in /proc/[0-9]*; do
+    exe=$(readlink "$p/exe" 2>/dev/null) || continue
+    [ "$exe" = "$GLOWDESK" ] && echo "${p#/proc/}"
+  done
+}
+
+# desk_wait_pid SECONDS: prints the pid once exactly one GlowDesk runs; fails after SECONDS.
+desk_wait_pid() {
+  local i pids
+  for ((i = 0; i < $1 * 10; i++)); do
+    pids=$(desk_pids)
+    if [ -n "$pids" ] && [ "$(wc -w <<<"$pids")" = 1 ]; then echo "$pids"; return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# desk_tree PID: PID and all its descendants.
+desk_tree() {
+  local all=" $1 " changed=1 p ppid
+  while [ $changed = 1 ]; do
+    changed=0
+    for p in /proc/[0-9]*; do
+      ppid=$(sed -E 's/.*\) [A-Za-z] ([0-9]+) .*/\1/' "$p/stat" 2>/dev/null) || continue
+      if [[ "$all" == *" $ppid "* && "$all" != *" ${p#/proc/} "* ]]; then
+        all+="${p#/proc/} "; changed=1
+      fi
+    done
+  done
+  echo $all
+}
+
+# desk_ticks PID...: user + system clock ticks of those processes.
+desk_ticks() {
+  local sum=0 p fields
+  for p in "$@"; do
+    fields=$(sed -E 's/.*\) //' "/proc/$p/stat" 2>/dev/null) || continue
+    set -- $fields
+    sum=$((sum + ${12} + ${13}))
+  done
+  echo $sum
+}
+
+# desk_cpu PID SECONDS: CPU of the process tree over SECONDS, percent of one core (one decimal).
+desk_cpu() {
+  local tree before after hz
+  hz=$(getconf CLK_TCK)
+  tree=$(desk_tree "$1")
+  before=$(desk_ticks $tree)
+  sleep "$2"
+  after=$(desk_ticks $tree)
+  awk -v d=$((after - before)) -v s="$2" -v hz="$hz" 'BEGIN { printf "%.1f", 100 * d / hz / s }'
+}
+
+# desk_pss PID: proportional set size of the process tree, MiB.
+desk_pss() {
+  local sum=0 p kb
+  for p in $(desk_tree "$1"); do
+    kb=$(awk '/^Pss:/ { print $2 }' "/proc/$p/smaps_rollup" 2>/dev/null) || continue
+    sum=$((sum + ${kb:-0}))
+  done
+  echo $((sum / 1024))
+}
