@@ -1,6 +1,7 @@
 // CProject: the project record and project file — reset, load, save, movie and pictures.
 #include "CProject.h"
 
+#include "FileOutput.h"
 #include "ProjectRecordCodec.h"
 #include "RecordText.h"
 
@@ -88,22 +89,6 @@ bool ReadBlob(std::FILE* f, std::vector<std::uint8_t>& blob, std::size_t size)
     return true;
 }
 
-bool WriteAll(int fd, const void* data, std::size_t size)
-{
-    const auto* p = static_cast<const std::uint8_t*>(data);
-    while (size > 0) {
-        const ssize_t n = ::write(fd, p, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Writes a blob of the size the record gives; a buffer shorter than that (never the case
 // for blobs the engine loaded) is completed with zeros so the file stays consistent.
 bool WriteBlob(int fd, const std::vector<std::uint8_t>& blob, std::int32_t size)
@@ -112,12 +97,12 @@ bool WriteBlob(int fd, const std::vector<std::uint8_t>& blob, std::int32_t size)
         return true;
     const std::size_t want = static_cast<std::size_t>(size);
     const std::size_t have = blob.size() < want ? blob.size() : want;
-    if (!WriteAll(fd, blob.data(), have))
+    if (!FileOutput::WriteAll(fd, blob.data(), have))
         return false;
     static const std::uint8_t zeros[4096] = {};
     for (std::size_t left = want - have; left > 0;) {
         const std::size_t n = left < sizeof zeros ? left : sizeof zeros;
-        if (!WriteAll(fd, zeros, n))
+        if (!FileOutput::WriteAll(fd, zeros, n))
             return false;
         left -= n;
     }
@@ -232,8 +217,8 @@ int CProject::Save(const std::string& path)
     const mode_t mode = (::stat(m_strPath.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ? (st.st_mode & 07777)
                                                                                       : NewFileMode();
     const ProjectRecordCodec::Bytes record = ProjectRecordCodec::Encode(m_record);
-    bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, kMagic, kMagicSize) &&
-              WriteAll(fd, record.data(), record.size()) && WriteBlob(fd, m_movie, m_record.movieSize) &&
+    bool ok = ::fchmod(fd, mode) == 0 && FileOutput::WriteAll(fd, kMagic, kMagicSize) &&
+              FileOutput::WriteAll(fd, record.data(), record.size()) && WriteBlob(fd, m_movie, m_record.movieSize) &&
               WriteBlob(fd, m_background, m_record.backgroundSize) &&
               WriteBlob(fd, m_preview, m_record.previewSize) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
