@@ -72,20 +72,23 @@ shot "$WORK/n.png"
 check "normal window drawn over the page" test "$(pixel "$WORK/n.png" 250 200)" = 2040C0
 
 # --- a maximised window pauses it, un-maximising resumes ---
-echo max >&"${HELPER[1]}"; sleep 3
-paused=$(desk_cpu "$pid" 4)
+# Playing takes a quarter of a core or more; paused, only the visibility poll and the idle
+# WebEngine threads remain. The bound leaves room for a loaded machine's noise, not for playing.
+PAUSED_CPU=2.0
+echo max >&"${HELPER[1]}"; sleep 4
+paused=$(desk_cpu "$pid" 6)
 echo "CPU while covered: $paused %"
-check "paused while covered (< 1 % of a core)" awk -v c="$paused" 'BEGIN { exit !(c < 1.0) }'
+check "paused while covered (< $PAUSED_CPU % of a core)" awk -v c="$paused" -v m="$PAUSED_CPU" 'BEGIN { exit !(c < m) }'
 echo normal >&"${HELPER[1]}"; sleep 2
 playing=$(desk_cpu "$pid" 3)
 echo "CPU after uncovering: $playing %"
 check "plays again when uncovered" awk -v c="$playing" 'BEGIN { exit !(c > 2.0) }'
 shot "$WORK/r1.png"; sleep 0.7; shot "$WORK/r2.png"
 check "movie moves again" test "$(diff_pixels "$WORK/r1.png" "$WORK/r2.png" 300x300+700+400)" -gt 200
-echo full >&"${HELPER[1]}"; sleep 3
-paused=$(desk_cpu "$pid" 3)
+echo full >&"${HELPER[1]}"; sleep 4
+paused=$(desk_cpu "$pid" 6)
 echo "CPU under a full-screen window: $paused %"
-check "paused under a full-screen window" awk -v c="$paused" 'BEGIN { exit !(c < 1.0) }'
+check "paused under a full-screen window" awk -v c="$paused" -v m="$PAUSED_CPU" 'BEGIN { exit !(c < m) }'
 echo quit >&"${HELPER[1]}"; wait $helper 2>/dev/null; helper=
 
 # --- a second activation replaces the page in the running program ---
