@@ -22,12 +22,18 @@ CGlowpaneView::CGlowpaneView(CGlowpaneDoc* doc, QWidget* parent)
     m_pBrowser = new CWebBrowser2(this);
     m_pBrowser->setObjectName(QStringLiteral("1008"));
     m_pBrowser->setContextMenuPolicy(Qt::NoContextMenu);
+    // Edits that keep the movie show without restarting the player.
+    m_pBrowser->SetInPlaceAllowed(true);
     m_pTaskbar = new CTaskbarBanner(this);
     m_pTaskbar->setObjectName(QStringLiteral("1001"));
 
     connect(m_pBrowser, &CWebBrowser2::loadFinished, this, [this](bool ok) {
         ++m_nLoads;
         if (ok) m_bLoadPending = false;
+        emit PreviewLoaded();
+    });
+    connect(m_pBrowser, &CWebBrowser2::refreshedInPlace, this, [this] {
+        m_bLoadPending = false;
         emit PreviewLoaded();
     });
     m_attachTimer.setInterval(kAttachPeriodMs);
@@ -60,8 +66,9 @@ void CGlowpaneView::OnUpdate(CGlowpaneView*)
         m_bNavigated = true;
         ++m_nNavigations;
     } else {
-        // The page was rewritten under the same path.
-        m_pBrowser->Refresh();
+        // The page was rewritten under the same path: shown in place where that looks the same
+        // as a reload, else reloaded.
+        m_pBrowser->RefreshInPlace();
         ++m_nRefreshes;
     }
     m_attachTimer.start();

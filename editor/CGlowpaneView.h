@@ -35,9 +35,10 @@ public:
     int NavigationCount() const { return m_nNavigations; }
     int RefreshCount() const { return m_nRefreshes; }
     int RebuildCount() const { return m_nRebuilds; }
-    // Page loads the browser finished (a refresh during a load replaces that load).
+    // Page loads the browser finished (a refresh during a load replaces that load); refreshes
+    // shown in place are not loads.
     int LoadCount() const { return m_nLoads; }
-    // True from a rebuild until the browser has shown the rewritten page.
+    // True from a rebuild until the browser has shown the rewritten page (loaded, or in place).
     bool IsLoadPending() const { return m_bLoadPending; }
     // The taskbar's height for a view of clientHeight on a screen of screenHeight pixels.
     static int TaskbarHeight(int clientHeight, int screenHeight);
@@ -45,7 +46,7 @@ public:
 signals:
     // The page was written again and the browser was told to show it.
     void PreviewRebuilt();
-    // The browser finished loading the page.
+    // The browser finished loading the page, or showed the rewritten page in place.
     void PreviewLoaded();
 
 protected:

@@ -1,9 +1,13 @@
 // The browser host: shows one exported page (unchanged) with its Flash movie played by Ruffle.
 #pragma once
 
+#include <QByteArray>
 #include <QColor>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 class QWebEngineView;
@@ -19,6 +23,19 @@ public:
     void Navigate2(const QString& strPagePath);
     // Reloads the page last navigated to (it is rewritten under the same path), bypassing caches.
     void Refresh();
+    // Shows the rewritten page without a reload where that shows exactly what Refresh() would:
+    // the running document takes the new page's content and keeps its movie player, resized into
+    // the new layout, when the movie file and its tags are unchanged. Falls back to Refresh() on the
+    // first load, while a load is under way, when the movie changed, when the page holds more than
+    // plain layers, or on any error. Needs SetInPlaceAllowed(true) before the first load.
+    void RefreshInPlace();
+    // On: loads remember the page and its files' signatures, so that RefreshInPlace can compare.
+    // Off (the default): RefreshInPlace is Refresh().
+    void SetInPlaceAllowed(bool bAllowed) { m_bInPlaceAllowed = bAllowed; }
+    bool IsInPlaceAllowed() const { return m_bInPlaceAllowed; }
+    // Refreshes shown in place, and full loads started (Navigate2, Refresh, fallbacks).
+    int InPlaceCount() const { return m_nInPlace; }
+    int ReloadCount() const { return m_nReloads; }
 
     // The widget that receives the page's mouse and keyboard input, null until WebEngine made it;
     // the host widget itself once WebEngine failed (it shows the background colour and takes input).
@@ -37,11 +54,33 @@ public:
 
 signals:
     void loadFinished(bool bOk);
+    // A refresh in place is on screen: the frames after the change have been painted.
+    void refreshedInPlace();
 
 private:
     void EnsureView();
     void ShowFallback();
     void ApplyBackground();
+    // Reads the page file (empty when it cannot be read) and takes its background colour.
+    QByteArray ReadPage();
+    void Reload(const QByteArray& page);
+    // Address (as the page would write it) -> content signature, for the files of the page's
+    // folders that the page names in a src, value or data attribute.
+    QHash<QString, QString> FileSignatures(const QByteArray& page) const;
+    void PollInPlace();
+    void EndInPlace(const QVariant& result);
+
+    QByteArray m_loadedPage;                 // the page as it was loaded, for in-place refreshes
+    QHash<QString, QString> m_loadedFiles;   // and the signatures of its files then
+    bool m_bInPlaceAllowed = false;
+    bool m_bLoading = false;
+    bool m_bLoadOk = false;
+    bool m_bPatching = false;
+    int m_nGeneration = 0;
+    int m_nInPlace = 0;
+    int m_nReloads = 0;
+    QTimer m_pollTimer;
+    QElapsedTimer m_patchClock;
 
     QPointer<QWebEngineView> m_pView;
     QString m_strPage;

@@ -1,52 +1,50 @@
-// EditorBench: the time from a committed edit to the refreshed preview, with a 10 MB movie.
+// EditorBench: the time from a committed edit to the refreshed preview on screen.
 //
-// Each iteration moves the movie to another anchor (a commit: modified flag, export of the
-// movie, the page and the picture into the preview folder, browser refresh) and waits until
-// the browser reports the rewritten page loaded. Run it on a display (Xvfb will do).
+// Each repetition commits one edit (modified flag, export of the movie, the page and the pictures
+// into the preview folder, browser refresh) and then watches the screen until the new layout
+// shows: the movie (a 10 MB movie whose stage is one green rectangle) at its new anchor and gone
+// from the old one, or the new background colour. Both refresh paths are measured: in place (the
+// running player is kept) and a full reload (page, Ruffle and the movie start again).
+// "signal_ms" is when the browser reported the refresh (in-place callback, or load finished).
+// Run it on a display (Xvfb will do): tests/xvfb-run.sh -- build/bench/bench_editor
 #include "CGlowpaneApp.h"
 #include "CGlowpaneDoc.h"
 #include "CGlowpaneView.h"
 #include "CMainFrame.h"
+#include "CWebBrowser2.h"
 #include "EditorCommands.h"
 #include "EditorStartup.h"
+#include "TestMovie.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
 constexpr int kMovieBytes = 10 * 1024 * 1024;
-
-// A valid SWF of about 10 MB: one frame whose DefineBinaryData tag carries the bulk.
-QByteArray BigMovie()
-{
-    QByteArray body = QByteArray::fromHex("7800055f00000fa00000" "0c0100");  // frame rect, 12 fps, 1 frame
-    const quint32 payload = kMovieBytes;
-    const quint16 longTag = (87 << 6) | 0x3f;  // DefineBinaryData with a long length
-    body += char(longTag & 0xff);
-    body += char(longTag >> 8);
-    const quint32 length = payload + 6;
-    for (int i = 0; i < 4; ++i) body += char((length >> (8 * i)) & 0xff);
-    body += QByteArray::fromHex("0100" "00000000");  // character id 1, reserved
-    body += QByteArray(int(payload), '\x5a');
-    body += QByteArray::fromHex("4000" "0000");  // ShowFrame, End
-    QByteArray swf("FWS\x06", 4);
-    const quint32 total = quint32(8 + body.size());
-    for (int i = 0; i < 4; ++i) swf += char((total >> (8 * i)) & 0xff);
-    return swf + body;
-}
+constexpr std::uint32_t kMovieColour = 0x00c000;
+constexpr int kTimeoutMs = 60000;
 
 struct Editor {
     QTemporaryDir home;
+    int prepared = -1;
     std::unique_ptr<EditorEnvironment> env;
     std::unique_ptr<CGlowpaneApp> app;
+    QString movie;
 
     Editor()
     {
@@ -55,47 +53,149 @@ struct Editor {
         env = std::make_unique<EditorEnvironment>();
         app = std::make_unique<CGlowpaneApp>(QStringLiteral(GLOW_APP_DIR));
         app->InitInstance({QStringLiteral("GlowEd")});
-        const QString movie = home.path() + QStringLiteral("/big.swf");
+        movie = home.path() + QStringLiteral("/big.swf");
         QFile file(movie);
         file.open(QIODevice::WriteOnly);
-        file.write(BigMovie());
+        file.write(TestMovie::PaddedTo(TestMovie::SolidStage(550, 400, kMovieColour), kMovieBytes, true));
         file.close();
-        // BENCH_NO_MOVIE=1 measures the same without the movie, for comparison.
-        if (qEnvironmentVariableIsEmpty("BENCH_NO_MOVIE")) app->Document()->Project().LoadMovie(QFile::encodeName(movie).toStdString());
-        else app->Document()->Project().RemoveMovie();
-        app->Document()->UpdateAllViews(nullptr);
-        WaitLoaded();
     }
     CGlowpaneView* view() const { return app->MainWindow()->View(); }
-    bool WaitLoaded() const
+    CGlowpaneDoc* doc() const { return app->Document(); }
+    bool WaitShown() const
     {
         CGlowpaneView* v = view();
-        return QTest::qWaitFor([v] { return !v->IsLoadPending(); }, 30000);
+        return WaitFor([v] { return !v->IsLoadPending(); });
+    }
+    // Once per benchmark: sets the movie (or none) and the refresh path, and waits for the page.
+    void Prepare(int benchmark, bool bMovie, bool bInPlace)
+    {
+        if (prepared == benchmark) return;
+        prepared = benchmark;
+        CProject& project = doc()->Project();
+        if (bMovie && project.GetMovie().size() != size_t(QFileInfo(movie).size()))
+            project.LoadMovie(QFile::encodeName(movie).toStdString());
+        else if (!bMovie && project.HasMovie())
+            project.RemoveMovie();
+        project.Record().position = kPositionBottomRight;
+        view()->Browser()->SetInPlaceAllowed(bInPlace);
+        Commit();
+        WaitShown();
+        WaitFor([this] { return !doc()->Project().HasMovie() || MovieAt(kPositionBottomRight); });
+        QTest::qWait(500);
+    }
+    // The screen pixel at a fraction of the preview.
+    QColor PixelAt(double fx, double fy) const
+    {
+        CWebBrowser2* browser = view()->Browser();
+        const QPoint at = browser->mapToGlobal(QPoint(int(browser->width() * fx), int(browser->height() * fy)));
+        return QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0);
+    }
+    static bool IsColour(const QColor& c, std::uint32_t rgb)
+    {
+        return qAbs(c.red() - int(rgb >> 16)) + qAbs(c.green() - int((rgb >> 8) & 0xff)) + qAbs(c.blue() - int(rgb & 0xff))
+            < 24;
+    }
+    // The movie shows in the quarter of code and not in the other bottom quarter.
+    bool MovieAt(int code) const
+    {
+        const double here = code == kPositionBottomLeft ? 0.25 : 0.75;
+        return IsColour(PixelAt(here, 0.75), kMovieColour) && !IsColour(PixelAt(1.0 - here, 0.75), kMovieColour);
+    }
+    // Checks shown every millisecond or two while the event loop runs; false after the timeout.
+    static bool WaitFor(const std::function<bool()>& shown)
+    {
+        if (shown()) return true;
+        QEventLoop loop;
+        QElapsedTimer timer;
+        timer.start();
+        bool bShown = false;
+        QTimer poll;
+        poll.setInterval(1);
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (shown()) bShown = true;
+            if (bShown || timer.elapsed() > kTimeoutMs) loop.quit();
+        });
+        poll.start();
+        loop.exec();
+        return bShown;
+    }
+    void Commit()
+    {
+        doc()->SetModifiedFlag();
+        doc()->UpdateAllViews(nullptr);
     }
 };
 
 Editor* g_editor = nullptr;
 
-// A commit to the refreshed page.
-void BM_EditToRefreshedPreview(benchmark::State& state)
+// Moves the 10 MB movie between the two bottom anchors.
+void MoveMovie(benchmark::State& state, bool bInPlace)
 {
-    int code = kPositionBottomRight;
+    static int code = kPositionBottomRight;
+    g_editor->Prepare(bInPlace ? 1 : 2, true, bInPlace);
+    double signalMs = 0;
+    const int inPlaceBefore = g_editor->view()->Browser()->InPlaceCount();
     for (auto _ : state) {
         code = code == kPositionBottomRight ? kPositionBottomLeft : kPositionBottomRight;
         QElapsedTimer timer;
         timer.start();
         g_editor->app->MainWindow()->OnCommand(cmd::kPositionFull + code);
-        if (!g_editor->WaitLoaded()) state.SkipWithError("the preview did not load");
+        if (!g_editor->WaitShown()) state.SkipWithError("the preview did not load");
+        signalMs = double(timer.nsecsElapsed()) / 1e6;
+        if (!Editor::WaitFor([c = code] { return g_editor->MovieAt(c); }))
+            state.SkipWithError("the movie did not show at its new place");
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
     }
-    state.counters["movie_MB"] = double(g_editor->app->Document()->Project().Record().movieSize) / (1024 * 1024);
+    state.counters["signal_ms"] = signalMs;
+    state.counters["in_place"] = g_editor->view()->Browser()->InPlaceCount() - inPlaceBefore;
+    state.counters["movie_MB"] = double(g_editor->doc()->Project().Record().movieSize) / (1024 * 1024);
 }
-BENCHMARK(BM_EditToRefreshedPreview)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
-// The synchronous part alone: export of movie and page into the preview folder.
+// Changes the background colour of a project without a movie.
+void ChangeColour(benchmark::State& state, bool bInPlace)
+{
+    g_editor->Prepare(bInPlace ? 3 : 4, false, bInPlace);
+    static bool bFirst = true;
+    double signalMs = 0;
+    const int inPlaceBefore = g_editor->view()->Browser()->InPlaceCount();
+    for (auto _ : state) {
+        bFirst = !bFirst;
+        const std::uint32_t rgb = bFirst ? 0x336699 : 0x993366;
+        // COLORREF is 0x00BBGGRR.
+        g_editor->doc()->Project().Record().backgroundColour =
+            ((rgb & 0xff) << 16) | (rgb & 0xff00) | ((rgb >> 16) & 0xff);
+        QElapsedTimer timer;
+        timer.start();
+        g_editor->Commit();
+        if (!g_editor->WaitShown()) state.SkipWithError("the preview did not load");
+        signalMs = double(timer.nsecsElapsed()) / 1e6;
+        if (!Editor::WaitFor([rgb] { return Editor::IsColour(g_editor->PixelAt(0.5, 0.5), rgb); }))
+            state.SkipWithError("the colour did not show");
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+    }
+    state.counters["signal_ms"] = signalMs;
+    state.counters["in_place"] = g_editor->view()->Browser()->InPlaceCount() - inPlaceBefore;
+}
+
+void BM_MoveMovieInPlace(benchmark::State& state) { MoveMovie(state, true); }
+void BM_MoveMovieFullReload(benchmark::State& state) { MoveMovie(state, false); }
+void BM_ColourNoMovieInPlace(benchmark::State& state) { ChangeColour(state, true); }
+void BM_ColourNoMovieFullReload(benchmark::State& state) { ChangeColour(state, false); }
+
+BENCHMARK(BM_MoveMovieInPlace)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_MoveMovieFullReload)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ColourNoMovieInPlace)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ColourNoMovieFullReload)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)
+    ->Repetitions(9)->ReportAggregatesOnly(true);
+
+// The synchronous part alone: export of the 10 MB movie and the page into the preview folder.
 void BM_ExportOnly(benchmark::State& state)
 {
-    CProject& project = g_editor->app->Document()->Project();
+    CProject& project = g_editor->doc()->Project();
+    if (!project.HasMovie()) project.LoadMovie(QFile::encodeName(g_editor->movie).toStdString());
     const std::string folder = QFile::encodeName(CGlowpaneApp::PreviewFolder()).toStdString();
     for (auto _ : state) benchmark::DoNotOptimize(project.Export(folder, "Glowpane"));
 }

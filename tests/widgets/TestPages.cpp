@@ -49,8 +49,11 @@ QByteArray TestPage::Build() const
             "ShockwaveFlash\" type=\"application/x-shockwave-flash\" width=\"100%\" height=\"100%\" vspace=\"0\" "
             "hspace=\"0\" scale=\"exactfit\" bgcolor=\"#%3\" menu=\"false\" wmode=\"transparent\" align=\"top\">\r\n"
             " </embed>\r\n </object>\r\n").arg(playerHost, name, colour);
-        page += Layer(QLatin1String(lefts[position]), QLatin1String(tops[position]), size, size,
-                      QStringLiteral("3"), movie);
+        if (position == 10)
+            page += Layer(custom[0], custom[1], custom[2], custom[3], QStringLiteral("3"), movie);
+        else
+            page += Layer(QLatin1String(lefts[position]), QLatin1String(tops[position]), size, size,
+                          QStringLiteral("3"), movie);
     }
     if (!caption.isEmpty()) {
         QString font = QStringLiteral("Face=\"DejaVu Sans\" ");

@@ -15,7 +15,9 @@ struct TestPage
 {
     QString name = QStringLiteral("Glowpane"); // base name of the page, movie and picture
     QString colour = QStringLiteral("000077");  // body and movie background, rrggbb
-    int position = 0;                            // 0 full screen, 1..9 quarter-screen anchors
+    int position = 0;                            // 0 full screen, 1..9 quarter-screen anchors, 10 custom
+    QString custom[4] = {QStringLiteral("10%"), QStringLiteral("5px"), QStringLiteral("80%"),
+                         QStringLiteral("300px")}; // left, top, width, height of position 10
     bool bMovie = true;
     QString backgroundExt;                       // ".png" etc.: a background picture layer
     QString caption;                             // non-empty: a caption layer
