@@ -31,6 +31,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -38,6 +39,26 @@ namespace {
 constexpr int kMovieBytes = 10 * 1024 * 1024;
 constexpr std::uint32_t kMovieColour = 0x00c000;
 constexpr int kTimeoutMs = 60000;
+
+// A valid SWF of about 10 MB whose stage is one green rectangle: a DefineBinaryData tag in its
+// first frame carries the bulk, which the player reads like a real movie's pictures and sounds.
+QByteArray BigMovie()
+{
+    QByteArray movie = TestMovie::SolidStage(550, 400, kMovieColour);
+    const QByteArray tail = movie.right(4);  // ShowFrame, End
+    movie.chop(4);
+    const quint16 longTag = (87 << 6) | 0x3f;  // DefineBinaryData with a long length
+    movie += char(longTag & 0xff);
+    movie += char(longTag >> 8);
+    const quint32 length = kMovieBytes + 6;
+    for (int i = 0; i < 4; ++i) movie += char((length >> (8 * i)) & 0xff);
+    movie += QByteArray::fromHex("0200" "00000000");  // character id 2, reserved
+    movie += QByteArray(kMovieBytes, '\x5a');
+    movie += tail;
+    const quint32 total = quint32(movie.size());
+    for (int i = 0; i < 4; ++i) movie[4 + i] = char((total >> (8 * i)) & 0xff);
+    return movie;
+}
 
 struct Editor {
     QTemporaryDir home;
@@ -56,7 +77,7 @@ struct Editor {
         movie = home.path() + QStringLiteral("/big.swf");
         QFile file(movie);
         file.open(QIODevice::WriteOnly);
-        file.write(TestMovie::PaddedTo(TestMovie::SolidStage(550, 400, kMovieColour), kMovieBytes, true));
+        file.write(BigMovie());
         file.close();
     }
     CGlowpaneView* view() const { return app->MainWindow()->View(); }
@@ -119,6 +140,12 @@ struct Editor {
         loop.exec();
         return bShown;
     }
+    // BENCH_TRACE=1 prints every repetition: signal and on-screen times in milliseconds.
+    static void Trace(double signalMs, qint64 shownNs)
+    {
+        static const bool bTrace = qEnvironmentVariableIntValue("BENCH_TRACE") != 0;
+        if (bTrace) std::fprintf(stderr, "signal %.1f ms, on screen %.1f ms\n", signalMs, double(shownNs) / 1e6);
+    }
     void Commit()
     {
         doc()->SetModifiedFlag();
@@ -128,26 +155,47 @@ struct Editor {
 
 Editor* g_editor = nullptr;
 
-// Moves the 10 MB movie between the two bottom anchors.
-void MoveMovie(benchmark::State& state, bool bInPlace)
+// Commits an edit, waits until shown() sees it on screen and the browser reported it, and
+// records the time to the screen as the iteration's time.
+template <typename Edit, typename Shown>
+void Measure(benchmark::State& state, Edit edit, Shown shown)
 {
-    static int code = kPositionBottomRight;
-    g_editor->Prepare(bInPlace ? 1 : 2, true, bInPlace);
     double signalMs = 0;
     const int inPlaceBefore = g_editor->view()->Browser()->InPlaceCount();
     for (auto _ : state) {
-        code = code == kPositionBottomRight ? kPositionBottomLeft : kPositionBottomRight;
         QElapsedTimer timer;
         timer.start();
-        g_editor->app->MainWindow()->OnCommand(cmd::kPositionFull + code);
-        if (!g_editor->WaitShown()) state.SkipWithError("the preview did not load");
-        signalMs = double(timer.nsecsElapsed()) / 1e6;
-        if (!Editor::WaitFor([c = code] { return g_editor->MovieAt(c); }))
-            state.SkipWithError("the movie did not show at its new place");
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        edit();
+        // Both times are taken by the same poll, each when it first sees its condition.
+        qint64 shownNs = -1, signalNs = -1;
+        CGlowpaneView* view = g_editor->view();
+        const bool bBoth = Editor::WaitFor([&] {
+            if (signalNs < 0 && !view->IsLoadPending()) signalNs = timer.nsecsElapsed();
+            if (shownNs < 0 && shown()) shownNs = timer.nsecsElapsed();
+            return shownNs >= 0 && signalNs >= 0;
+        });
+        if (!bBoth) state.SkipWithError(shownNs < 0 ? "the edit did not show" : "the preview did not load");
+        signalMs = double(signalNs) / 1e6;
+        state.SetIterationTime(double(shownNs) / 1e9);
+        Editor::Trace(signalMs, shownNs);
+        QTest::qWait(100);  // the player settles before the next edit
     }
     state.counters["signal_ms"] = signalMs;
     state.counters["in_place"] = g_editor->view()->Browser()->InPlaceCount() - inPlaceBefore;
+}
+
+// Moves the 10 MB movie between the two bottom anchors.
+void MoveMovie(benchmark::State& state, bool bInPlace)
+{
+    g_editor->Prepare(bInPlace ? 1 : 2, true, bInPlace);
+    int code = g_editor->doc()->Project().Record().position;
+    Measure(
+        state,
+        [&code] {
+            code = code == kPositionBottomRight ? kPositionBottomLeft : kPositionBottomRight;
+            g_editor->app->MainWindow()->OnCommand(cmd::kPositionFull + code);
+        },
+        [&code] { return g_editor->MovieAt(code); });
     state.counters["movie_MB"] = double(g_editor->doc()->Project().Record().movieSize) / (1024 * 1024);
 }
 
@@ -155,26 +203,17 @@ void MoveMovie(benchmark::State& state, bool bInPlace)
 void ChangeColour(benchmark::State& state, bool bInPlace)
 {
     g_editor->Prepare(bInPlace ? 3 : 4, false, bInPlace);
-    static bool bFirst = true;
-    double signalMs = 0;
-    const int inPlaceBefore = g_editor->view()->Browser()->InPlaceCount();
-    for (auto _ : state) {
-        bFirst = !bFirst;
-        const std::uint32_t rgb = bFirst ? 0x336699 : 0x993366;
-        // COLORREF is 0x00BBGGRR.
-        g_editor->doc()->Project().Record().backgroundColour =
-            ((rgb & 0xff) << 16) | (rgb & 0xff00) | ((rgb >> 16) & 0xff);
-        QElapsedTimer timer;
-        timer.start();
-        g_editor->Commit();
-        if (!g_editor->WaitShown()) state.SkipWithError("the preview did not load");
-        signalMs = double(timer.nsecsElapsed()) / 1e6;
-        if (!Editor::WaitFor([rgb] { return Editor::IsColour(g_editor->PixelAt(0.5, 0.5), rgb); }))
-            state.SkipWithError("the colour did not show");
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
-    }
-    state.counters["signal_ms"] = signalMs;
-    state.counters["in_place"] = g_editor->view()->Browser()->InPlaceCount() - inPlaceBefore;
+    static std::uint32_t rgb = 0x993366;  // kept from one repetition to the next
+    Measure(
+        state,
+        [] {
+            rgb = rgb == 0x336699 ? 0x993366 : 0x336699;
+            // COLORREF is 0x00BBGGRR.
+            g_editor->doc()->Project().Record().backgroundColour =
+                ((rgb & 0xff) << 16) | (rgb & 0xff00) | ((rgb >> 16) & 0xff);
+            g_editor->Commit();
+        },
+        [] { return Editor::IsColour(g_editor->PixelAt(0.5, 0.5), rgb); });
 }
 
 void BM_MoveMovieInPlace(benchmark::State& state) { MoveMovie(state, true); }
