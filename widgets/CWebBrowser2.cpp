@@ -9,7 +9,6 @@
 #include "WebEngineSetup.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -83,7 +82,14 @@ CWebBrowser2::CWebBrowser2(QWidget* pParent)
     ApplyBackground();
 }
 
-CWebBrowser2::~CWebBrowser2() = default;
+CWebBrowser2::~CWebBrowser2()
+{
+    // The page answers scripts still running with an empty result as it goes: the view goes
+    // first, while this object is whole, and nothing is waiting for an answer any more.
+    m_bPatching = false;
+    m_pollTimer.stop();
+    delete m_pView;
+}
 
 QColor CWebBrowser2::ReadBackgroundColor(const QByteArray& page)
 {
@@ -132,6 +138,8 @@ void CWebBrowser2::EnsureView()
 void CWebBrowser2::ShowFallback()
 {
     m_bFailed = true;
+    m_bPatching = false;
+    m_pollTimer.stop();
     const bool bHadFocus = m_pView && m_pView->isAncestorOf(QApplication::focusWidget());
     if (m_pView) {
         m_pView->hide();

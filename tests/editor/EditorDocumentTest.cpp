@@ -88,6 +88,7 @@ private slots:
     void newProjectShowsDefaultsAndNavigatesOnce();
     void unchangedPositionLeavesDocumentAlone();
     void positionChangeCommitsAndOnlyRefreshes();
+    void editsKeepingTheMovieShowInPlace();
     void customPositionOkCommitsCancelKeepsPosition();
     void backgroundColorDropsPictureAndChecksFollow();
     void removeFlashWithoutMovieStillMarksModified();
@@ -184,6 +185,35 @@ void EditorDocumentTest::positionChangeCommitsAndOnlyRefreshes()
     QVERIFY(!frame()->Action(cmd::kPositionFull)->isChecked());
     QVERIFY(frame()->Action(cmd::kTextBottom)->isChecked());
     QVERIFY(!frame()->Action(cmd::kTextTop)->isChecked());
+}
+
+void EditorDocumentTest::editsKeepingTheMovieShowInPlace()
+{
+    QVERIFY(WaitForPreview(view()));
+    CWebBrowser2* browser = view()->Browser();
+    const int reloads = browser->ReloadCount();
+    const int inPlace = browser->InPlaceCount();
+    // The running movie moves into the top-left quarter without a reload.
+    trigger(cmd::kPositionFull + kPositionTopLeft);
+    QVERIFY(WaitForPreview(view()));
+    QCOMPARE(browser->InPlaceCount(), inPlace + 1);
+    QCOMPARE(browser->ReloadCount(), reloads);
+    const QImage shot = GrabScreen(view());
+    QCOMPARE(shot.pixelColor(shot.width() * 3 / 4, shot.height() / 4), QColor(0, 0, 0x77));
+    QCOMPARE(shot.pixelColor(shot.width() / 4, shot.height() * 3 / 4), QColor(0, 0, 0x77));
+
+    // Another movie restarts the page.
+    const QString movie = m_files.path() + QStringLiteral("/white.swf");
+    QFile file(movie);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromHex("465753061e000000" "7800055f00000fa00000" "0c0100" "4302ffffff" "4000" "0000"));
+    file.close();
+    m_dialogs->openAnswers << movie;
+    trigger(cmd::kLoadFlash);
+    QVERIFY(WaitForPreview(view()));
+    QCOMPARE(browser->ReloadCount(), reloads + 1);
+    QCOMPARE(browser->InPlaceCount(), inPlace + 1);
+    QCOMPARE(view()->NavigationCount(), 1);
 }
 
 void EditorDocumentTest::customPositionOkCommitsCancelKeepsPosition()
