@@ -94,6 +94,7 @@ private slots:
     void patchShowsWhatReloadShows();
     void unsafeChangesReload_data();
     void unsafeChangesReload();
+    void secondRefreshTakesOver();
     void refreshDuringLoadReloads();
     void otherHostsKeepReloading();
 
@@ -314,6 +315,33 @@ void BrowserInPlaceTest::unsafeChangesReload()
         QVERIFY(CountColour(shot, movieAfter) > 100);
     else
         QCOMPARE(CountColour(shot, kShapeGreen), 0);
+}
+
+void BrowserInPlaceTest::secondRefreshTakesOver()
+{
+    // Two edits in quick succession: the second patch replaces the first one, whose answer is dropped.
+    TestPage page;
+    page.position = 1;
+    page.backgroundExt = QStringLiteral(".png");
+    QVERIFY(WritePicture(QDir(m_pDir->path()).filePath(QStringLiteral("Glowpane.png")), Qt::white, Qt::darkBlue));
+    QVERIFY2(ShowLoaded(page, true), "the first page never showed");
+    QSignalSpy patched(m_pBrowser, &CWebBrowser2::refreshedInPlace);
+    page.position = 5;
+    QVERIFY(!page.Write(m_pDir->path()).isEmpty());
+    m_pBrowser->RefreshInPlace();
+    page.position = 9;
+    page.caption = QStringLiteral("Second");
+    QVERIFY(WritePicture(QDir(m_pDir->path()).filePath(QStringLiteral("Glowpane.png")), Qt::magenta, Qt::darkCyan));
+    QVERIFY(!page.Write(m_pDir->path()).isEmpty());
+    m_pBrowser->RefreshInPlace();
+    QVERIFY2(patched.wait(kPatchTimeoutMs), "the refresh in place never finished");
+    QTest::qWait(500);
+    QCOMPARE(patched.size(), 1);
+    QCOMPARE(m_pBrowser->ReloadCount(), 1);
+    const QImage inPlace = WaitSettled(kShapeGreen);
+    QVERIFY(!inPlace.isNull());
+    QVERIFY2(ShowLoaded(page, false), "the reloaded page never showed");
+    QCOMPARE(CountExactlyChanged(inPlace, TestSupport::Grab(m_pBrowser)), 0);
 }
 
 void BrowserInPlaceTest::refreshDuringLoadReloads()
