@@ -4,8 +4,9 @@
 //   (this function)(loadedHtml, newHtml, files, generation)
 // loadedHtml: the page as it was when the document loaded (its player was made from it);
 // newHtml: the page now; files: address -> "" for a file unchanged since the load, or a token that
-// names its new content. Answers "reload", "pending" or "error: ..."; the state of the patch is
-// then read from window.glowpaneRefreshState {generation, state: "pending" | "done" | "reload"}.
+// names its new content. Answers "pending", or "reload: <why>" when the page must be reloaded;
+// the state of the patch is then read from window.glowpaneRefreshState
+// {generation, state: "pending" | "done" | "reload"}.
 (function (loadedHtml, newHtml, files, generation) {
   'use strict';
   // Plain elements whose look does not depend on when they were inserted: no scripts, frames,
