@@ -9,22 +9,8 @@ APP_DIR=$1
 TEST_WINDOW=$2
 . "$(dirname "$0")/desktop-lib.sh"
 desk_setup_home
-failures=0
 trap 'for p in $(desk_pids); do kill $p; done; [ -n "${helper:-}" ] && kill $helper 2>/dev/null; rm -rf "$WORK"' EXIT
 
-check() {  # check NAME COMMAND...: runs COMMAND, reports
-  local name=$1; shift
-  if "$@"; then echo "PASS $name"; else echo "FAIL $name"; failures=$((failures + 1)); fi
-}
-
-shot() { import -window root "$1"; }
-# differing pixels of two screenshots inside a rectangle WxH+X+Y
-diff_pixels() {
-  convert "$1" -crop "$3" +repage "$WORK/crop1.png"; convert "$2" -crop "$3" +repage "$WORK/crop2.png"
-  compare -metric AE "$WORK/crop1.png" "$WORK/crop2.png" null: 2>&1 | cut -d' ' -f1
-}
-pixel() { convert "$1" -alpha off -crop "1x1+$2+$3" -format '%[hex:p{0,0}]' info:; }
-desktop_window() { xdotool search --name '^Glowpane desktop$' 2>/dev/null | head -1; }
 stacking() { xprop -root -notype _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g'; }
 # index of a window (decimal id) in the stacking list, bottom = 0
 stack_index() {
