@@ -3,6 +3,7 @@
 
 #include "CDesktopActivation.h"
 #include "CDesktopFallback.h"
+#include "CDesktopFramePacing.h"
 #include "CDesktopInstance.h"
 #include "CDesktopStacking.h"
 #include "CDesktopVisibility.h"
@@ -228,6 +229,8 @@ int CDesktopMode::Show(const QString& pageArgument, int argc, char** argv)
     QObject::connect(&termSignal, &CTermSignal::Received, &app, [] { QCoreApplication::exit(0); });
     QObject::connect(&instance, &CDesktopInstance::Stop, &app, [] { QCoreApplication::exit(0); });
 
+    if (qEnvironmentVariableIsEmpty("GLOWPANE_SCREEN_PACE"))  // set: the screen's pace, for measurements
+        CDesktopFramePacing::Install();
     const QString tiler = CDesktopStacking::TilingManager();
     if (tiler.isEmpty())
         Log(QStringLiteral("live desktop window, showing %1").arg(page));
