@@ -15,14 +15,17 @@ function(glow_add_gtest name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
 endfunction()
 
-# glow_add_gui_test(NAME COMMAND cmd args... [TIMEOUT s] [WM])
+# glow_add_gui_test(NAME COMMAND cmd args... [TIMEOUT s] [WM] [WINDOW_MANAGER openbox|i3|xfwm4])
 # Runs the command on its own Xvfb server (1280x800), so GUI tests can run in parallel.
-# WM starts openbox first, for tests where stacking matters.
+# WM starts openbox first, for tests where stacking matters; WINDOW_MANAGER names another one.
 function(glow_add_gui_test name)
-  cmake_parse_arguments(arg "WM" "TIMEOUT" "COMMAND" ${ARGN})
+  cmake_parse_arguments(arg "WM" "TIMEOUT;WINDOW_MANAGER" "COMMAND" ${ARGN})
   set(wm "")
   if(arg_WM)
     set(wm --wm)
+  endif()
+  if(arg_WINDOW_MANAGER)
+    set(wm --wm=${arg_WINDOW_MANAGER})
   endif()
   add_test(NAME ${name}
     COMMAND ${CMAKE_SOURCE_DIR}/tests/xvfb-run.sh ${wm} -- ${arg_COMMAND})

@@ -85,19 +85,30 @@ bool RunCommand(const QStringList& command)
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-// XFCE keeps one last-image property per monitor and workspace: each one gets the picture.
+// XFCE's desktop keeps one last-image property per monitor and workspace: each one that exists
+// gets the picture. On a channel that has none yet (the desktop never ran with a picture), they
+// are created for the first workspace of every screen, under the screens' output names.
 QList<QStringList> XfceCommands(const QString& picture)
 {
-    QList<QStringList> commands;
+    const QString tool = QStringLiteral("xfconf-query");
+    const QString channel = QStringLiteral("xfce4-desktop");
+    QStringList properties;
     QProcess list;
-    list.start(QStringLiteral("xfconf-query"), {QStringLiteral("-c"), QStringLiteral("xfce4-desktop"), QStringLiteral("-l")});
+    list.start(tool, {QStringLiteral("-c"), channel, QStringLiteral("-l")});
     if (list.waitForFinished(kCommandTimeoutMs)) {
         for (const QByteArray& line : list.readAllStandardOutput().split('\n')) {
-            if (line.endsWith("/last-image"))
-                commands.append({QStringLiteral("xfconf-query"), QStringLiteral("-c"), QStringLiteral("xfce4-desktop"),
-                                 QStringLiteral("-p"), QString::fromUtf8(line), QStringLiteral("-s"), picture});
+            if (line.startsWith("/backdrop/") && line.endsWith("/last-image"))
+                properties.append(QString::fromUtf8(line));
         }
     }
+    if (properties.isEmpty()) {
+        for (const QScreen* screen : QGuiApplication::screens())
+            properties.append(QStringLiteral("/backdrop/screen0/monitor%1/workspace0/last-image").arg(screen->name()));
+    }
+    QList<QStringList> commands;
+    for (const QString& property : properties)
+        commands.append({tool, QStringLiteral("-c"), channel, QStringLiteral("-p"), property, QStringLiteral("-n"),
+                         QStringLiteral("-t"), QStringLiteral("string"), QStringLiteral("-s"), picture});
     return commands;
 }
 

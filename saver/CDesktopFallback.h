@@ -5,7 +5,8 @@
 // loaded (the movie's first frames included) the view is grabbed into
 // <data folder>/Web/Wallpaper/GlowpaneStill.png. That picture is handed to the desktop's own
 // mechanism, chosen from XDG_CURRENT_DESKTOP: GNOME and its kin, Cinnamon and MATE through
-// gsettings, XFCE through xfconf-query, KDE Plasma through plasma-apply-wallpaperimage, LXQt
+// gsettings, XFCE through xfconf-query (every monitor's and workspace's picture, created for
+// each screen when the desktop has none yet), KDE Plasma through plasma-apply-wallpaperimage, LXQt
 // through pcmanfm-qt, and feh for a bare window manager. The path taken is logged.
 #pragma once
 

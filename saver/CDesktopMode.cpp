@@ -3,7 +3,9 @@
 
 #include "CDesktopActivation.h"
 #include "CDesktopFallback.h"
+#include "CDesktopFramePacing.h"
 #include "CDesktopInstance.h"
+#include "CDesktopStacking.h"
 #include "CDesktopVisibility.h"
 #include "CDesktopWindow.h"
 #include "CPlatformFolders.h"
@@ -42,7 +44,8 @@ CDesktopInstance MakeInstance()
 // The desktop windows of all screens, one page, and the poll that pauses them.
 class CDesktopSession : public QObject {
 public:
-    explicit CDesktopSession(const QString& page) : m_strPage(page)
+    // unmanaged: override-redirect windows kept at the bottom, for a tiling window manager.
+    CDesktopSession(const QString& page, bool unmanaged) : m_strPage(page), m_bUnmanaged(unmanaged)
     {
         for (QScreen* screen : QGuiApplication::screens())
             AddScreen(screen);
@@ -63,11 +66,22 @@ public:
 private:
     void AddScreen(QScreen* screen)
     {
-        auto window = std::make_unique<CDesktopWindow>(screen);
+        auto window = std::make_unique<CDesktopWindow>(screen, m_bUnmanaged);
         window->Create();
         window->Navigate(m_strPage);
         connect(screen, &QScreen::geometryChanged, window.get(), &CDesktopWindow::FollowScreen);
         m_windows.push_back(std::move(window));
+        WatchStacking();
+    }
+
+    void WatchStacking()
+    {
+        if (!m_bUnmanaged)
+            return;
+        QVector<unsigned long> ids;
+        for (const auto& window : m_windows)
+            ids.append(static_cast<unsigned long>(window->winId()));
+        m_stacking.SetWindows(ids);
     }
 
     void RemoveScreen(QScreen* screen)
@@ -75,6 +89,7 @@ private:
         for (auto it = m_windows.begin(); it != m_windows.end(); ++it) {
             if ((*it)->Screen() == screen) {
                 m_windows.erase(it);
+                WatchStacking();
                 return;
             }
         }
@@ -96,6 +111,8 @@ private:
     }
 
     QString m_strPage;
+    bool m_bUnmanaged;
+    CDesktopStacking m_stacking;
     std::vector<std::unique_ptr<CDesktopWindow>> m_windows;
     CDesktopVisibility m_visibility;
     QTimer m_poll;
@@ -212,8 +229,14 @@ int CDesktopMode::Show(const QString& pageArgument, int argc, char** argv)
     QObject::connect(&termSignal, &CTermSignal::Received, &app, [] { QCoreApplication::exit(0); });
     QObject::connect(&instance, &CDesktopInstance::Stop, &app, [] { QCoreApplication::exit(0); });
 
-    Log(QStringLiteral("live desktop window, showing %1").arg(page));
-    auto session = std::make_unique<CDesktopSession>(page);
+    if (qEnvironmentVariableIsEmpty("GLOWPANE_SCREEN_PACE"))  // set: the screen's pace, for measurements
+        CDesktopFramePacing::Install();
+    const QString tiler = CDesktopStacking::TilingManager();
+    if (tiler.isEmpty())
+        Log(QStringLiteral("live desktop window, showing %1").arg(page));
+    else
+        Log(QStringLiteral("live desktop window kept at the bottom (tiling manager %1), showing %2").arg(tiler, page));
+    auto session = std::make_unique<CDesktopSession>(page, !tiler.isEmpty());
     QObject::connect(&instance, &CDesktopInstance::LoadPage, session.get(),
                      [&session](const QString& next) { session->LoadPage(next); });
     const int code = QApplication::exec();

@@ -2,6 +2,7 @@
 #include "CDesktopVisibility.h"
 
 #include <QGuiApplication>
+#include <QRegion>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -33,11 +34,12 @@ std::vector<unsigned long> ReadLongs(Display* display, Window window, Atom prope
     return items;
 }
 
-// The window's area on the root window; empty when it is not viewable.
+// The window's area on the root window; empty when it is not viewable or draws nothing.
 QRect ViewableArea(Display* display, Window window, bool* overrideRedirect = nullptr)
 {
     XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable ||
+        attributes.c_class != InputOutput)
         return {};
     if (overrideRedirect)
         *overrideRedirect = attributes.override_redirect;
@@ -48,6 +50,24 @@ QRect ViewableArea(Display* display, Window window, bool* overrideRedirect = nul
     return QRect(x, y, attributes.width, attributes.height);
 }
 
+// The child of the root window that holds window (itself, or the frame a manager put it in).
+Window TopLevel(Display* display, Window window, Window root)
+{
+    for (int depth = 0; depth < 16; ++depth) {
+        Window rootReturn = None, parent = None;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, window, &rootReturn, &parent, &children, &count))
+            return None;
+        if (children)
+            XFree(children);
+        if (parent == root || parent == None)
+            return window;
+        window = parent;
+    }
+    return None;
+}
+
 }  // namespace
 
 void CDesktopVisibility::Poll(const QSet<unsigned long>& own)
@@ -55,6 +75,7 @@ void CDesktopVisibility::Poll(const QSet<unsigned long>& own)
     m_bScreenSaver = false;
     m_maximised.clear();
     m_unmanaged.clear();
+    m_above.clear();
     auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
     Display* display = x11 ? x11->display() : nullptr;
     if (!display)
@@ -106,17 +127,27 @@ void CDesktopVisibility::Poll(const QSet<unsigned long>& own)
             m_maximised.append(area);
     }
 
+    QSet<unsigned long> ownTopLevels;
+    for (const unsigned long window : own)
+        ownTopLevels.insert(TopLevel(display, window, root));
     Window rootReturn = None, parent = None;
     Window* children = nullptr;
     unsigned int count = 0;
     if (XQueryTree(display, root, &rootReturn, &parent, &children, &count) && children) {
+        bool aboveOurs = false;  // the children come bottom first
         for (unsigned int i = 0; i < count; ++i) {
-            if (own.contains(children[i]))
+            if (ownTopLevels.contains(children[i])) {
+                aboveOurs = true;
                 continue;
+            }
             bool overrideRedirect = false;
             const QRect area = ViewableArea(display, children[i], &overrideRedirect);
-            if (overrideRedirect && !area.isEmpty())
+            if (area.isEmpty())
+                continue;
+            if (overrideRedirect)
                 m_unmanaged.append(area);
+            if (aboveOurs)
+                m_above.append(area);
         }
         XFree(children);
     }
@@ -132,5 +163,8 @@ bool CDesktopVisibility::IsHidden(const QRect& screen) const
     for (const QRect& area : m_unmanaged)
         if (area.contains(screen))
             return true;
-    return false;
+    QRegion visible(screen);
+    for (const QRect& area : m_above)
+        visible -= area;
+    return visible.isEmpty();
 }

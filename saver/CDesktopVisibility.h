@@ -8,7 +8,9 @@
 //    not minimised, on the current workspace (or all), whose area holds the screen's centre
 //    (from _NET_CLIENT_LIST_STACKING and _NET_WM_STATE);
 //  - a screen is hidden behind an unmanaged (override-redirect) window covering it entirely,
-//    which is how lockers and full-screen savers draw.
+//    which is how lockers and full-screen savers draw;
+//  - a screen is hidden when the windows stacked above ours together cover all of it, as the
+//    tiles of a tiling window manager do (none of them is maximised there).
 // Our own windows never count.
 #pragma once
 
@@ -30,4 +32,5 @@ private:
     bool m_bScreenSaver = false;
     QList<QRect> m_maximised;  // full-screen or maximised managed windows
     QList<QRect> m_unmanaged;  // mapped override-redirect windows
+    QList<QRect> m_above;      // windows that can be seen, stacked above the lowest of ours
 };

@@ -1,4 +1,4 @@
-// CDesktopWindow: the desktop-type window of one screen, its page and its pause.
+// CDesktopWindow: the desktop window of one screen, its page and its pause.
 #include "CDesktopWindow.h"
 
 #include "CWebBrowser2.h"
@@ -17,12 +17,12 @@ namespace {
 constexpr unsigned long kAllDesktops = 0xFFFFFFFFul;  // _NET_WM_DESKTOP: on every workspace
 }
 
-CDesktopWindow::CDesktopWindow(QScreen* screen)
+CDesktopWindow::CDesktopWindow(QScreen* screen, bool unmanaged)
     : QWidget(nullptr), m_pScreen(screen)
 {
     setWindowTitle(QStringLiteral("Glowpane desktop"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
-                   Qt::WindowStaysOnBottomHint);
+                   (unmanaged ? Qt::X11BypassWindowManagerHint : Qt::WindowStaysOnBottomHint));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
     setContextMenuPolicy(Qt::NoContextMenu);

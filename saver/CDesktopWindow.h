@@ -3,6 +3,8 @@
 // A frameless window of type _NET_WM_WINDOW_TYPE_DESKTOP covering its screen: the window
 // manager keeps it below every other window, on all workspaces, out of the task bar and the
 // window switcher. It never takes the focus, no input closes it and it has no context menu.
+// Under a tiling window manager the window is unmanaged (override-redirect) instead, and
+// CDesktopStacking keeps it at the bottom.
 // Paused, the page is frozen and hidden (Chromium then neither draws nor runs its timers);
 // resumed, it goes on where it was.
 #pragma once
@@ -19,7 +21,8 @@ class CWebBrowser2;
 class CDesktopWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit CDesktopWindow(QScreen* screen);
+    // unmanaged: an override-redirect window, for window managers that would tile a desktop.
+    CDesktopWindow(QScreen* screen, bool unmanaged);
     ~CDesktopWindow() override;
 
     // Shows the window over its screen; call once.

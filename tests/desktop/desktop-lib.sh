@@ -83,3 +83,22 @@ desk_pss() {
   done
   echo $((sum / 1024))
 }
+
+# check NAME COMMAND...: runs COMMAND and reports PASS or FAIL; failures counts the FAILs.
+failures=0
+check() {
+  local name=$1; shift
+  if "$@"; then echo "PASS $name"; else echo "FAIL $name"; failures=$((failures + 1)); fi
+}
+
+shot() { import -window root "$1"; }
+# diff_pixels A B WxH+X+Y: differing pixels of two screenshots inside a rectangle
+diff_pixels() {
+  convert "$1" -crop "$3" +repage "$WORK/crop1.png"; convert "$2" -crop "$3" +repage "$WORK/crop2.png"
+  compare -metric AE "$WORK/crop1.png" "$WORK/crop2.png" null: 2>&1 | cut -d' ' -f1
+}
+# pixel FILE X Y: the colour there, RRGGBB
+pixel() { convert "$1" -alpha off -crop "1x1+$2+$3" -format '%[hex:p{0,0}]' info:; }
+desktop_window() { xdotool search --name '^Glowpane desktop$' 2>/dev/null | head -1; }
+# desk_gone TREE: true when none of those processes is left
+desk_gone() { local p; for p in "$@"; do [ -d /proc/$p ] && return 1; done; return 0; }

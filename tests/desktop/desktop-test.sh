@@ -3,28 +3,17 @@
 # of desktop type and on all workspaces; clicks do not raise it; a second activation replaces the
 # page in the running program; a maximised window pauses it; the autostart entry starts it;
 # --desktop --stop and --disable end it with everything it started.
-# usage: desktop-test.sh APP_DIR TEST_WINDOW_PROGRAM   (on a display with openbox running)
+# usage: desktop-test.sh APP_DIR TEST_WINDOW_PROGRAM [WM]   (on a display with that window manager
+#   running, openbox by default; the parts that do not depend on the manager, the feh fallback and
+#   the display going away, run under openbox only)
 set -uo pipefail
 APP_DIR=$1
 TEST_WINDOW=$2
+WM=${3:-openbox}
 . "$(dirname "$0")/desktop-lib.sh"
 desk_setup_home
-failures=0
 trap 'for p in $(desk_pids); do kill $p; done; [ -n "${helper:-}" ] && kill $helper 2>/dev/null; rm -rf "$WORK"' EXIT
 
-check() {  # check NAME COMMAND...: runs COMMAND, reports
-  local name=$1; shift
-  if "$@"; then echo "PASS $name"; else echo "FAIL $name"; failures=$((failures + 1)); fi
-}
-
-shot() { import -window root "$1"; }
-# differing pixels of two screenshots inside a rectangle WxH+X+Y
-diff_pixels() {
-  convert "$1" -crop "$3" +repage "$WORK/crop1.png"; convert "$2" -crop "$3" +repage "$WORK/crop2.png"
-  compare -metric AE "$WORK/crop1.png" "$WORK/crop2.png" null: 2>&1 | cut -d' ' -f1
-}
-pixel() { convert "$1" -alpha off -crop "1x1+$2+$3" -format '%[hex:p{0,0}]' info:; }
-desktop_window() { xdotool search --name '^Glowpane desktop$' 2>/dev/null | head -1; }
 stacking() { xprop -root -notype _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g'; }
 # index of a window (decimal id) in the stacking list, bottom = 0
 stack_index() {
@@ -127,6 +116,11 @@ check "recorded page forgotten" bash -c "! grep -q 'Page=.\\+' '$XDG_CONFIG_HOME
 check "start without a page fails" bash -c "! '$GLOWDESK' --desktop 2>/dev/null"
 
 # --- fallback: an icon manager owns the desktop, so a still goes to the wallpaper through feh ---
+if [ "$WM" != openbox ]; then
+  echo "SKIP fallback and display loss: run under openbox"
+  echo "$failures failure(s)"
+  [ $failures = 0 ]; exit
+fi
 if command -v feh >/dev/null; then
   coproc ICONS { "$TEST_WINDOW" "icon manager" --desktop-type; }
   helper=$ICONS_PID

@@ -1,0 +1,23 @@
+// CDesktopFramePacing: the pacing script added to the browser profile's scripts.
+#include "CDesktopFramePacing.h"
+
+#include "BrowserProfile.h"
+
+#include <QFile>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+
+void CDesktopFramePacing::Install()
+{
+    QFile source(QStringLiteral(":/glowpane/DesktopFramePacing.js"));
+    if (!source.open(QIODevice::ReadOnly))
+        return;
+    QWebEngineScript script;
+    script.setName(QStringLiteral("glowpane-desktop-frame-pacing"));
+    script.setSourceCode(QString::fromUtf8(source.readAll()));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    BrowserProfile::Instance()->scripts()->insert(script);
+}

@@ -1,0 +1,11 @@
+// CDesktopFramePacing: the live desktop wakes its page once per movie frame, not once per screen refresh.
+//
+// Installs DesktopFramePacing.js (see there) into the program's browser profile, so every page
+// of every desktop window, and every reload, runs it before anything else of the page.
+#pragma once
+
+class CDesktopFramePacing {
+public:
+    // Call once, before the first page is loaded.
+    static void Install();
+};

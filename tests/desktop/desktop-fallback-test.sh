@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# The still-wallpaper fallback through each desktop's own mechanism. An icon manager owns the
+# desktop (a desktop-type window is up), so GlowSaver --desktop renders a still of the page and
+# hands it on, chosen by XDG_CURRENT_DESKTOP. gsettings (GNOME, Cinnamon, MATE schemas, dconf
+# backend) and xfconf-query (xfconfd) run for real, each in a private D-Bus session, and the key
+# is read back. KDE's plasma-apply-wallpaperimage and LXQt's pcmanfm-qt cannot run here: fake
+# programs of those names on PATH record their arguments, and the exact command line is checked.
+# (feh is run for real by desktop-test.sh.)
+# usage: desktop-fallback-test.sh APP_DIR TEST_WINDOW_PROGRAM   (on a display with openbox running)
+set -uo pipefail
+APP_DIR=$1
+TEST_WINDOW=$2
+. "$(dirname "$0")/desktop-lib.sh"
+desk_setup_home
+trap '[ -n "${helper:-}" ] && kill $helper 2>/dev/null; rm -rf "$WORK"' EXIT
+export GSETTINGS_BACKEND=dconf
+
+desk_project "$WORK/B.glw" movie="$APP_DIR/Glowpane.swf" position=1 background-colour=0x00FF00
+mkdir -p "$WORK/pages"
+"$APP_DIR/glowpane" export "$WORK/B.glw" "$WORK/pages" B >/dev/null || { echo "FAIL export"; exit 1; }
+page=$WORK/pages/B.htm
+still=$XDG_DATA_HOME/glowpane/Web/Wallpaper/GlowpaneStill.png
+uri="file://$still"
+
+# The fakes: each writes its arguments, one a line, to $WORK/calls/NAME.
+mkdir -p "$WORK/fake" "$WORK/calls"
+for tool in plasma-apply-wallpaperimage pcmanfm-qt; do
+  printf '#!/bin/sh\nprintf "%%s\\n" "$@" > "%s/calls/%s"\n' "$WORK" "$tool" > "$WORK/fake/$tool"
+  chmod +x "$WORK/fake/$tool"
+done
+
+coproc ICONS { "$TEST_WINDOW" "icon manager" --desktop-type; }
+helper=$ICONS_PID
+read -r -t 20 ready <&"${ICONS[0]}"
+for ((i = 0; i < 50; i++)); do xdotool search --name '^icon manager$' >/dev/null && break; sleep 0.2; done; sleep 1
+
+# fallback DESKTOP [SHELL SNIPPET run before, in the same D-Bus session] -- READBACK SNIPPET:
+# runs the fallback with that XDG_CURRENT_DESKTOP in a fresh D-Bus session; sets rc, log and got
+# (what the read-back printed).
+fallback() {
+  local desktop=$1 before=$2 readback=$3 out
+  rm -rf "$still" "$WORK"/calls/* "$XDG_CONFIG_HOME/dconf" "$XDG_CONFIG_HOME/xfce4"  # each case from scratch
+  out=$(XDG_CURRENT_DESKTOP=$desktop PATH="$WORK/fake:$PATH" dbus-run-session -- bash -c "
+    $before
+    timeout 90 '$APP_DIR/GlowSaver.dat' --desktop '$page' 2>'$WORK/log'; echo \"rc=\$?\"
+    $readback" 2>/dev/null)
+  rc=$(sed -n 's/^rc=//p' <<<"$out")
+  got=$(sed '/^rc=/d' <<<"$out")
+  log=$(grep '^GlowSaver:' "$WORK/log")
+}
+
+xfq="xfconf-query -c xfce4-desktop"
+seed="$xfq -n -t string -p /backdrop/screen0/monitorVGA-1/workspace0/last-image -s /old.png
+      $xfq -n -t string -p /backdrop/screen0/monitorVGA-1/workspace1/last-image -s /old.png
+      $xfq -n -t int -p /backdrop/screen0/monitorVGA-1/workspace0/image-style -s 5"
+# desktop | what runs first | how the result is read back | what must be read | the tool in the log
+cases=(
+  "GNOME||gsettings get org.gnome.desktop.background picture-uri; gsettings get org.gnome.desktop.background picture-uri-dark|'$uri'
+'$uri'|gsettings"
+  "ubuntu:GNOME||gsettings get org.gnome.desktop.background picture-uri|'$uri'|gsettings"
+  "X-Cinnamon||gsettings get org.cinnamon.desktop.background picture-uri|'$uri'|gsettings"
+  "MATE||gsettings get org.mate.background picture-filename|'$still'|gsettings"
+  "XFCE||$xfq -l; $xfq -p /backdrop/screen0/monitorscreen/workspace0/last-image|/backdrop/screen0/monitorscreen/workspace0/last-image
+$still|xfconf-query"
+  "XFCE|$seed|$xfq -l > $WORK/list; sort $WORK/list; $xfq -p /backdrop/screen0/monitorVGA-1/workspace0/last-image; $xfq -p /backdrop/screen0/monitorVGA-1/workspace1/last-image|/backdrop/screen0/monitorVGA-1/workspace0/image-style
+/backdrop/screen0/monitorVGA-1/workspace0/last-image
+/backdrop/screen0/monitorVGA-1/workspace1/last-image
+$still
+$still|xfconf-query"
+  "KDE||cat '$WORK/calls/plasma-apply-wallpaperimage'|$still|plasma-apply-wallpaperimage"
+  "LXQt||cat '$WORK/calls/pcmanfm-qt'|--set-wallpaper
+$still|pcmanfm-qt"
+)
+for row in "${cases[@]}"; do
+  IFS='|' read -r -d '' desktop before readback expected tool <<<"$row"
+  expected=${expected%$'\n'}; tool=${tool%$'\n'}
+  fallback "$desktop" "$before" "$readback"
+  name="${desktop}${before:+ (existing properties)}"
+  echo "$log"
+  check "$name: ends with 0" test "$rc" = 0
+  check "$name: still written" test -s "$still"
+  check "$name: path logged" grep -q "set still wallpaper .* through $tool" <<<"$log"
+  if [ "$got" = "$expected" ]; then check "$name: read back" true
+  else check "$name: read back" false; printf 'expected:\n%s\ngot:\n%s\n' "$expected" "$got"; fi
+done
+
+# A mechanism that is missing is a failure, logged as one.
+fallback KDE "PATH=/usr/bin:/bin" ""
+check "KDE without its tool: fails" test "$rc" = 1
+check "KDE without its tool: logged" grep -q "could not set still wallpaper .* through plasma-apply-wallpaperimage" <<<"$log"
+
+echo quit >&"${ICONS[1]}"; wait $helper 2>/dev/null; helper=
+echo "$failures failure(s)"
+[ $failures = 0 ]
