@@ -23,6 +23,7 @@ pid=$(desk_wait_pid 20)
 sleep 10  # start-up and the first frames
 playing=$(desk_cpu "$pid" "$seconds")
 pss=$(desk_pss "$pid")
+rss=$(desk_rss "$pid")
 
 coproc HELPER { "$build/tests/desktop_test_window" "bench cover"; }
 helper=$HELPER_PID
@@ -39,14 +40,16 @@ printf '%-44s %8s %%   %s\n' "CPU paused under a maximised window" "$paused" "<=
 printf '%-44s %8s %%\n' "CPU after uncovering (5 s)" "$resumed"
 printf '%-44s %6s MiB   %s\n' "memory (PSS of the tree) playing" "$pss" "<= 250 MiB / about 350 MiB"
 printf '%-44s %6s MiB\n' "memory (PSS of the tree) paused" "$pss_paused"
+printf '%-44s %6s MiB\n' "memory (RSS of the tree) playing" "$rss"
 
 if [ "$hour" = "--hour" ]; then
   echo quit >&"${HELPER[1]}"; sleep 2
-  first=$(desk_pss "$pid")
+  # PSS moves with whatever else shares the libraries; growth is judged on RSS.
+  first=$(desk_rss "$pid")
   for ((m = 5; m <= 60; m += 5)); do
     sleep 300
-    printf 'after %2d min: %s MiB\n' "$m" "$(desk_pss "$pid")"
+    printf 'after %2d min: RSS %s MiB, PSS %s MiB\n' "$m" "$(desk_rss "$pid")" "$(desk_pss "$pid")"
   done
-  last=$(desk_pss "$pid")
-  awk -v a="$first" -v b="$last" 'BEGIN { printf "memory growth over the hour: %.1f %% (target <= 5 %%)\n", 100 * (b - a) / a }'
+  last=$(desk_rss "$pid")
+  awk -v a="$first" -v b="$last" 'BEGIN { printf "memory (RSS) growth over the hour: %.1f %% (target <= 5 %%)\n", 100 * (b - a) / a }'
 fi

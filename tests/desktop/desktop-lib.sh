@@ -84,6 +84,17 @@ desk_pss() {
   echo $((sum / 1024))
 }
 
+# desk_rss PID: resident set size of the process tree, MiB. Unlike PSS it does not depend on
+# which other processes share the libraries, so it is the steadier figure for growth over time.
+desk_rss() {
+  local sum=0 p kb
+  for p in $(desk_tree "$1"); do
+    kb=$(awk '/^Rss:/ { print $2 }' "/proc/$p/smaps_rollup" 2>/dev/null) || continue
+    sum=$((sum + ${kb:-0}))
+  done
+  echo $((sum / 1024))
+}
+
 # check NAME COMMAND...: runs COMMAND and reports PASS or FAIL; failures counts the FAILs.
 failures=0
 check() {
