@@ -270,15 +270,7 @@ void CWebBrowser2::RefreshInPlace()
     m_bPatching = true;
     m_pollTimer.stop();
     m_patchClock.start();
-    QPointer<CWebBrowser2> self(this);
-    m_pView->page()->runJavaScript(call, QWebEngineScript::ApplicationWorld, [self, generation](const QVariant& result) {
-        if (!self || !self->m_bPatching || generation != self->m_nGeneration)
-            return;
-        if (result.toString() == QLatin1String("pending"))
-            self->m_pollTimer.start();
-        else
-            self->EndInPlace(result);
-    });
+    RunPatchScript(call, generation);
 }
 
 void CWebBrowser2::PollInPlace()
@@ -293,8 +285,14 @@ void CWebBrowser2::PollInPlace()
     const QString poll = QStringLiteral(
         "(function(){var s=window.glowpaneRefreshState;return s&&s.generation===%1?s.state:'lost';})()")
                              .arg(generation);
+    RunPatchScript(poll, generation);
+}
+
+// Runs a step of the refresh in place; its answer "pending" asks again later, anything else ends it.
+void CWebBrowser2::RunPatchScript(const QString& script, int generation)
+{
     QPointer<CWebBrowser2> self(this);
-    m_pView->page()->runJavaScript(poll, QWebEngineScript::ApplicationWorld, [self, generation](const QVariant& result) {
+    m_pView->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [self, generation](const QVariant& result) {
         if (!self || !self->m_bPatching || generation != self->m_nGeneration)
             return;
         if (result.toString() == QLatin1String("pending"))

@@ -68,6 +68,7 @@ private:
     // folders that the page names in a src, value or data attribute.
     QHash<QString, QString> FileSignatures(const QByteArray& page) const;
     void PollInPlace();
+    void RunPatchScript(const QString& script, int generation);
     void EndInPlace(const QVariant& result);
 
     QByteArray m_loadedPage;                 // the page as it was loaded, for in-place refreshes

@@ -111,5 +111,20 @@ diff_pixels() {
 # pixel FILE X Y: the colour there, RRGGBB
 pixel() { convert "$1" -alpha off -crop "1x1+$2+$3" -format '%[hex:p{0,0}]' info:; }
 desktop_window() { xdotool search --name '^Glowpane desktop$' 2>/dev/null | head -1; }
+
+# desk_activate_a: activates $WORK/A.glw (the default movie full screen) into $WORK/pages/A and
+# checks that its movie moves on the desktop; sets pid and win. Fails when no program started.
+desk_activate_a() {
+  local i moving
+  check "set-wallpaper A" "$APP_DIR/glowpane" set-wallpaper "$WORK/A.glw" "$WORK/pages/A"
+  pid=$(desk_wait_pid 20) || { echo "FAIL no GlowDesk started"; return 1; }
+  for ((i = 0; i < 100; i++)); do win=$(desktop_window); [ -n "$win" ] && break; sleep 0.2; done
+  check "desktop window appears" test -n "$win"
+  sleep 8  # WebEngine start-up and the movie's first frames
+  shot "$WORK/a1.png"; sleep 0.7; shot "$WORK/a2.png"
+  moving=$(diff_pixels "$WORK/a1.png" "$WORK/a2.png" 640x400+320+200)
+  echo "moving pixels in the movie area: $moving"
+  check "movie plays on the desktop" test "${moving:-0}" -gt 500
+}
 # desk_gone TREE: true when none of those processes is left
 desk_gone() { local p; for p in "$@"; do [ -d /proc/$p ] && return 1; done; return 0; }

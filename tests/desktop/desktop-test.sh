@@ -31,15 +31,7 @@ desk_project "$WORK/B.glw" movie="$APP_DIR/Glowpane.swf" position=1 background-c
 mkdir -p "$WORK/pages"
 
 # --- activation shows the page ---
-check "set-wallpaper A" "$APP_DIR/glowpane" set-wallpaper "$WORK/A.glw" "$WORK/pages/A"
-pid=$(desk_wait_pid 20) || { echo "FAIL no GlowDesk started"; exit 1; }
-for ((i = 0; i < 100; i++)); do win=$(desktop_window); [ -n "$win" ] && break; sleep 0.2; done
-check "desktop window appears" test -n "$win"
-sleep 8  # WebEngine start-up and the movie's first frames
-shot "$WORK/a1.png"; sleep 0.7; shot "$WORK/a2.png"
-moving=$(diff_pixels "$WORK/a1.png" "$WORK/a2.png" 640x400+320+200)
-echo "moving pixels in the movie area: $moving"
-check "movie plays on the desktop" test "${moving:-0}" -gt 500
+desk_activate_a || exit 1
 
 props=$(xprop -id "$win")
 check "desktop type" grep -q '_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_DESKTOP' <<<"$props"

@@ -28,15 +28,7 @@ echo "window manager: $wm"
 
 desk_project "$WORK/A.glw" movie="$APP_DIR/Glowpane.swf" position=0 background-colour=0x000000
 mkdir -p "$WORK/pages"
-check "set-wallpaper A" "$APP_DIR/glowpane" set-wallpaper "$WORK/A.glw" "$WORK/pages/A"
-pid=$(desk_wait_pid 20) || { echo "FAIL no GlowDesk started"; exit 1; }
-for ((i = 0; i < 100; i++)); do win=$(desktop_window); [ -n "$win" ] && break; sleep 0.2; done
-check "desktop window appears" test -n "$win"
-sleep 8  # WebEngine start-up and the movie's first frames
-shot "$WORK/a1.png"; sleep 0.7; shot "$WORK/a2.png"
-moving=$(diff_pixels "$WORK/a1.png" "$WORK/a2.png" 640x400+320+200)
-echo "moving pixels in the movie area: $moving"
-check "movie plays on the desktop" test "${moving:-0}" -gt 500
+desk_activate_a || exit 1
 check "override-redirect" bash -c "xwininfo -id '$win' | grep -q 'Override Redirect State: yes'"
 check "not managed (not tiled)" not_managed "$win"
 check "covers the screen" bash -c "xwininfo -id '$win' | grep -q -- '-geometry 1280x800+0+0'"
