@@ -10,5 +10,5 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$build/bin/Glowpane.swf" "$work/"
 "$root/tests/widgets/make-page.sh" "$work/Glowpane.htm" Glowpane 000077 0
-xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" \
+xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp -noreset" \
   "$build/bench/glow_bench_browser" "$build/bin/glow_pageview" "$work/Glowpane.htm" "$runs" 000077

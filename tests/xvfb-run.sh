@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # Runs a GUI test on a private Xvfb display of 1280x800, optionally under a window manager.
+# The server does not reset when its last client leaves (-noreset), as a session's server
+# does not: a reset drops every connection that arrives meanwhile, so a program starting
+# just as a short-lived client ends would find its display gone.
 # usage: xvfb-run.sh [--wm | --wm=openbox | --wm=i3 | --wm=xfwm4] -- command args...
 #   --wm is openbox. xfwm4 keeps its settings in xfconf, so it runs with a private D-Bus session;
 #   i3 reads the small configuration beside this script (no bar, no autostart).
@@ -29,4 +32,4 @@ fi
 exit $rc'
 session=()
 [ "$wm" = xfwm4 ] && session=(dbus-run-session --)
-GLOW_WM=$wm GLOW_TESTS=$here exec xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" "${session[@]}" bash -c "$inner" bash "$@"
+GLOW_WM=$wm GLOW_TESTS=$here exec xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp -noreset" "${session[@]}" bash -c "$inner" bash "$@"

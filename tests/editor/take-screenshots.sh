@@ -44,6 +44,6 @@ sets=(background="$work/evening.png" position=9 caption="Good evening" text-posi
 [[ -f $bin/Glowpane.swf ]] && sets+=(movie="$bin/Glowpane.swf")
 "$bin/glowpane" set "$work/Evening.glw" "${sets[@]}" >/dev/null
 
-xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" "$0" --shoot \
+xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp -noreset" "$0" --shoot \
   "$work/Evening.glw" "$root/docs/editor-main.png" "$root/docs/editor-position-menu.png"
 echo "wrote docs/editor-main.png and docs/editor-position-menu.png"
