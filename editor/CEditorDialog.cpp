@@ -6,12 +6,19 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+QFont EditorDialogFont()
+{
+    QFont font(QStringLiteral("Verdana"));
+    font.setPointSize(8);
+    return font;
+}
+
 CEditorDialog::CEditorDialog(QWidget* parent, const QString& caption, int width, int height)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_units(CDialogUnits::DialogFont())
+      m_units(EditorDialogFont())
 {
-    setFont(CDialogUnits::DialogFont());
+    setFont(EditorDialogFont());
     setWindowTitle(caption);
     setModal(true);
     m_units.SetupDialog(*this, width, height);

@@ -9,6 +9,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+// The dialogs' font: Verdana 8 (the system's nearest match when Verdana is missing).
+QFont EditorDialogFont();
+
 class CEditorDialog : public QDialog {
     Q_OBJECT
 public:

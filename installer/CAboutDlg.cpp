@@ -1,9 +1,9 @@
 // CAboutDlg: icon, product line, link label, OK.
 #include "CAboutDlg.h"
 
-#include "CDialogUnits.h"
 #include "CHyperLink.h"
 #include "CInstallWizardDlg.h"
+#include "DialogControls.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -4,6 +4,7 @@
 #include "CInstallWizardDlg.h"
 #include "Environment.h"
 #include "InstallerStrings.h"
+#include "RecordText.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -131,9 +132,7 @@ bool CDestinationPage::IsAcceptableFolder(const QString& expanded)
 void CDestinationPage::OnDefault()
 {
     const ProjectRecord& record = Frame()->Project().Record();
-    const QString folder = QString::fromUtf8(record.installationFolder,
-                                             static_cast<int>(qstrnlen(record.installationFolder,
-                                                                       sizeof record.installationFolder)));
+    const QString folder = QString::fromStdString(FieldText(record.installationFolder));
     if (!folder.isEmpty() && record.useWindowsFolder == 0)
         SetFolderText(folder);
     else

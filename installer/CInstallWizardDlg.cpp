@@ -4,13 +4,14 @@
 #include "CAboutDlg.h"
 #include "CComponentsPage.h"
 #include "CDestinationPage.h"
-#include "CDialogUnits.h"
 #include "CPreviewPage.h"
 #include "CProgressPage.h"
 #include "CWebBrowser2.h"
 #include "CWelcomePage.h"
+#include "DialogControls.h"
 #include "Environment.h"
 #include "InstallerStrings.h"
+#include "RecordText.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -44,18 +45,6 @@ constexpr int kIconLeftUnits = 298;
 constexpr int kIconTopUnits = 6;
 constexpr int kIconPixels = 32;
 
-QString FieldText(const char* field, std::size_t size)
-{
-    return QString::fromUtf8(field, static_cast<int>(qstrnlen(field, static_cast<uint>(size))));
-}
-
-void PaintWhite(QWidget* w)
-{
-    QPalette palette = w->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    w->setPalette(palette);
-    w->setAutoFillBackground(true);
-}
 }  // namespace
 
 CInstallWizardDlg::CInstallWizardDlg(QWidget* parent)
@@ -152,12 +141,12 @@ int CInstallWizardDlg::DoModal() { return exec(); }
 
 QString CInstallWizardDlg::InstallerName() const
 {
-    return FieldText(m_project.Record().installerName, sizeof m_project.Record().installerName);
+    return QString::fromStdString(FieldText(m_project.Record().installerName));
 }
 
 QString CInstallWizardDlg::AdditionalInfo() const
 {
-    return FieldText(m_project.Record().additionalInfo, sizeof m_project.Record().additionalInfo);
+    return QString::fromStdString(FieldText(m_project.Record().additionalInfo));
 }
 
 QString CInstallWizardDlg::InstalledBaseName() const
@@ -205,7 +194,7 @@ void CInstallWizardDlg::OnInitDialog()
     Layout();
 
     auto* footer = static_cast<QLabel*>(Control(IDC_FOOTER));
-    footer->setText(FieldText(m_project.Record().copyright, sizeof m_project.Record().copyright));
+    footer->setText(QString::fromStdString(FieldText(m_project.Record().copyright)));
     m_nFooterWidth = QFontMetrics(font()).horizontalAdvance(footer->text()) + 2;
     Layout();
 

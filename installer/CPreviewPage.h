@@ -1,7 +1,7 @@
 // CPreviewPage: the whole-window preview of the page, over the welcome page.
 #pragma once
 
-#include "CDialogUnits.h"
+#include "DialogControls.h"
 
 #include <QWidget>
 

@@ -15,13 +15,6 @@ constexpr int kPictureHeight = 314;
 constexpr int kTitleHeightUnits = 24;  // title 1013 in the template: 324 x 198 units
 constexpr int kBodyHeightUnits = 140;
 
-void PaintWhite(QWidget* w)
-{
-    QPalette palette = w->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    w->setPalette(palette);
-    w->setAutoFillBackground(true);
-}
 }  // namespace
 
 CWelcomePage::CWelcomePage(CInstallWizardDlg* frame) : CWizardPage(frame, IDD)

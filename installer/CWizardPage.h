@@ -1,7 +1,7 @@
 // CWizardPage: base of the wizard's four step pages, a child window of the frame.
 #pragma once
 
-#include "CDialogUnits.h"
+#include "DialogControls.h"
 
 #include <QFont>
 #include <QString>

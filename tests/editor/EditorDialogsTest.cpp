@@ -1,7 +1,7 @@
 // EditorDialogsTest: the editor's dialogs, their limits and small behaviours; record conversions.
 #include "CCaptionTextDlg.h"
 #include "CCustomPositionDlg.h"
-#include "CDialogUnits.h"
+#include "CEditorDialog.h"
 #include "CEditorAboutDlg.h"
 #include "CInstallerInfoDlg.h"
 #include "EditorTestSupport.h"
@@ -206,7 +206,7 @@ void EditorDialogsTest::aboutIconNeedsCtrlAndAlt()
 
 void EditorDialogsTest::dialogGeometryInDialogUnits()
 {
-    const CDialogUnits units(CDialogUnits::DialogFont());
+    const CDialogUnits units(EditorDialogFont());
     QVERIFY(units.BaseX() > 0);
     QVERIFY(units.BaseY() > 0);
     // Four horizontal units are one average character, eight vertical ones a line.

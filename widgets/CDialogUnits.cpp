@@ -15,13 +15,6 @@ int MulDiv(int value, int numerator, int denominator)
 }
 }  // namespace
 
-QFont CDialogUnits::DialogFont()
-{
-    QFont font(QStringLiteral("Verdana"));
-    font.setPointSize(8);
-    return font;
-}
-
 CDialogUnits::CDialogUnits(const QFont& font)
 {
     const QFontMetrics metrics(font);

@@ -1,4 +1,4 @@
-// CDialogUnits: converts dialog units to pixels with the dialog font's average character size.
+// CDialogUnits: converts dialog units to pixels with a dialog font's average character size.
 #pragma once
 
 #include <QFont>
@@ -8,9 +8,6 @@ class QWidget;
 
 class CDialogUnits {
 public:
-    // The dialogs' font: Verdana 8 (the system's nearest match when Verdana is missing).
-    static QFont DialogFont();
-
     explicit CDialogUnits(const QFont& font);
 
     // A horizontal unit is a quarter of the average character width, a vertical one an
