@@ -2,24 +2,14 @@
 #include "InstallerTestSupport.h"
 
 #include "Environment.h"
+#include "RecordText.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <cstdlib>
-#include <cstring>
 
 namespace InstallerTest {
-
-namespace {
-void CopyField(char* field, std::size_t size, const QString& text)
-{
-    const QByteArray bytes = text.toUtf8();
-    std::memset(field, 0, size);
-    std::memcpy(field, bytes.constData(), std::min<std::size_t>(bytes.size(), size - 1));
-}
-}  // namespace
 
 QString MakeFreshHome()
 {
@@ -49,11 +39,11 @@ void MakeProject(CProject& project, const InstallerFields& fields)
     SetNewProjectDefaults(project, AppFolder().toStdString(), 96);
     ProjectRecord& r = project.Record();
     r.installerInfoSet = 1;
-    CopyField(r.installerName, sizeof r.installerName, fields.installerName);
-    CopyField(r.additionalInfo, sizeof r.additionalInfo, fields.additionalInfo);
-    CopyField(r.installationFolder, sizeof r.installationFolder, fields.installationFolder);
+    SetFieldText(r.installerName, fields.installerName.toStdString());
+    SetFieldText(r.additionalInfo, fields.additionalInfo.toStdString());
+    SetFieldText(r.installationFolder, fields.installationFolder.toStdString());
     r.useWindowsFolder = fields.useWindowsFolder;
-    CopyField(r.copyright, sizeof r.copyright, fields.copyright);
+    SetFieldText(r.copyright, fields.copyright.toStdString());
     r.wallpaperState = fields.wallpaperState;
     r.screensaverState = fields.screensaverState;
 }
