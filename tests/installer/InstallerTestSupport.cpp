@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-
 namespace InstallerTest {
 
 QString MakeFreshHome()
