@@ -1,6 +1,9 @@
 // Small helpers shared by the subcommands.
 #include "CliSupport.h"
 
+#include "CProject.h"
+#include "GlowError.h"
+
 #include <algorithm>
 #include <iostream>
 
@@ -9,6 +12,17 @@ int Fail(const std::string& reason)
     std::cerr << "glowpane: " << reason << '\n';
     return kExitFailed;
 }
+
+int Fail(const std::string& what, const CGlowError& why) { return Fail(what + ": " + why.Message()); }
+
+int LoadProject(CProject& project, const std::string& path)
+{
+    if (project.Load(path))
+        return kExitOk;
+    return Fail("cannot load '" + path + "'", project.GetError());
+}
+
+bool IsOption(const std::string& a) { return a.size() > 1 && a[0] == '-'; }
 
 int UsageError(const std::string& reason, const std::string& usage)
 {

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+class CGlowError;
+class CProject;
+
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
@@ -12,5 +15,11 @@ constexpr int kExitUsage = 2;
 int Fail(const std::string& reason);
 // Prints "glowpane: <reason>" and the usage line on stderr and returns kExitUsage.
 int UsageError(const std::string& reason, const std::string& usage);
+// Prints "glowpane: <what>: <the engine's reason>" and returns kExitFailed.
+int Fail(const std::string& what, const CGlowError& why);
+// Loads the project file at path; on failure prints why ("cannot load 'X': ...") and returns kExitFailed.
+int LoadProject(CProject& project, const std::string& path);
+// True when a is an option (starts with '-' and is more than "-").
+bool IsOption(const std::string& a);
 // True when args hold -h or --help; the caller then prints its help and returns 0.
 bool WantsHelp(const std::vector<std::string>& args);

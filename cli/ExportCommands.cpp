@@ -6,14 +6,12 @@
 #include "Commands.h"
 
 #include "CProject.h"
-#include "Environment.h"
 #include "RecordText.h"
 #include "SafeFileName.h"
 
 #include <filesystem>
 #include <iostream>
 #include <system_error>
-#include <unistd.h>
 
 namespace {
 
@@ -54,8 +52,6 @@ const char kBuildInstallerHelp[] =
     "copy of the installer template GlowInst.dat beside this tool carrying the project and\n"
     "the screensaver template GlowSaver.dat.\n";
 
-bool IsOption(const std::string& a) { return a.size() > 1 && a[0] == '-'; }
-
 // Splits args into plain arguments and the value of --template; false on anything else.
 bool ParseArguments(const Args& args, bool takesTemplate, Args& plain, std::string& templatePath, std::string& why)
 {
@@ -89,26 +85,10 @@ bool ParseArguments(const Args& args, bool takesTemplate, Args& plain, std::stri
     return true;
 }
 
-int Load(CProject& project, const std::string& path)
-{
-    if (project.Load(path))
-        return kExitOk;
-    std::error_code ec;
-    if (!fs::exists(path, ec))
-        return Fail("cannot load '" + path + "': no such file");
-    return Fail("cannot load '" + path + "': not a Glowpane project file, damaged, or unreadable");
-}
-
 bool IsFolder(const std::string& path)
 {
     std::error_code ec;
     return fs::is_directory(path, ec);
-}
-
-bool IsReadableFile(const std::string& path)
-{
-    std::error_code ec;
-    return fs::is_regular_file(path, ec) && ::access(path.c_str(), R_OK) == 0;
 }
 
 // The path made absolute against the working folder, its last component left as it is.
@@ -128,25 +108,6 @@ std::string FolderOf(const std::string& path)
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Why building target from templatePath failed, as far as it can be told from outside.
-int BuildFailure(const std::string& target, const std::string& templatePath)
-{
-    if (!IsReadableFile(templatePath))
-        return Fail("cannot read the template '" + templatePath + "'");
-    std::error_code ec;
-    if (fs::file_size(templatePath, ec) == 0)
-        return Fail("the template '" + templatePath + "' is empty");
-    if (!IsFolder(FolderOf(target)))
-        return Fail("cannot write '" + target + "': no such folder");
-    return Fail("cannot write '" + target + "'");
-}
-
-std::string ApplicationFile(const char* name)
-{
-    const std::string folder = GetEnvironment().GetApplicationFolder();
-    return folder.empty() ? std::string(name) : JoinPath(folder, name);
 }
 
 }  // namespace
@@ -170,16 +131,14 @@ int RunExport(const Args& args)
         return Fail("'" + name + "' is not a file name: no '/', not empty, not '.' or '..'");
 
     CProject project;
-    if (const int rc = Load(project, plain[0]))
+    if (const int rc = LoadProject(project, plain[0]))
         return rc;
     if (!IsFolder(folder))
         return Fail("cannot export into '" + folder + "': no such folder");
     if (project.Export(folder, name))
         return kExitOk;
     const std::string base = name.empty() ? FieldText(project.Record().name) : name;
-    if (!IsSafeFileName(base))
-        return Fail("the project's name '" + base + "' is not a file name");
-    return Fail("cannot write the files of '" + base + "' into '" + folder + "'");
+    return Fail("cannot export '" + base + "' into '" + folder + "'", project.GetError());
 }
 
 int RunSetWallpaper(const Args& args)
@@ -198,21 +157,16 @@ int RunSetWallpaper(const Args& args)
     // The page is recorded for the desktop program, which may start in another folder.
     const std::string path = plain.size() == 2 ? Absolute(plain[1]) : std::string();
     if (!path.empty()) {
-        const std::string base = path.substr(path.find_last_of('/') + 1);
-        if (!IsSafeFileName(base))
-            return Fail("'" + plain[1] + "' does not end in a file name");
         if (!IsFolder(FolderOf(path)))
             return Fail("cannot export into '" + FolderOf(path) + "': no such folder");
     }
 
     CProject project;
-    if (const int rc = Load(project, plain[0]))
+    if (const int rc = LoadProject(project, plain[0]))
         return rc;
     if (project.SetAsWallpaper(path))
         return kExitOk;
-    if (path.empty())
-        return Fail("cannot write the wallpaper page into the data folder");
-    return Fail("cannot write '" + path + ".htm' or its files");
+    return Fail("cannot set the wallpaper", project.GetError());
 }
 
 int RunBuildScreenSaver(const Args& args)
@@ -230,11 +184,11 @@ int RunBuildScreenSaver(const Args& args)
                                            : "too many arguments",
                           kBuildScreenSaverUsage);
     CProject project;
-    if (const int rc = Load(project, plain[0]))
+    if (const int rc = LoadProject(project, plain[0]))
         return rc;
     if (project.BuildScreenSaver(plain[1], templatePath))
         return kExitOk;
-    return BuildFailure(plain[1], templatePath.empty() ? ApplicationFile("GlowSaver.dat") : templatePath);
+    return Fail("cannot build " + plain[1], project.GetError());
 }
 
 int RunInstallScreenSaver(const Args& args)
@@ -253,12 +207,11 @@ int RunInstallScreenSaver(const Args& args)
     // XScreenSaver runs the program by its absolute path.
     const std::string target = plain.size() == 2 ? Absolute(plain[1]) : std::string();
     CProject project;
-    if (const int rc = Load(project, plain[0]))
+    if (const int rc = LoadProject(project, plain[0]))
         return rc;
     if (project.InstallScreenSaver(target, templatePath))
         return kExitOk;
-    const std::string file = target.empty() ? JoinPath(GetEnvironment().GetSystemFolder(), "Glowpane.scr") : target;
-    return BuildFailure(file, templatePath.empty() ? ApplicationFile("GlowSaver.dat") : templatePath);
+    return Fail("cannot install the screensaver", project.GetError());
 }
 
 int RunBuildInstaller(const Args& args)
@@ -276,12 +229,9 @@ int RunBuildInstaller(const Args& args)
                                            : "too many arguments",
                           kBuildInstallerUsage);
     CProject project;
-    if (const int rc = Load(project, plain[0]))
+    if (const int rc = LoadProject(project, plain[0]))
         return rc;
-    const std::string installerName = FieldText(project.Record().installerName);
-    if (!installerName.empty() && !IsSafeFileName(installerName))
-        return Fail("the installer name '" + installerName + "' is not a file name");
     if (project.BuildInstaller(plain[1]))
         return kExitOk;
-    return BuildFailure(plain[1], ApplicationFile("GlowInst.dat"));
+    return Fail("cannot build " + plain[1], project.GetError());
 }

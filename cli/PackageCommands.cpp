@@ -43,9 +43,9 @@ bool ParseIndex(const std::string& text, unsigned& index)
     return true;
 }
 
-int OpenFailed(const std::string& file)
+int OpenFailed(const std::string& file, const CSelfExe& package)
 {
-    return Fail("cannot open " + file + ": " + (errno ? std::strerror(errno) : "not a regular file"));
+    return Fail("cannot open " + file, package.GetError());
 }
 
 int List(const Args& args)
@@ -53,9 +53,8 @@ int List(const Args& args)
     if (args.size() != 2)
         return UsageError("list takes one FILE", kUsage);
     CSelfExe package;
-    errno = 0;
     if (!package.Open(args[1], false))
-        return OpenFailed(args[1]);
+        return OpenFailed(args[1], package);
     for (unsigned i = 0; i < package.GetEntryCount(); ++i)
         PrintEntry(package, i);
     return kExitOk;
@@ -69,9 +68,8 @@ int Read(const Args& args)
     if (!ParseIndex(args[2], index))
         return UsageError("INDEX must be a number: " + args[2], kUsage);
     CSelfExe package;
-    errno = 0;
     if (!package.Open(args[1], false))
-        return OpenFailed(args[1]);
+        return OpenFailed(args[1], package);
     if (index >= package.GetEntryCount())
         return Fail(args[1] + ": no entry " + args[2] + " (the package has " +
                     std::to_string(package.GetEntryCount()) + ")");
@@ -102,16 +100,15 @@ int Append(const Args& args)
     const std::string& source = operands[1];
 
     CSelfExe package;
-    errno = 0;
     if (!package.Open(file, true))
-        return OpenFailed(file);
+        return OpenFailed(file, package);
     const unsigned before = package.GetEntryCount();
     struct stat st;
     const bool readable = stat(source.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
                           std::ifstream(source, std::ios::binary).good();
     package.AppendFile(source, compress);
     if (package.GetEntryCount() == before)
-        return Fail("cannot append to " + file);
+        return Fail("cannot append to " + file + " (the package is unchanged)", package.GetError());
     PrintEntry(package, before);
     if (!readable)
         return Fail("cannot read " + source + ": appended an empty entry " + std::to_string(before));

@@ -109,16 +109,6 @@ bool ParseInt(const std::string& text, long long min, long long max, long long& 
     return true;
 }
 
-int LoadOrFail(CProject& project, const std::string& path)
-{
-    if (project.Load(path))
-        return kExitOk;
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec))
-        return Fail("cannot load '" + path + "': no such file");
-    return Fail("cannot load '" + path + "': not a Glowpane project file, damaged, or unreadable");
-}
-
 // ---- info -------------------------------------------------------------------------------
 
 // A JSON string; bytes that are not valid UTF-8 are written as \u00XX (Latin-1).
@@ -280,8 +270,6 @@ std::string ExtensionOf(const std::string& path)
     return dot == std::string::npos ? std::string() : file.substr(dot);
 }
 
-const char kBlobFailure[] = "' cannot be read (missing, not a file, unreadable, empty, or 2 GiB or larger)";
-
 std::string SetPicture(CProject& p, const std::string& file, bool background)
 {
     const std::string extension = ExtensionOf(file);
@@ -289,7 +277,7 @@ std::string SetPicture(CProject& p, const std::string& file, bool background)
     if (extension.size() > kMax)
         return "the extension '" + extension + "' is longer than " + std::to_string(kMax) + " characters";
     const int ok = background ? p.LoadBackgroundPicture(file) : p.LoadPreviewPicture(file);
-    return ok ? std::string() : "'" + file + kBlobFailure;
+    return ok ? std::string() : "cannot load '" + file + "': " + p.GetError().Message();
 }
 
 // LF line breaks become CR LF, as the editor stores them.
@@ -326,7 +314,7 @@ const std::vector<std::pair<std::string, Setter>>& Setters()
                  p.RemoveMovie();
                  return {};
              }
-             return p.LoadMovie(v) ? std::string() : "'" + v + kBlobFailure;
+             return p.LoadMovie(v) ? std::string() : "cannot load '" + v + "': " + p.GetError().Message();
          }},
         {"background",
          [](CProject& p, const std::string& v) -> std::string {
@@ -420,8 +408,6 @@ bool TakeOption(const Args& args, std::size_t& i, const std::string& name, std::
     return false;
 }
 
-bool IsOption(const std::string& a) { return a.size() > 1 && a[0] == '-'; }
-
 }  // namespace
 
 int RunNew(const Args& args)
@@ -435,7 +421,7 @@ int RunNew(const Args& args)
     CProject project;
     SetNewProjectDefaults(project, ApplicationFolder(), kDefaultDpi);
     if (!project.Save(args[0]))
-        return Fail("cannot write '" + args[0] + "'");
+        return Fail("cannot write '" + args[0] + "'", project.GetError());
     return kExitOk;
 }
 
@@ -448,7 +434,7 @@ int RunInfo(const Args& args)
     if (args.size() != 1 || IsOption(args[0]))
         return UsageError(args.empty() ? "info needs the project file" : "info takes one project file", kInfoUsage);
     CProject project;
-    if (const int rc = LoadOrFail(project, args[0]))
+    if (const int rc = LoadProject(project, args[0]))
         return rc;
     PrintInfo(project.Record(), std::cout);
     return std::cout.flush() ? kExitOk : Fail("cannot write to standard output");
@@ -480,7 +466,7 @@ int RunSet(const Args& args)
         keys.push_back(key);
     }
     CProject project;
-    if (const int rc = LoadOrFail(project, args[0]))
+    if (const int rc = LoadProject(project, args[0]))
         return rc;
     for (std::size_t i = 0; i < changes.size(); ++i) {
         const std::string why = (*changes[i].first)(project, changes[i].second);
@@ -488,7 +474,7 @@ int RunSet(const Args& args)
             return Fail(keys[i] + ": " + why + "; nothing was saved");
     }
     if (!project.Save(args[0]))
-        return Fail("cannot write '" + args[0] + "'; the file is unchanged");
+        return Fail("cannot write '" + args[0] + "' (the file is unchanged)", project.GetError());
     return kExitOk;
 }
 
@@ -616,7 +602,7 @@ int RunPage(const Args& args)
     }
 
     CProject project;
-    if (const int rc = LoadOrFail(project, file))
+    if (const int rc = LoadProject(project, file))
         return rc;
     std::unique_ptr<QGuiApplication> display;
     if (dpi.empty() && screenHeight.empty() && workAreaHeight.empty() && (display = OpenDisplay()))

@@ -75,7 +75,7 @@ QString CGlowpaneApp::PreviewFolder() { return EditorPreviewFolder(); }
 bool CGlowpaneApp::InitInstance(const QStringList& arguments)
 {
     if (m_strAppFolder.isEmpty()) m_strAppFolder = ApplicationFolder();
-    QDir().mkpath(PreviewFolder());  // an existing folder is fine; failure is ignored
+    PreviewFolder();  // made now, so the first preview finds it
     m_pRecent->ReadList();
 
     m_pDoc = std::make_unique<CGlowpaneDoc>();

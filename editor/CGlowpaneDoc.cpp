@@ -83,7 +83,10 @@ bool CGlowpaneDoc::OnOpenDocument(const QString& path)
 bool CGlowpaneDoc::OnSaveDocument(const QString& path)
 {
     // The modified flag is cleared only when the project really reached the file.
-    if (!m_project.Save(QFile::encodeName(path).toStdString())) return false;
+    if (!m_project.Save(QFile::encodeName(path).toStdString())) {
+        ReportFailure(QStringLiteral("Cannot save \"%1\"").arg(QFileInfo(path).fileName()));
+        return false;
+    }
     SetModifiedFlag(false);
     return true;
 }
@@ -187,6 +190,22 @@ void CGlowpaneDoc::Commit()
     UpdateAllViews(nullptr);
 }
 
+void CGlowpaneDoc::ReportFailure(const QString& what) const
+{
+    CGlowpaneApp::Dialogs().ShowMessage(
+        Owner(), what + QStringLiteral(": ") + QString::fromStdString(m_project.GetError().Message()) + QLatin1Char('.'));
+}
+
+void CGlowpaneDoc::CommitLoad(int loaded, std::int32_t sizeBefore, std::int32_t sizeAfter, const QString& what,
+                              const QString& path)
+{
+    if (!loaded)
+        ReportFailure(QStringLiteral("Cannot load %1 \"%2\"").arg(what, QFileInfo(path).fileName()));
+    // A failure that happened before the old blob was given up changed nothing.
+    if (loaded || sizeBefore != sizeAfter)
+        Commit();
+}
+
 // ---- Editing commands -------------------------------------------------------------------
 
 void CGlowpaneDoc::OnPosition(int code)
@@ -234,8 +253,9 @@ void CGlowpaneDoc::OnBackgroundPicture()
     request.filter = QStringLiteral("Picture Files (*.gif *.jpg *.png *.bmp);;All Files (*)");
     QString path;
     if (!CGlowpaneApp::Dialogs().GetOpenFileName(Owner(), request, path)) return;
-    m_project.LoadBackgroundPicture(QFile::encodeName(path).toStdString());
-    Commit();
+    const std::int32_t before = m_project.Record().backgroundSize;
+    const int loaded = m_project.LoadBackgroundPicture(QFile::encodeName(path).toStdString());
+    CommitLoad(loaded, before, m_project.Record().backgroundSize, QStringLiteral("the picture"), path);
 }
 
 void CGlowpaneDoc::OnLoadFlash()
@@ -245,8 +265,9 @@ void CGlowpaneDoc::OnLoadFlash()
     request.filter = QStringLiteral("Flash Files (*.swf);;All Files (*)");
     QString path;
     if (!CGlowpaneApp::Dialogs().GetOpenFileName(Owner(), request, path)) return;
-    m_project.LoadMovie(QFile::encodeName(path).toStdString());
-    Commit();
+    const std::int32_t before = m_project.Record().movieSize;
+    const int loaded = m_project.LoadMovie(QFile::encodeName(path).toStdString());
+    CommitLoad(loaded, before, m_project.Record().movieSize, QStringLiteral("the Flash file"), path);
 }
 
 void CGlowpaneDoc::OnRemoveFlash()
@@ -284,9 +305,17 @@ void CGlowpaneDoc::OnTextPosition(int code)
 
 // ---- Export commands: the modified flag stays as it is ----------------------------------
 
-void CGlowpaneDoc::OnActivateWallpaper() { m_project.SetAsWallpaper(std::string()); }
+void CGlowpaneDoc::OnActivateWallpaper()
+{
+    if (!m_project.SetAsWallpaper(std::string()))
+        ReportFailure(QStringLiteral("Cannot activate the wallpaper"));
+}
 
-void CGlowpaneDoc::OnActivateScreensaver() { m_project.InstallScreenSaver(std::string(), std::string()); }
+void CGlowpaneDoc::OnActivateScreensaver()
+{
+    if (!m_project.InstallScreenSaver(std::string(), std::string()))
+        ReportFailure(QStringLiteral("Cannot activate the screensaver"));
+}
 
 QString CGlowpaneDoc::ExportFileName() const
 {
@@ -304,7 +333,8 @@ void CGlowpaneDoc::OnCreateScreensaver()
     request.fileName = ExportFileName();
     QString path;
     if (!CGlowpaneApp::Dialogs().GetSaveFileName(Owner(), request, path)) return;
-    m_project.BuildScreenSaver(QFile::encodeName(path).toStdString(), std::string());
+    if (!m_project.BuildScreenSaver(QFile::encodeName(path).toStdString(), std::string()))
+        ReportFailure(QStringLiteral("Cannot create the screensaver \"%1\"").arg(QFileInfo(path).fileName()));
 }
 
 void CGlowpaneDoc::OnCreateInstaller()
@@ -360,7 +390,8 @@ void CGlowpaneDoc::OnCreateInstaller()
     request.fileName = ExportFileName();
     QString path;
     if (!CGlowpaneApp::Dialogs().GetSaveFileName(Owner(), request, path)) return;
-    m_project.BuildInstaller(QFile::encodeName(path).toStdString());
+    if (!m_project.BuildInstaller(QFile::encodeName(path).toStdString()))
+        ReportFailure(QStringLiteral("Cannot create the installer \"%1\"").arg(QFileInfo(path).fileName()));
 }
 
 void CGlowpaneDoc::OnDropDown(int id)

@@ -78,6 +78,12 @@ signals:
 private:
     // Marks the document modified and updates every view.
     void Commit();
+    // Shows "<what>: <the engine's reason>." in a message box.
+    void ReportFailure(const QString& what) const;
+    // After loading a movie or picture: says why it failed, and marks the document modified
+    // only when something changed.
+    void CommitLoad(int loaded, std::int32_t sizeBefore, std::int32_t sizeAfter, const QString& what,
+                    const QString& path);
     QWidget* Owner() const;
 
     CProject m_project;

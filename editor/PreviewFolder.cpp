@@ -1,9 +1,8 @@
-// PreviewFolder: the per-user preview folder below the cache folder.
+// PreviewFolder: the editor process's scratch folder.
 #include "PreviewFolder.h"
 
-#include "CPlatformFolders.h"
+#include "ScratchFolder.h"
 
-QString EditorPreviewFolder()
-{
-    return CPlatformFolders::PreviewFolder();
-}
+#include <QFile>
+
+QString EditorPreviewFolder() { return QFile::decodeName(QByteArray::fromStdString(ScratchFolder::Path())); }

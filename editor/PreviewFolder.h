@@ -3,5 +3,6 @@
 
 #include <QString>
 
-// $XDG_CACHE_HOME/glowpane/Temp — per user, since the application folder may be read-only.
+// The editor's own scratch folder in the user's private temporary folder: two editors open at
+// once never write each other's preview, and the folder goes when the editor ends.
 QString EditorPreviewFolder();

@@ -1,7 +1,7 @@
 // CProject: the project record and project file — reset, load, save, movie and pictures.
 #include "CProject.h"
 
-#include "FileOutput.h"
+#include "CFileReplacement.h"
 #include "ProjectRecordCodec.h"
 #include "RecordText.h"
 
@@ -64,25 +64,36 @@ std::FILE* OpenRegularFile(const std::string& path, std::uint64_t& length)
     struct stat st {};
     if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {
         std::fclose(f);
+        errno = 0;  // opened, but not a regular file
         return nullptr;
     }
     length = static_cast<std::uint64_t>(st.st_size);
     return f;
 }
 
-// Replaces blob with size zero-filled bytes read from f; false on allocation or read failure.
-bool ReadBlob(std::FILE* f, std::vector<std::uint8_t>& blob, std::size_t size)
+// Why a file could not be opened for reading: the system's reason, or "not a regular file".
+void SetOpenError(CGlowError& error)
+{
+    const int reason = errno;
+    error.Set(reason == 0 ? GlowErr::kNotRegular : GlowErr::kOpen, reason);
+}
+
+// Replaces blob with size zero-filled bytes read from f; false (and why) on allocation or read failure.
+bool ReadBlob(std::FILE* f, std::vector<std::uint8_t>& blob, std::size_t size, CGlowError& error)
 {
     try {
         blob.assign(size, 0);
     } catch (const std::bad_alloc&) {
         blob = {};
+        error.Set(GlowErr::kMemory);
         return false;
     } catch (const std::length_error&) {
         blob = {};
+        error.Set(GlowErr::kMemory);
         return false;
     }
     if (std::fread(blob.data(), 1, size, f) != size) {
+        error.Set(GlowErr::kRead, std::ferror(f) ? errno : 0);
         blob = {};
         return false;
     }
@@ -91,30 +102,22 @@ bool ReadBlob(std::FILE* f, std::vector<std::uint8_t>& blob, std::size_t size)
 
 // Writes a blob of the size the record gives; a buffer shorter than that (never the case
 // for blobs the engine loaded) is completed with zeros so the file stays consistent.
-bool WriteBlob(int fd, const std::vector<std::uint8_t>& blob, std::int32_t size)
+bool WriteBlob(CFileReplacement& file, const std::vector<std::uint8_t>& blob, std::int32_t size)
 {
     if (size <= 0)
         return true;
     const std::size_t want = static_cast<std::size_t>(size);
     const std::size_t have = blob.size() < want ? blob.size() : want;
-    if (!FileOutput::WriteAll(fd, blob.data(), have))
+    if (!file.Write(blob.data(), have))
         return false;
     static const std::uint8_t zeros[4096] = {};
     for (std::size_t left = want - have; left > 0;) {
         const std::size_t n = left < sizeof zeros ? left : sizeof zeros;
-        if (!FileOutput::WriteAll(fd, zeros, n))
+        if (!file.Write(zeros, n))
             return false;
         left -= n;
     }
     return true;
-}
-
-// The mode a newly created file gets: 0666 less the process's umask.
-mode_t NewFileMode()
-{
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
 }
 
 }  // namespace
@@ -157,19 +160,23 @@ int CProject::Load(const std::string& path)
     // Until the record has been read, a failure keeps the name taken from the file name.
     std::uint64_t length = 0;
     std::FILE* f = OpenRegularFile(m_strPath, length);
-    if (!f)
+    if (!f) {
+        SetOpenError(m_error);
         return 0;
+    }
     FileCloser closer{f};
-    if (length <= static_cast<std::uint64_t>(kRecordSize))
-        return 0;
     char magic[kMagicSize];
-    if (std::fread(magic, 1, kMagicSize, f) != kMagicSize || std::memcmp(magic, kMagic, kMagicSize) != 0)
+    if (length <= static_cast<std::uint64_t>(kRecordSize) || std::fread(magic, 1, kMagicSize, f) != kMagicSize ||
+        std::memcmp(magic, kMagic, kMagicSize) != 0) {
+        m_error.Set(std::ferror(f) ? GlowErr::kRead : GlowErr::kNotProject, std::ferror(f) ? errno : 0);
         return 0;
+    }
 
     // From here on a failure resets the project again: only the path remains.
     std::uint8_t bytes[kRecordSize];
     if (std::fread(bytes, 1, kRecordSize, f) != kRecordSize ||
         !ProjectRecordCodec::Decode(bytes, sizeof bytes, m_record)) {
+        m_error.Set(std::ferror(f) ? GlowErr::kRead : GlowErr::kDamaged, std::ferror(f) ? errno : 0);
         Reset();
         return 0;
     }
@@ -181,6 +188,7 @@ int CProject::Load(const std::string& path)
     const std::uint64_t needed = kProjectFileMinSize + positive(m_record.movieSize) +
                                  positive(m_record.backgroundSize) + positive(m_record.previewSize);
     if (needed > length) {
+        m_error.Set(GlowErr::kDamaged);
         Reset();
         return 0;
     }
@@ -191,7 +199,7 @@ int CProject::Load(const std::string& path)
                  {m_background, m_record.backgroundSize},
                  {m_preview, m_record.previewSize}};
     for (const auto& b : blobs) {
-        if (b.size > 0 && !ReadBlob(f, b.blob, static_cast<std::size_t>(b.size))) {
+        if (b.size > 0 && !ReadBlob(f, b.blob, static_cast<std::size_t>(b.size), m_error)) {
             Reset();
             return 0;
         }
@@ -203,29 +211,21 @@ int CProject::Save(const std::string& path)
 {
     if (!path.empty())
         m_strPath = path;
-    if (m_strPath.empty())
+    if (m_strPath.empty()) {
+        m_error.Set(GlowErr::kOpen, ENOENT);
         return 0;
+    }
     SetNameFromPath(m_record, m_strPath);
 
-    // Write a temporary file beside the target and rename it into place, so the previous
-    // file survives any failure. A failed write gives 0.
-    std::string tempPath = m_strPath + ".XXXXXX";
-    const int fd = ::mkstemp(tempPath.data());
-    if (fd < 0)
-        return 0;
-    struct stat st {};
-    const mode_t mode = (::stat(m_strPath.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ? (st.st_mode & 07777)
-                                                                                      : NewFileMode();
+    // Written beside the target and renamed into place: the previous file survives any failure.
     const ProjectRecordCodec::Bytes record = ProjectRecordCodec::Encode(m_record);
-    bool ok = ::fchmod(fd, mode) == 0 && FileOutput::WriteAll(fd, kMagic, kMagicSize) &&
-              FileOutput::WriteAll(fd, record.data(), record.size()) && WriteBlob(fd, m_movie, m_record.movieSize) &&
-              WriteBlob(fd, m_background, m_record.backgroundSize) &&
-              WriteBlob(fd, m_preview, m_record.previewSize) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok)
-        ok = std::rename(tempPath.c_str(), m_strPath.c_str()) == 0;
+    CFileReplacement file(m_strPath);
+    const bool ok = file.Begin() && file.Write(kMagic, kMagicSize) && file.Write(record.data(), record.size()) &&
+                    WriteBlob(file, m_movie, m_record.movieSize) &&
+                    WriteBlob(file, m_background, m_record.backgroundSize) &&
+                    WriteBlob(file, m_preview, m_record.previewSize) && file.Commit();
     if (!ok) {
-        ::unlink(tempPath.c_str());
+        m_error.Set(GlowErr::kWrite, file.Error());
         return 0;
     }
     return 1;
@@ -233,19 +233,24 @@ int CProject::Save(const std::string& path)
 
 // The common steps of the movie and picture loaders: an unreadable or empty file leaves
 // the blob as it was; once the old blob is freed, a failure leaves it absent.
-static int LoadBlobFile(const std::string& path, std::vector<std::uint8_t>& blob, std::int32_t& size)
+static int LoadBlobFile(const std::string& path, std::vector<std::uint8_t>& blob, std::int32_t& size,
+                        CGlowError& error)
 {
     std::uint64_t length = 0;
     std::FILE* f = OpenRegularFile(path, length);
-    if (!f)
+    if (!f) {
+        SetOpenError(error);
         return 0;
+    }
     FileCloser closer{f};
     // The size field is a signed 32-bit number: a larger file cannot be held.
-    if (length == 0 || length > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
+    if (length == 0 || length > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
+        error.Set(length == 0 ? GlowErr::kEmpty : GlowErr::kTooLarge);
         return 0;
+    }
     blob = {};
     size = 0;
-    if (!ReadBlob(f, blob, static_cast<std::size_t>(length)))
+    if (!ReadBlob(f, blob, static_cast<std::size_t>(length), error))
         return 0;
     size = static_cast<std::int32_t>(length);
     return 1;
@@ -253,19 +258,21 @@ static int LoadBlobFile(const std::string& path, std::vector<std::uint8_t>& blob
 
 int CProject::LoadMovie(const std::string& path)
 {
-    return LoadBlobFile(path, m_movie, m_record.movieSize);
+    return LoadBlobFile(path, m_movie, m_record.movieSize, m_error);
 }
 
 // An extension longer than the 9 characters its field holds is refused before anything
 // changes: cutting it would name the exported picture file wrongly.
 template <std::size_t N>
 static int LoadPicture(const std::string& path, std::vector<std::uint8_t>& blob, std::int32_t& size,
-                       char (&extensionField)[N])
+                       char (&extensionField)[N], CGlowError& error)
 {
     const std::string extension = ExtensionOf(path);
-    if (extension.size() > N - 1 || extension.find('\0') != std::string::npos)
+    if (extension.size() > N - 1 || extension.find('\0') != std::string::npos) {
+        error.Set(GlowErr::kBadExtension);
         return 0;
-    if (!LoadBlobFile(path, blob, size))
+    }
+    if (!LoadBlobFile(path, blob, size, error))
         return 0;
     SetFieldText(extensionField, "");
     SetFieldText(extensionField, extension);
@@ -275,12 +282,12 @@ static int LoadPicture(const std::string& path, std::vector<std::uint8_t>& blob,
 int CProject::LoadBackgroundPicture(const std::string& path)
 {
     static_assert(sizeof(m_record.backgroundExtension) - 1 == kMaxExtensionChars);
-    return LoadPicture(path, m_background, m_record.backgroundSize, m_record.backgroundExtension);
+    return LoadPicture(path, m_background, m_record.backgroundSize, m_record.backgroundExtension, m_error);
 }
 
 int CProject::LoadPreviewPicture(const std::string& path)
 {
-    return LoadPicture(path, m_preview, m_record.previewSize, m_record.previewExtension);
+    return LoadPicture(path, m_preview, m_record.previewSize, m_record.previewExtension, m_error);
 }
 
 bool CProject::HasMovie() const { return m_record.movieSize > 0 && !m_movie.empty(); }

@@ -1,9 +1,11 @@
 // CProject: one project in memory — path, record, movie, pictures and generated page.
 //
-// Operations return non-zero on success and 0 on failure and never show anything.
+// Operations return non-zero on success and 0 on failure and never show anything; after a
+// failure, GetError() says why.
 // Paths are POSIX paths in the local 8-bit encoding (UTF-8).
 #pragma once
 
+#include "GlowError.h"
 #include "ProjectRecord.h"
 
 #include <cstdint>
@@ -53,6 +55,9 @@ public:
     void RemoveMovie();
     void RemoveBackgroundPicture();
 
+    // Why the last operation that failed did (kept until the next failure).
+    const CGlowError& GetError() const { return m_error; }
+
     // The page of the last BuildPage (page length bytes, no terminator).
     std::string GetPage() const;
 
@@ -63,6 +68,7 @@ private:
     std::vector<std::uint8_t> m_background;
     std::vector<std::uint8_t> m_preview;
     std::vector<char> m_page;  // 65535-byte NUL-terminated buffer; empty when absent
+    CGlowError m_error;
 };
 
 // The values a new project starts with: Reset, then path "Glowpane.glw", name "Glowpane",

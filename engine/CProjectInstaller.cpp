@@ -6,24 +6,23 @@
 #include "RecordText.h"
 #include "SafeFileName.h"
 
-namespace {
-
-constexpr char kInstallerTemplate[] = "GlowInst.dat";   // in the application folder
-constexpr char kScreenSaverTemplate[] = "GlowSaver.dat";
-
-}  // namespace
+#include <cerrno>
 
 int CProject::BuildInstaller(const std::string& target)
 {
     // The installer names the installed page and screensaver after the installer name, so a
-    // name that would lead out of their folders is not shipped.
+    // name that would lead out of their folders, or hide them, is not shipped.
     const std::string installerName = FieldText(m_record.installerName);
-    if (!installerName.empty() && !IsSafeFileName(installerName))
+    if (!installerName.empty() && !IsOrdinaryFileName(installerName)) {
+        m_error.Set(IsSafeFileName(installerName) ? GlowErr::kHiddenName : GlowErr::kUnsafeName);
         return 0;
+    }
     const std::string appFolder = GetEnvironment().GetApplicationFolder();
-    if (appFolder.empty())
+    if (appFolder.empty()) {
+        m_error.Set(GlowErr::kTemplate, ENOENT);
         return 0;
+    }
     // Entry 0 is the project, entry 1 the screensaver template: the installer reads them by index.
-    return ProgramBuilder::Build(*this, target, JoinPath(appFolder, kInstallerTemplate),
-                                 {JoinPath(appFolder, kScreenSaverTemplate)});
+    return ProgramBuilder::Build(*this, target, JoinPath(appFolder, ProgramBuilder::kInstallerTemplate),
+                                 {JoinPath(appFolder, ProgramBuilder::kScreenSaverTemplate)}, m_error);
 }

@@ -24,7 +24,7 @@ std::string CEnvironment::GetApplicationFolder() const { return {}; }
 std::string CEnvironment::GetTempFolder() const { return {}; }
 std::string CEnvironment::GetWindowsFolder() const { return {}; }
 std::string CEnvironment::GetSystemFolder() const { return {}; }
-void CEnvironment::ActivateWallpaper(const std::string&) {}
+bool CEnvironment::ActivateWallpaper(const std::string&) { return true; }
 bool CEnvironment::ReadBinarySetting(const std::string&, const std::string&,
                                      std::vector<std::uint8_t>&) const
 {
@@ -37,7 +37,7 @@ bool CEnvironment::WriteBinarySetting(const std::string&, const std::string&,
     return false;
 }
 
-void CEnvironment::StartScreenSaverInstallation(const std::string&) {}
+bool CEnvironment::StartScreenSaverInstallation(const std::string&) { return true; }
 
 CEnvironment& GetEnvironment() { return *g_current; }
 

@@ -33,8 +33,9 @@ public:
     virtual std::string GetWindowsFolder() const;      // $XDG_DATA_HOME/glowpane
     virtual std::string GetSystemFolder() const;       // $XDG_DATA_HOME/glowpane/system
 
-    // Makes the page at pagePath the live desktop. The engine relies on nothing it does.
-    virtual void ActivateWallpaper(const std::string& pagePath);
+    // Makes the page at pagePath the live desktop; false when the desktop could not be set up
+    // to show it (the page itself is in place either way).
+    virtual bool ActivateWallpaper(const std::string& pagePath);
     // The settings store: one binary value by section and name. Read gives false when the
     // value is missing; Write gives false when the store cannot be written.
     virtual bool ReadBinarySetting(const std::string& section, const std::string& name,
@@ -42,8 +43,9 @@ public:
     virtual bool WriteBinarySetting(const std::string& section, const std::string& name,
                                     const std::vector<std::uint8_t>& value);
 
-    // Registers the screensaver program at path with the desktop's screensaver.
-    virtual void StartScreenSaverInstallation(const std::string& path);
+    // Registers the screensaver program at path with the desktop's screensaver; false when it
+    // could not be registered.
+    virtual bool StartScreenSaverInstallation(const std::string& path);
 };
 
 // The environment in force; a built-in one with the defaults above until a program sets its own.

@@ -1,16 +1,14 @@
-// ProgramBuilder: a template copied to the target, the project and further files appended as a package.
+// ProgramBuilder: a template copied beside the target, the project and further files appended, renamed into place.
 #include "ProgramBuilder.h"
 
+#include "CFileReplacement.h"
 #include "CProject.h"
 #include "CSelfExe.h"
-#include "Environment.h"
-#include "FileOutput.h"
 #include "SafeFileName.h"
+#include "ScratchFolder.h"
 
 #include <cerrno>
 #include <fcntl.h>
-#include <new>
-#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,103 +26,107 @@ struct FdCloser {
     }
 };
 
-// Reads exactly size bytes from fd into a zero-filled buffer; false on allocation or read failure.
-bool ReadWhole(int fd, std::size_t size, std::vector<std::uint8_t>& bytes)
+// Copies the open template into the replacement; false with the reason in error.
+bool CopyTemplate(int source, CFileReplacement& out, CGlowError& error)
 {
-    try {
-        bytes.assign(size, 0);
-    } catch (const std::bad_alloc&) {
-        return false;
-    } catch (const std::length_error&) {
-        return false;
-    }
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::read(fd, bytes.data() + done, size - done);
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        const ssize_t n = ::read(source, buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n < 0) {
+            error.Set(GlowErr::kTemplate, errno);
             return false;
-        done += static_cast<std::size_t>(n);
+        }
+        if (n == 0)
+            return true;
+        if (!out.Write(buffer.data(), static_cast<std::size_t>(n))) {
+            error.Set(GlowErr::kWrite, out.Error());
+            return false;
+        }
     }
-    return true;
 }
 
 }  // namespace
 
 std::string TemporaryProjectFile()
 {
-    const std::string temp = GetEnvironment().GetTempFolder();
-    if (temp.empty())
-        return {};
-    const std::string folder = JoinPath(temp, kTempSubfolder);
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return {};
-    struct stat st {};
-    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-        return {};
-    return JoinPath(folder, kTempProjectName);
+    const std::string folder = ScratchFolder::Path();
+    return folder.empty() ? std::string() : JoinPath(folder, kTempProjectName);
 }
 
 int Build(CProject& project, const std::string& target, const std::string& templatePath,
-          const std::vector<std::string>& extraEntries)
+          const std::vector<std::string>& extraEntries, CGlowError& error)
 {
-    if (target.empty() || templatePath.empty())
+    if (target.empty() || templatePath.empty()) {
+        error.Set(target.empty() ? GlowErr::kWrite : GlowErr::kTemplate, ENOENT);
         return 0;
+    }
     FdCloser source{::open(templatePath.c_str(), O_RDONLY | O_CLOEXEC)};
     struct stat templateStat {};
-    if (source.fd < 0 || ::fstat(source.fd, &templateStat) != 0 || !S_ISREG(templateStat.st_mode))
+    if (source.fd < 0 || ::fstat(source.fd, &templateStat) != 0) {
+        error.Set(GlowErr::kTemplate, errno);
         return 0;
-    // Truncating the target would destroy a template that is the same file.
+    }
+    if (!S_ISREG(templateStat.st_mode) || templateStat.st_size <= 0) {
+        error.Set(GlowErr::kTemplate, S_ISREG(templateStat.st_mode) ? 0 : EISDIR);
+        return 0;
+    }
+    // Replacing the template with a program built from it would lose the template.
     struct stat targetStat {};
     if (::stat(target.c_str(), &targetStat) == 0 && targetStat.st_dev == templateStat.st_dev &&
-        targetStat.st_ino == templateStat.st_ino)
+        targetStat.st_ino == templateStat.st_ino) {
+        error.Set(GlowErr::kTemplateIsTarget);
         return 0;
-
-    FdCloser out{::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kProgramMode)};
-    if (out.fd < 0 && errno == ETXTBSY && ::unlink(target.c_str()) == 0) {
-        // The target is running (a screensaver shown in a preview): it keeps its old file and
-        // the new program gets a new one under the same name.
-        out.fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kProgramMode);
     }
-    if (out.fd < 0)
-        return 0;
-    // The umask must not keep the copy from starting as a program.
-    if (::fchmod(out.fd, kProgramMode) != 0)
-        return 0;
-
-    if (templateStat.st_size <= 0)
-        return 0;
-    std::vector<std::uint8_t> bytes;
-    if (!ReadWhole(source.fd, static_cast<std::size_t>(templateStat.st_size), bytes))
-        return 0;
 
     const std::string projectFile = TemporaryProjectFile();
-    if (projectFile.empty() || !project.Save(projectFile))
-        return 0;
-
-    const bool copied = FileOutput::WriteAll(out.fd, bytes.data(), bytes.size());
-    const int fd = out.fd;
-    out.fd = -1;
-    if (::close(fd) != 0 || !copied) {
-        ::unlink(projectFile.c_str());
+    if (projectFile.empty()) {
+        error.Set(GlowErr::kNoTempFolder, errno);
         return 0;
     }
-    bytes = {};
-
-    int result = 0;
-    CSelfExe package;
-    if (package.Open(target, true)) {
-        // A source that cannot be read still adds an (empty) entry; only a write error adds none.
-        const unsigned before = package.GetEntryCount();
-        package.AppendFile(projectFile, true);
-        for (const std::string& entry : extraEntries)
-            package.AppendFile(entry, true);
-        result = package.GetEntryCount() == before + 1 + extraEntries.size() ? 1 : 0;
+    if (!project.Save(projectFile)) {
+        error = project.GetError();
+        return 0;
     }
-    ::unlink(projectFile.c_str());
-    package.Close();
-    return result;
+    struct Unlinker {
+        const std::string& path;
+        ~Unlinker() { ::unlink(path.c_str()); }
+    } removeProject{projectFile};
+
+    CFileReplacement program(target);
+    if (!program.Begin(kProgramMode)) {
+        error.Set(GlowErr::kWrite, program.Error());
+        return 0;
+    }
+    if (!CopyTemplate(source.fd, program, error))
+        return 0;
+
+    {
+        CSelfExe package;
+        if (!package.Open(program.TemporaryPath(), true)) {
+            error.Set(GlowErr::kWrite, package.GetError().SystemError());
+            return 0;
+        }
+        if (package.AppendFile(projectFile, true) == 0) {
+            error = package.GetError();
+            return 0;
+        }
+        // An extra file that cannot be read still adds an (empty) entry, which keeps the
+        // indexes the program reads; only a write error adds none.
+        for (const std::string& entry : extraEntries) {
+            const unsigned count = package.GetEntryCount();
+            if (package.AppendFile(entry, true) == 0 && package.GetEntryCount() != count + 1) {
+                error = package.GetError();
+                return 0;
+            }
+        }
+    }
+    if (!program.Commit()) {
+        error.Set(GlowErr::kWrite, program.Error());
+        return 0;
+    }
+    return 1;
 }
 
 }  // namespace ProgramBuilder

@@ -6,6 +6,8 @@ bool IsSafeFileName(const std::string& name)
     return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string("/\0", 2)) == std::string::npos;
 }
 
+bool IsOrdinaryFileName(const std::string& name) { return IsSafeFileName(name) && name[0] != '.'; }
+
 bool IsSafeExtension(const std::string& extension)
 {
     return extension.find_first_of(std::string("/\0", 2)) == std::string::npos;

@@ -9,6 +9,9 @@
 
 // True for a non-empty single path component other than "." and "..".
 bool IsSafeFileName(const std::string& name);
+// True for a safe name that does not start with a dot: a file named after it is never hidden
+// and never replaces one of the dotfiles that configure a user's programs.
+bool IsOrdinaryFileName(const std::string& name);
 // True for an extension (possibly empty) that keeps a safe name inside its folder.
 bool IsSafeExtension(const std::string& extension);
 // folder + "/" + name, without doubling a slash the folder already ends with.

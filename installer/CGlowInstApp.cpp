@@ -5,6 +5,8 @@
 #include "CInstallWizardDlg.h"
 #include "CSelfExe.h"
 #include "Environment.h"
+#include "ProgramBuilder.h"
+#include "ScratchFolder.h"
 #include "WebEngineSetup.h"
 
 #include <QApplication>
@@ -14,8 +16,8 @@
 #include <system_error>
 
 namespace {
-const char kProjectFile[] = "GlowSS.tmp";
-const char kSaverTemplate[] = "GlowSaver.dat";
+// An installation that did not do everything the user chose ends with this status.
+constexpr int kExitInstallFailed = 1;
 }  // namespace
 
 CGlowInstApp::CGlowInstApp(int& argc, char** argv) : m_argc(argc), m_argv(argv) {}
@@ -33,26 +35,21 @@ int CGlowInstApp::InitInstance()
     SetEnvironment(&environment);
     InstallArchiveLibraries();
 
-    std::string folder = GetEnvironment().GetTempFolder();
-    if (!folder.empty()) {
-        folder += "/Glowpane";
-        std::error_code ignored;
-        std::filesystem::create_directory(folder, ignored);
-    }
-
+    const std::string folder = ScratchFolder::Path();
+    int status = 0;
     {
         CSelfExe package;
         if (!folder.empty() && package.Open(ModuleFileName(), false) && package.GetEntrySize(0) != 0) {
-            const std::string projectFile = folder + "/" + kProjectFile;
+            const std::string projectFile = folder + "/" + ProgramBuilder::kTempProjectName;
             if (package.ExtractEntry(0, projectFile) != 0)
-                RunWizard(projectFile, package, folder);
+                status = RunWizard(projectFile, package, folder);
         }
     }
     SetEnvironment(nullptr);
-    return 0;
+    return status;
 }
 
-void CGlowInstApp::RunWizard(const std::string& projectFile, CSelfExe& package, const std::string& folder)
+int CGlowInstApp::RunWizard(const std::string& projectFile, CSelfExe& package, const std::string& folder)
 {
     // The application object exists only once there is something to show.
     WebEngineSetup::PrepareApplication(m_argc, m_argv);
@@ -62,8 +59,8 @@ void CGlowInstApp::RunWizard(const std::string& projectFile, CSelfExe& package, 
 
     CInstallWizardDlg wizard;
     if (!wizard.Project().Load(projectFile))
-        return;
-    package.ExtractEntry(1, folder + "/" + kSaverTemplate);
+        return 0;
+    package.ExtractEntry(1, folder + "/" + ProgramBuilder::kScreenSaverTemplate);
 
     ProjectRecord& record = wizard.Project().Record();
     static_assert(sizeof record.installerName < sizeof record.name, "the installer name fits the name");
@@ -72,4 +69,5 @@ void CGlowInstApp::RunWizard(const std::string& projectFile, CSelfExe& package, 
     if (record.name[0] == '\0')
         std::memcpy(record.name, "Glowpane", sizeof "Glowpane");
     wizard.DoModal();
+    return wizard.InstallFailed() ? kExitInstallFailed : 0;
 }

@@ -4,6 +4,7 @@
 #include "CAboutDlg.h"
 #include "CComponentsPage.h"
 #include "CDestinationPage.h"
+#include "CInstallation.h"
 #include "CPreviewPage.h"
 #include "CProgressPage.h"
 #include "CWebBrowser2.h"
@@ -12,6 +13,7 @@
 #include "Environment.h"
 #include "InstallerStrings.h"
 #include "RecordText.h"
+#include "ScratchFolder.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -344,12 +346,14 @@ void CInstallWizardDlg::OnNext()
     m_pCurrentPage->show();
 
     if (m_pCurrentPage == m_pProgress) {
-        const int installed = DoInstall();
+        DoInstall();
         m_pCurrentPage = nullptr;
-        if (installed)
-            ShowFinish();
-        else
+        if (!m_installResult.folderMade)
             ShowFailure();
+        else if (!m_installResult.Complete())
+            ShowPartialFailure();
+        else
+            ShowFinish();
         UpdateButtons();
     }
 }
@@ -367,15 +371,7 @@ void CInstallWizardDlg::OnBack()
     m_pCurrentPage->show();
 }
 
-QString CInstallWizardDlg::TempFolder()
-{
-    const QString temp = QString::fromStdString(GetEnvironment().GetTempFolder());
-    if (temp.isEmpty())
-        return {};
-    const QString folder = temp + QStringLiteral("/Glowpane");
-    QDir().mkdir(folder);
-    return folder;
-}
+QString CInstallWizardDlg::TempFolder() { return QFile::decodeName(QByteArray::fromStdString(ScratchFolder::Path())); }
 
 void CInstallWizardDlg::OnPreview()
 {
@@ -450,57 +446,20 @@ void CInstallWizardDlg::OnSysCommand(int nID)
     }
 }
 
-int CInstallWizardDlg::CreateFolderPath(const QString& path)
-{
-    QString parent = path;
-    const int slash = parent.lastIndexOf(QLatin1Char('/'));
-    if (slash > 0)
-        parent.truncate(slash);
-    else if (slash == 0)
-        parent = QStringLiteral("/");
-    else
-        parent.clear();
-    if (!parent.isEmpty() && parent.size() < path.size() && !QFileInfo(parent).isDir())
-        CreateFolderPath(parent);
-    QDir().mkdir(path);
-    return QFileInfo(path).isDir() ? 1 : 0;
-}
+int CInstallWizardDlg::CreateFolderPath(const QString& path) { return CInstallation::CreateFolderPath(path); }
 
 int CInstallWizardDlg::DoInstall()
 {
-    if (m_strFolder.size() < 3)
-        return 0;
-    // A relative folder would land wherever the installer happened to be started.
-    if (!m_strFolder.startsWith(QLatin1Char('/')))
-        return 0;
-    if (m_strFolder.endsWith(QLatin1Char('/')))
-        m_strFolder.chop(1);
-    if (!CreateFolderPath(m_strFolder))
-        return 0;
-
     QProgressBar* bar = m_pProgress->ProgressBar();
     bar->setRange(0, 100);
     bar->setValue(0);
-    repaint();
-
-    if (m_bWallpaper)
-        m_project.SetAsWallpaper((m_strFolder + QLatin1Char('/') + InstalledBaseName()).toStdString());
-
-    bar->setValue(50);
-    bar->repaint();
-
-    if (m_bScreensaver) {
-        const QString templatePath = TempFolder() + QStringLiteral("/GlowSaver.dat");
-        const QString system = QString::fromStdString(GetEnvironment().GetSystemFolder());
-        if (!system.isEmpty())
-            QDir().mkpath(system);
-        const QString target = system + QLatin1Char('/') + InstalledBaseName() + QStringLiteral(".scr");
-        m_project.InstallScreenSaver(target.toStdString(), templatePath.toStdString());
-    }
-
-    bar->setValue(100);
-    bar->repaint();
-    return 1;
+    m_bInstallRun = true;
+    CInstallation installation(m_project, InstalledBaseName(), TempFolder() + QStringLiteral("/GlowSaver.dat"));
+    m_installResult = installation.Run(m_strFolder, m_bWallpaper != 0, m_bScreensaver != 0, [bar](int percent) {
+        bar->setValue(percent);
+        bar->repaint();
+    });
+    return m_installResult.folderMade ? 1 : 0;
 }
 
 void CInstallWizardDlg::ShowTexts(int titleId, int subtitleId, const QString& text)
@@ -519,6 +478,18 @@ int CInstallWizardDlg::ShowFinish()
 {
     using namespace InstallerStrings;
     ShowTexts(kFinishTitle, kFinishSubtitle, Format(kFinishText, {InstallerName()}));
+    return 1;
+}
+
+int CInstallWizardDlg::ShowPartialFailure()
+{
+    using namespace InstallerStrings;
+    QString steps;
+    if (m_installResult.wallpaper.Failed())
+        steps += Format(kWallpaperFailed, {m_installResult.wallpaper.reason});
+    if (m_installResult.screensaver.Failed())
+        steps += Format(kScreensaverFailed, {m_installResult.screensaver.reason});
+    ShowTexts(kPartialTitle, kPartialSubtitle, Format(kPartialText, {steps}));
     return 1;
 }
 

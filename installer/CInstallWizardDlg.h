@@ -1,6 +1,7 @@
 // CInstallWizardDlg: the installer's frame dialog — header, footer, button row, pages, installation.
 #pragma once
 
+#include "CInstallation.h"
 #include "CProject.h"
 
 #include <QDialog>
@@ -65,14 +66,19 @@ public:
     void EnableNext(bool enable);
     void Layout();
 
-    // Installation.
+    // Installation (CInstallation); 1 once the folder was made, whatever the steps gave.
     int DoInstall();
+    // What the last DoInstall did; InstallFailed() when it did not do all that was asked.
+    const CInstallation::Result& InstallResult() const { return m_installResult; }
+    bool InstallFailed() const { return m_bInstallRun && !m_installResult.Complete(); }
     int ShowFinish();
-    // In place of the finish texts when DoInstall returned 0.
+    // In place of the finish texts when the folder could not be made (nothing was installed).
     int ShowFailure();
+    // In place of the finish texts when a component failed: which one, and why.
+    int ShowPartialFailure();
     static int CreateFolderPath(const QString& path);
 
-    // The installer's folder in the user's private temporary folder, created when missing.
+    // The installer's own scratch folder in the user's private temporary folder.
     static QString TempFolder();
     static QIcon AppIcon();
 
@@ -118,6 +124,8 @@ private:
     CWelcomePage* m_pWelcome = nullptr;
     QIcon m_hIcon;
     bool m_bInitialised = false;
+    CInstallation::Result m_installResult;
+    bool m_bInstallRun = false;
 
     // Sizes from the template, in pixels.
     int m_nButtonWidth = 0;

@@ -46,6 +46,13 @@ QString Load(int id)
         return QStringLiteral("Setup could not create the folder \"%s\", so nothing has been installed on "
                               "your computer. Please click Finish to exit Setup, then run Setup again and "
                               "choose another folder.");
+    case kPartialTitle: return QStringLiteral("Not Installed Completely.");
+    case kPartialSubtitle: return QStringLiteral("Setup could not install all of %s.");
+    case kPartialText:
+        return QStringLiteral("Setup could not install everything you chose:\n\n%s\nPlease click Finish to exit "
+                              "Setup.");
+    case kWallpaperFailed: return QStringLiteral("The wallpaper was not installed: %s.\n");
+    case kScreensaverFailed: return QStringLiteral("The screensaver was not installed: %s.\n");
     default: return {};
     }
 }

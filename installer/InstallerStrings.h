@@ -36,6 +36,12 @@ enum Id {
     kFailedTitle = 125,
     kFailedSubtitle = 126,
     kFailedText = 127,
+    // Shown in place of the finish texts when the folder was made but a component failed.
+    kPartialTitle = 128,
+    kPartialSubtitle = 129,
+    kPartialText = 130,
+    kWallpaperFailed = 131,
+    kScreensaverFailed = 132,
 };
 
 // The text of string id; empty for an unknown id.

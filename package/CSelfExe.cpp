@@ -1,6 +1,7 @@
 // The package container: reading, appending and extracting the entries appended to an executable.
 #include "CSelfExe.h"
 
+#include "CFileReplacement.h"
 #include "LargeBuffer.h"
 
 #include <fcntl.h>
@@ -10,8 +11,6 @@
 #include <cerrno>
 #include <climits>
 #include <algorithm>
-#include <cstdio>
-#include <random>
 
 using namespace PackageFormat;
 
@@ -57,7 +56,8 @@ uint64_t FileSize(int fd)
     return fstat(fd, &st) == 0 ? uint64_t(st.st_size) : 0;
 }
 
-// Opens a regular file without blocking on special files; -1 when it cannot be opened or is not one.
+// Opens a regular file without blocking on special files; -1 when it cannot be opened or is
+// not one (errno then 0).
 int OpenRegular(const std::string& path, int mode)
 {
     const int fd = open(path.c_str(), mode | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -66,6 +66,7 @@ int OpenRegular(const std::string& path, int mode)
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
+        errno = 0;
         return -1;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -87,30 +88,6 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& content)
     return ok;
 }
 
-// Writes size bytes to a new file beside path and renames it over path.
-bool ReplaceFile(const std::string& path, const uint8_t* data, size_t size)
-{
-    std::random_device random;
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".%08x.tmp", unsigned(random()));
-        const std::string temp = path + suffix;
-        const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            return false;
-        }
-        bool ok = WriteAt(fd, 0, data, size);
-        ok = close(fd) == 0 && ok;
-        ok = ok && rename(temp.c_str(), path.c_str()) == 0;
-        if (!ok)
-            unlink(temp.c_str());
-        return ok;
-    }
-    return false;
-}
-
 }  // namespace
 
 CSelfExe::CSelfExe() = default;
@@ -122,9 +99,12 @@ CSelfExe::~CSelfExe() { Close(); }
 int CSelfExe::Open(const std::string& path, bool writable)
 {
     Close();
+    m_error.Clear();
     m_hFile = OpenRegular(path, writable ? O_RDWR : O_RDONLY);
-    if (m_hFile < 0)
+    if (m_hFile < 0) {
+        m_error.Set(errno == 0 ? GlowErr::kNotRegular : GlowErr::kOpen, errno);
         return 0;
+    }
     m_bWritable = writable;
     ReadPackage();
     return 1;
@@ -194,12 +174,23 @@ unsigned CSelfExe::ReadEntry(unsigned index, std::vector<uint8_t>& buffer)
 {
     std::vector<uint8_t>().swap(buffer);
     const PackageEntry* entry = Entry(index);
-    if (!entry || uint64_t(entry->offset) + entry->size > FileSize(m_hFile))
+    if (!entry || uint64_t(entry->offset) + entry->size > FileSize(m_hFile)) {
+        m_error.Set(GlowErr::kBadEntry);
         return 0;
+    }
 
-    if (entry->compressed != 0)
-        return m_archive.ExpandFile(m_hFile, entry->offset, entry->size, buffer);
-    if (!SizeBuffer(buffer, entry->size) || !ReadAt(m_hFile, entry->offset, buffer.data(), buffer.size())) {
+    if (entry->compressed != 0) {
+        const unsigned expanded = m_archive.ExpandFile(m_hFile, entry->offset, entry->size, buffer);
+        if (expanded == 0 && entry->size > 0)
+            m_error.Set(GlowErr::kArchive);
+        return expanded;
+    }
+    if (!SizeBuffer(buffer, entry->size)) {
+        m_error.Set(GlowErr::kMemory);
+        return 0;
+    }
+    if (!ReadAt(m_hFile, entry->offset, buffer.data(), buffer.size())) {
+        m_error.Set(GlowErr::kRead, errno);
         std::vector<uint8_t>().swap(buffer);
         return 0;
     }
@@ -213,19 +204,28 @@ unsigned CSelfExe::ExtractEntry(unsigned index, const std::string& path)
     std::vector<uint8_t> content;
     if (ReadEntry(index, content) == 0)
         return 0;
-    return ReplaceFile(path, content.data(), content.size()) ? unsigned(content.size()) : 0;
+    int error = 0;
+    if (!CFileReplacement::WriteFile(path, content.data(), content.size(), CFileReplacement::kKeepMode, &error)) {
+        m_error.Set(GlowErr::kWrite, error);
+        return 0;
+    }
+    return unsigned(content.size());
 }
 
 unsigned CSelfExe::AppendFile(const std::string& path, bool compress)
 {
-    if (m_hFile < 0)
+    if (m_hFile < 0) {
+        m_error.Set(GlowErr::kBadEntry);
         return 0;
+    }
     std::vector<uint8_t> content;
     if (compress && m_archive.CompressFile(path, content) && content.size() <= UINT32_MAX)
         return AppendData(unsigned(content.size()), content.data(), true);
     if (!ReadWholeFile(path, content)) {
         // An empty entry keeps the indexes of the entries appended after this one.
+        const int reason = errno;
         AppendData(0, nullptr, false);
+        m_error.Set(GlowErr::kRead, reason);
         return 0;
     }
     return AppendData(unsigned(content.size()), content.data(), false);
@@ -233,19 +233,41 @@ unsigned CSelfExe::AppendFile(const std::string& path, bool compress)
 
 unsigned CSelfExe::AppendData(unsigned size, const void* data, bool compressed)
 {
-    // A 1000th entry would make the whole package unreadable.
-    if (m_hFile < 0 || !m_bWritable || m_directory.size() >= kMaxEntries || (size > 0 && !data))
+    if (m_hFile < 0 || (size > 0 && !data)) {
+        m_error.Set(GlowErr::kBadEntry);
         return 0;
+    }
+    if (!m_bWritable) {
+        m_error.Set(GlowErr::kReadOnly);
+        return 0;
+    }
+    // A 1000th entry would make the whole package unreadable.
+    if (m_directory.size() >= kMaxEntries) {
+        m_error.Set(GlowErr::kTooManyEntries);
+        return 0;
+    }
 
     // The new data goes where the last entry's data ends, over the old directory and trailer.
-    uint64_t offset = 0;
-    for (const PackageEntry& entry : m_directory)
-        offset = std::max(offset, uint64_t(entry.offset) + entry.size);
-    if (offset == 0)
-        offset = FileSize(m_hFile);
+    // That is only sound when the entries run up to the directory and the trailer ends the
+    // file; anything else (bytes between them, a directory pointing elsewhere) is refused
+    // rather than cut away.
+    const uint64_t oldLength = FileSize(m_hFile);
+    uint64_t offset = oldLength;
+    if (!m_directory.empty()) {
+        offset = 0;
+        for (const PackageEntry& entry : m_directory)
+            offset = std::max(offset, uint64_t(entry.offset) + entry.size);
+        if (offset != m_trailer.directoryOffset ||
+            uint64_t(m_trailer.directoryOffset) + m_directory.size() * kEntryRecordSize + kTrailerSize != oldLength) {
+            m_error.Set(GlowErr::kPackageLayout);
+            return 0;
+        }
+    }
     const uint64_t directoryOffset = offset + size;
-    if (directoryOffset > UINT32_MAX)
+    if (directoryOffset > UINT32_MAX) {
+        m_error.Set(GlowErr::kTooLarge);
         return 0;
+    }
 
     PackageEntry added;
     added.size = size;
@@ -261,11 +283,32 @@ unsigned CSelfExe::AppendData(unsigned size, const void* data, bool compressed)
     for (size_t i = 0; i < directory.size(); ++i)
         EncodeEntry(directory[i], tail.data() + i * kEntryRecordSize);
     EncodeTrailer(trailer, tail.data() + directory.size() * kEntryRecordSize);
+    const uint64_t newLength = directoryOffset + tail.size();
 
-    // The trailer must be the file's last bytes, whatever lay past the old directory.
-    if (!WriteAt(m_hFile, offset, data, size) || !WriteAt(m_hFile, directoryOffset, tail.data(), tail.size()) ||
-        ftruncate(m_hFile, off_t(directoryOffset + tail.size())) != 0)
+    // The old directory and trailer, to put back when anything fails after they are overwritten.
+    std::vector<uint8_t> oldTail(size_t(oldLength - offset));
+    if (!oldTail.empty() && !ReadAt(m_hFile, offset, oldTail.data(), oldTail.size())) {
+        m_error.Set(GlowErr::kRead, errno);
         return 0;
+    }
+    // Claim the space first: on a full disk this fails before anything is overwritten.
+    if (newLength > oldLength) {
+        const int reserved = posix_fallocate(m_hFile, off_t(oldLength), off_t(newLength - oldLength));
+        if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL) {
+            [[maybe_unused]] const int restored = ftruncate(m_hFile, off_t(oldLength));
+            m_error.Set(GlowErr::kWrite, reserved);
+            return 0;
+        }
+    }
+    if (!WriteAt(m_hFile, offset, data, size) || !WriteAt(m_hFile, directoryOffset, tail.data(), tail.size()) ||
+        ftruncate(m_hFile, off_t(newLength)) != 0) {
+        const int reason = errno;
+        // Give the package back as it was: its old directory and trailer, its old length.
+        WriteAt(m_hFile, offset, oldTail.data(), oldTail.size());
+        [[maybe_unused]] const int restored = ftruncate(m_hFile, off_t(oldLength));
+        m_error.Set(GlowErr::kWrite, reason);
+        return 0;
+    }
     m_directory.swap(directory);
     m_trailer = trailer;
     return size;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "CArchiveBinding.h"
+#include "GlowError.h"
 #include "PackageFormat.h"
 
 #include <cstdint>
@@ -51,8 +52,13 @@ public:
     // their index) and 0. Returns the number of bytes stored.
     unsigned AppendFile(const std::string& path, bool compress);
     // Appends size bytes of data as a new entry with the given compressed flag, then rewrites the
-    // directory and the trailer after it. Returns the number of bytes written, 0 on failure.
+    // directory and the trailer after it. Returns the number of bytes written, 0 on failure. A
+    // failure leaves the package as it was; a package whose entries do not run up to its
+    // directory, or whose trailer does not end the file, is refused.
     unsigned AppendData(unsigned size, const void* data, bool compressed);
+
+    // Why the last operation that failed did (kept until the next failure or Open).
+    const CGlowError& GetError() const { return m_error; }
 
     // The archive binding (see CArchiveBinding).
     int CompressFile(const std::string& source, std::vector<uint8_t>& archive) const;
@@ -68,4 +74,5 @@ private:
     PackageTrailer m_trailer;               // all zero when there is no package
     std::vector<PackageEntry> m_directory;  // empty when there is no package
     CArchiveBinding m_archive;
+    CGlowError m_error;
 };

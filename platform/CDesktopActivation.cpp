@@ -1,10 +1,11 @@
 // CDesktopActivation: page setting, GlowDesk copy, autostart entry, start.
 #include "CDesktopActivation.h"
 
-#include "CAtomicFileWriter.h"
+#include "CFileReplacement.h"
 #include "CPlatformFolders.h"
 #include "CProcessLauncher.h"
 #include "CSettingsStore.h"
+#include "ScratchFolder.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +18,12 @@ QByteArray ReadWhole(const QString& path, bool* ok)
     QFile file(path);
     *ok = file.open(QIODevice::ReadOnly);
     return *ok ? file.readAll() : QByteArray();
+}
+
+bool Replace(const QString& path, const QByteArray& bytes, int mode)
+{
+    return CFileReplacement::WriteFile(QFile::encodeName(path).toStdString(), bytes.constData(),
+                                       static_cast<std::size_t>(bytes.size()), mode);
 }
 
 bool SameBytes(const QString& path, const QByteArray& bytes)
@@ -43,9 +50,10 @@ QString CDesktopActivation::FindTemplate() const
         if (QFileInfo(own).isFile())
             return own;
     }
-    const QString temp = CPlatformFolders::TempFolder();
-    if (!temp.isEmpty()) {
-        const QString unpacked = temp + QLatin1Char('/') + QLatin1String(kInstallerSubfolder) + QLatin1Char('/') + name;
+    // An installer unpacks the template into its own scratch folder; activation runs in it.
+    const QString scratch = QFile::decodeName(QByteArray::fromStdString(ScratchFolder::Path()));
+    if (!scratch.isEmpty()) {
+        const QString unpacked = scratch + QLatin1Char('/') + name;
         if (QFileInfo(unpacked).isFile())
             return unpacked;
     }
@@ -63,7 +71,7 @@ bool CDesktopActivation::InstallProgram(const QString& source, const QString& ta
                                                 | QFileDevice::ExeOther;
     if (SameBytes(target, bytes))
         return QFile::setPermissions(target, executable);
-    return CAtomicFileWriter::Write(target, bytes, 0755);
+    return Replace(target, bytes, 0755);
 }
 
 QString CDesktopActivation::QuoteExecArgument(const QString& argument)
@@ -131,7 +139,7 @@ CDesktopActivation::Result CDesktopActivation::Activate(const QString& page)
     if (!autostart.isEmpty() && CPlatformFolders::MakePath(autostart)) {
         const QString entryPath = autostart + QLatin1Char('/') + QLatin1String(kAutostartName);
         const QByteArray entry = AutostartEntry(program);
-        result.autostartWritten = SameBytes(entryPath, entry) || CAtomicFileWriter::Write(entryPath, entry, 0644);
+        result.autostartWritten = SameBytes(entryPath, entry) || Replace(entryPath, entry, 0644);
     }
 
     result.started = m_launcher.StartDetached(program, {QString::fromLatin1(kDesktopOption), pagePath}, data);

@@ -3,8 +3,8 @@
 // The live desktop is the screensaver template started with --desktop. Activation
 //   1. records the page as the active desktop page (settings "Desktop"/"Page");
 //   2. keeps a copy of the template as <data folder>/GlowDesk (mode 0755), taken from the
-//      application folder's GlowSaver.dat, else from the one an installer unpacked into
-//      <temporary folder>/Glowpane; copied only when it differs, so the wallpaper outlives
+//      application folder's GlowSaver.dat, else from the one an installer unpacked into its
+//      scratch folder; copied only when it differs, so the wallpaper outlives
 //      the installer's temporary files and a running copy is never overwritten in place;
 //   3. writes the XDG autostart entry <config home>/autostart/glowpane-desktop.desktop that
 //      runs "GlowDesk --desktop" at every log-in (the program reads the page from the settings);
@@ -20,7 +20,6 @@ class CProcessLauncher;
 class CDesktopActivation {
 public:
     static constexpr char kTemplateName[] = "GlowSaver.dat";
-    static constexpr char kInstallerSubfolder[] = "Glowpane";
     static constexpr char kProgramName[] = "GlowDesk";
     static constexpr char kAutostartName[] = "glowpane-desktop.desktop";
     static constexpr char kDesktopOption[] = "--desktop";

@@ -49,9 +49,12 @@ std::string CDesktopEnvironment::GetTempFolder() const { return ToPath(CPlatform
 std::string CDesktopEnvironment::GetWindowsFolder() const { return ToPath(CPlatformFolders::DataFolder()); }
 std::string CDesktopEnvironment::GetSystemFolder() const { return ToPath(CPlatformFolders::SystemFolder()); }
 
-void CDesktopEnvironment::ActivateWallpaper(const std::string& pagePath)
+bool CDesktopEnvironment::ActivateWallpaper(const std::string& pagePath)
 {
-    CDesktopActivation(m_strApplicationFolder, *m_pLauncher).Activate(FromPath(pagePath));
+    const CDesktopActivation::Result result =
+        CDesktopActivation(m_strApplicationFolder, *m_pLauncher).Activate(FromPath(pagePath));
+    // Starting it now is a courtesy: what counts is that it starts at the next log-in.
+    return result.pageRecorded && result.programReady && result.autostartWritten;
 }
 
 bool CDesktopEnvironment::ReadBinarySetting(const std::string& section, const std::string& name,
@@ -72,7 +75,7 @@ bool CDesktopEnvironment::WriteBinarySetting(const std::string& section, const s
     return CSettingsStore().WriteBinary(QString::fromStdString(section), QString::fromStdString(name), bytes);
 }
 
-void CDesktopEnvironment::StartScreenSaverInstallation(const std::string& path)
+bool CDesktopEnvironment::StartScreenSaverInstallation(const std::string& path)
 {
-    CScreenSaverRegistration(*m_pLauncher).Install(FromPath(path));
+    return CScreenSaverRegistration(*m_pLauncher).Install(FromPath(path)).index >= 0;
 }

@@ -23,12 +23,12 @@ public:
     std::string GetTempFolder() const override;
     std::string GetWindowsFolder() const override;
     std::string GetSystemFolder() const override;
-    void ActivateWallpaper(const std::string& pagePath) override;
+    bool ActivateWallpaper(const std::string& pagePath) override;
     bool ReadBinarySetting(const std::string& section, const std::string& name,
                            std::vector<std::uint8_t>& value) const override;
     bool WriteBinarySetting(const std::string& section, const std::string& name,
                             const std::vector<std::uint8_t>& value) override;
-    void StartScreenSaverInstallation(const std::string& path) override;
+    bool StartScreenSaverInstallation(const std::string& path) override;
 
 private:
     QString m_strApplicationFolder;

@@ -85,13 +85,6 @@ QString CPlatformFolders::SystemFolder()
     return data.isEmpty() ? QString() : Created(data + QStringLiteral("/system"));
 }
 
-QString CPlatformFolders::PreviewFolder()
-{
-    const QString cache = CacheHome();
-    return cache.isEmpty() ? QString()
-                           : Created(cache + QLatin1Char('/') + QLatin1String(kProductFolder) + QStringLiteral("/Temp"));
-}
-
 QString CPlatformFolders::TempFolder()
 {
     // The session's runtime folder is private by definition; check it all the same and fall

@@ -5,7 +5,6 @@
 //   wallpaper folder     <data folder>/Web/Wallpaper
 //   system folder        <data folder>/system, where screensaver files go
 //   temporary folder     $XDG_RUNTIME_DIR, else ${TMPDIR:-/tmp}/glowpane-<uid>, private to the user
-//   preview folder       $XDG_CACHE_HOME/glowpane/Temp, the editor's preview page
 //
 // Every folder but the application folder is created on demand; a folder that cannot be
 // created (or, for the temporary folder, is not safe to use) comes back empty.
@@ -20,7 +19,6 @@ public:
     static QString WallpaperFolder();
     static QString SystemFolder();
     static QString TempFolder();
-    static QString PreviewFolder();
 
     // The XDG base folders (not created): $XDG_*_HOME when absolute, else below $HOME.
     static QString HomeFolder();

@@ -1,7 +1,7 @@
 // CScreenSaverRegistration: ~/.xscreensaver edited and replaced atomically, then the settings program.
 #include "CScreenSaverRegistration.h"
 
-#include "CAtomicFileWriter.h"
+#include "CFileReplacement.h"
 #include "CPlatformFolders.h"
 #include "CProcessLauncher.h"
 #include "CXScreenSaverConfig.h"
@@ -45,7 +45,9 @@ CScreenSaverRegistration::Result CScreenSaverRegistration::Install(const QString
 
     CXScreenSaverConfig config(text, exists);
     const int index = config.Install(QFileInfo(program).completeBaseName(), program);
-    if (index < 0 || !CAtomicFileWriter::Write(path, config.Text(), mode))
+    const QByteArray bytes = config.Text();
+    if (index < 0 || !CFileReplacement::WriteFile(QFile::encodeName(path).toStdString(), bytes.constData(),
+                                                  static_cast<std::size_t>(bytes.size()), static_cast<int>(mode)))
         return result;
     result.index = index;
 

@@ -4,6 +4,7 @@
 #include "CSelfExe.h"
 #include "Environment.h"
 #include "ProjectRecord.h"
+#include "ScratchFolder.h"
 
 #include <climits>
 #include <sys/stat.h>
@@ -39,13 +40,9 @@ void CSaverStartUp::Run(const std::string& ownPath)
     InstallArchiveLibraries();
     m_bLoaded = false;
 
-    const std::string tempRoot = GetEnvironment().GetTempFolder();
-    if (tempRoot.empty()) {
-        m_strTempFolder.clear();
+    m_strTempFolder = ScratchFolder::Path();
+    if (m_strTempFolder.empty())
         return;  // no private temporary folder: run without a page
-    }
-    m_strTempFolder = JoinPath(tempRoot, kSaverPageName);
-    mkdir(m_strTempFolder.c_str(), 0700);  // an existing folder is reused
 
     const std::string projectPath = JoinPath(m_strTempFolder, kSaverProjectFile);
     {

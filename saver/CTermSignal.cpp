@@ -3,6 +3,7 @@
 
 #include <QSocketNotifier>
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,8 +13,11 @@ int g_pipe[2] = {-1, -1};
 
 void OnSignal(int)
 {
+    // The interrupted code may be about to read errno: the handler leaves it as it found it.
+    const int saved = errno;
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = write(g_pipe[1], &byte, 1);
+    errno = saved;
 }
 }  // namespace
 

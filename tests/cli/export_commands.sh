@@ -69,7 +69,7 @@ done
 expect 1 "$G" export Party.glw missing-folder
 has err "glowpane: cannot export into 'missing-folder': no such folder"
 expect 1 "$G" export missing.glw exported
-has err "no such file"
+has err "glowpane: cannot load 'missing.glw': No such file or directory"
 
 # set-wallpaper: the default place, then a relative path made absolute for the desktop.
 expect 0 "$G" set-wallpaper Party.glw
@@ -102,10 +102,10 @@ printf '#!/bin/sh\nexit 0\n' >other.dat
 expect 0 "$G" build-screensaver Party.glw Other.scr --template other.dat
 cmp -s -n "$(stat -c %s other.dat)" other.dat Other.scr || fail "--template not used"
 expect 1 "$G" build-screensaver Party.glw X.scr --template missing.dat
-has err "glowpane: cannot read the template 'missing.dat'"
+has err "glowpane: cannot build X.scr: cannot read the program template: No such file or directory"
 [[ ! -e X.scr ]] || fail "a target was created without a template"
 expect 1 "$G" build-screensaver Party.glw nowhere/X.scr
-has err "no such folder"
+has err "glowpane: cannot build nowhere/X.scr: No such file or directory"
 expect 2 "$G" build-screensaver Party.glw
 expect 2 "$G" build-screensaver Party.glw X.scr --template
 
@@ -132,13 +132,43 @@ expect 0 "$G" info inst.glw
 has out '"installer-name": "Party Time"'
 ./Party.run
 started "Party.run"
-expect 0 "$G" set Party.glw installer-name=../../evil
-cp Party.glw original.glw
-expect 1 "$G" build-installer Party.glw Evil.run
+cp Party.glw Evil.glw
+expect 0 "$G" set Evil.glw installer-name=../../evil
+expect 1 "$G" build-installer Evil.glw Evil.run
 has err "not a file name"
+expect 0 "$G" set Evil.glw installer-name=.profile
+expect 1 "$G" build-installer Evil.glw Evil.run
+has err "starts with a dot"
 [[ ! -e Evil.run ]] || fail "an installer with a hostile name was built"
 
-# The project file given is never written back, whatever the commands renamed in memory.
+# A record named like a dotfile, with a background picture without extension, would export
+# the dotfile itself: refused before anything is written.
+mkdir dotted
+printf 'JFIF' >noextension
+expect 0 "$G" new .profile.glw
+expect 0 "$G" set .profile.glw background=noextension
+expect 1 "$G" export .profile.glw dotted
+has err "glowpane: cannot export '.profile' into 'dotted': the name starts with a dot"
+expect 1 "$G" export Party.glw dotted .bashrc
+has err "starts with a dot"
+expect 1 "$G" set-wallpaper Party.glw dotted/.bashrc
+has err "starts with a dot"
+[[ -z $(ls -A dotted) ]] || fail "a hidden name wrote: $(ls -A dotted)"
+
+# Files planted as links at the export's names are replaced, never written through.
+mkdir planted victims
+for name in Party.swf Party.jpg Party-Preview.gif Party.htm; do
+  printf 'keep me' >"victims/$name"
+  ln -s "$work/victims/$name" "planted/$name"
+done
+expect 0 "$G" export Party.glw planted
+for name in Party.swf Party.jpg Party-Preview.gif Party.htm; do
+  [[ $(cat "victims/$name") == "keep me" ]] || fail "written through a link: $name"
+  [[ ! -L "planted/$name" ]] || fail "still a link: $name"
+done
+
+# The project file given is never written back, whatever the commands renamed in memory:
+# original.glw was taken before the first export command above.
 same Party.glw original.glw
 [[ -z $(ls "$TMPDIR"/glowpane-*/Glowpane/ 2>/dev/null) ]] || fail "temporary project file left"
 

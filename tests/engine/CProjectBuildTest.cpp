@@ -3,6 +3,7 @@
 #include "CSelfExe.h"
 #include "ExportTestSupport.h"
 #include "RecordText.h"
+#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ protected:
     RecordingEnvironment env{root.Path()};
     CProject project;
     std::string templateBytes = ReadFile(kExecutable);
-    std::string tempProject = env.tempFolder + "/Glowpane/GlowSS.tmp";
+    std::string tempProject = ScratchFolder::Path() + "/GlowSS.tmp";
 
     void SetUp() override
     {
@@ -91,7 +92,7 @@ TEST_F(Build, ScreenSaverIsTheTemplateWithTheProjectAsOneCompressedEntry)
     EXPECT_EQ(project.GetPath(), tempProject);
     EXPECT_EQ(FieldText(project.Record().name), "GlowSS");
     EXPECT_FALSE(Exists(tempProject));
-    EXPECT_EQ(ModeOf(env.tempFolder + "/Glowpane"), 0700u);
+    EXPECT_EQ(ModeOf(ScratchFolder::Path()), 0700u);
 }
 
 TEST_F(Build, ScreenSaverFromAGivenTemplateEvenUnderARestrictiveUmask)
@@ -110,51 +111,98 @@ TEST_F(Build, ScreenSaverReplacesARunningCopy)
 {
     const std::string target = root / "Running.scr";
     ASSERT_NE(project.BuildScreenSaver(target, "/bin/sleep"), 0);
+    const std::string running = ReadFile(target);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::execl(target.c_str(), target.c_str(), "5", static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    ::usleep(200 * 1000);  // let it start: its file is now busy
+    // Wait until the child runs the target itself: its file is then busy.
+    const std::string exeLink = "/proc/" + std::to_string(child) + "/exe";
+    std::error_code ec;
+    for (int i = 0; i < 200 && std::filesystem::read_symlink(exeLink, ec) != target; ++i)
+        ::usleep(10 * 1000);
+    ASSERT_EQ(std::filesystem::read_symlink(exeLink, ec), target) << "the target never ran";
+
     const int result = project.BuildScreenSaver(target, "");
+    const bool stillRunning = ::waitpid(child, nullptr, WNOHANG) == 0;
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
     ASSERT_NE(result, 0);
+    EXPECT_TRUE(stillRunning) << "the running copy must keep running from its old file";
     EXPECT_TRUE(SameBytes(templateBytes, ReadFile(target).substr(0, templateBytes.size())));
+    EXPECT_NE(ReadFile(target), running);
 }
 
-TEST_F(Build, ScreenSaverFailures)
+TEST_F(Build, ScreenSaverFailuresLeaveThePreviousProgram)
 {
-    // No template: nothing is created.
-    EXPECT_EQ(project.BuildScreenSaver(root / "a.scr", root / "missing.dat"), 0);
-    EXPECT_FALSE(Exists(root / "a.scr"));
-    EXPECT_EQ(project.BuildScreenSaver(root / "a.scr", root.Path()), 0) << "a folder as template";
-    EXPECT_FALSE(Exists(root / "a.scr"));
-    // Target cannot be created.
-    EXPECT_EQ(project.BuildScreenSaver(root / "missing/a.scr", ""), 0);
-    // An empty template: the target was created and stays empty.
+    const std::string target = root / "Previous.scr";
+    ASSERT_NE(project.BuildScreenSaver(target, ""), 0);
+    const std::string previous = ReadFile(target);
     WriteFile(root / "empty.dat", "");
-    EXPECT_EQ(project.BuildScreenSaver(root / "b.scr", root / "empty.dat"), 0);
-    EXPECT_TRUE(Exists(root / "b.scr"));
-    EXPECT_EQ(ReadFile(root / "b.scr"), "");
-    // The template as its own target is refused before it is truncated.
-    EXPECT_EQ(project.BuildScreenSaver(env.appFolder + "/GlowSaver.dat", ""), 0);
-    EXPECT_TRUE(SameBytes(templateBytes, ReadFile(env.appFolder + "/GlowSaver.dat")));
-    // Nothing of the project was saved along the way.
-    EXPECT_EQ(FieldText(project.Record().name), "Party");
+    const struct {
+        const char* what;
+        std::string templatePath;
+        GlowErr code;
+    } cases[] = {
+        {"missing template", root / "missing.dat", GlowErr::kTemplate},
+        {"a folder as template", root.Path(), GlowErr::kTemplate},
+        {"an empty template", root / "empty.dat", GlowErr::kTemplate},
+        {"the target as its own template", target, GlowErr::kTemplateIsTarget},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(project.BuildScreenSaver(target, c.templatePath), 0) << c.what;
+        EXPECT_EQ(project.GetError().Code(), c.code) << c.what;
+        EXPECT_TRUE(SameBytes(previous, ReadFile(target))) << c.what;
+    }
+    EXPECT_EQ(project.BuildScreenSaver(root / "missing/a.scr", ""), 0);
+    EXPECT_EQ(project.GetError().SystemError(), ENOENT);
+    EXPECT_EQ(project.GetError().Message(), "No such file or directory");
+    // Nothing but the build's own files: no temporary left beside the target.
+    for (const std::string& file : FilesBelow(root.Path()))
+        EXPECT_NE(file.rfind(".Previous.scr.", 0), 0u) << file;
 }
 
-TEST_F(Build, ScreenSaverWriteErrorGivesZero)
+TEST_F(Build, ScreenSaverWriteErrorLeavesThePreviousProgramAndSaysWhy)
 {
+    const std::string target = root / "c.scr";
+    ASSERT_NE(project.BuildScreenSaver(target, ""), 0);
+    const std::string previous = ReadFile(target);
     int result = -1;
     {
         FileSizeLimit limit(templateBytes.size() / 2);
         ASSERT_TRUE(limit.Ok());
-        result = project.BuildScreenSaver(root / "c.scr", "");
+        result = project.BuildScreenSaver(target, "");
     }
     EXPECT_EQ(result, 0);
+    EXPECT_EQ(project.GetError().Code(), GlowErr::kWrite);
+    EXPECT_EQ(project.GetError().SystemError(), EFBIG);
+    EXPECT_TRUE(SameBytes(previous, ReadFile(target)));
+    EXPECT_TRUE(RunsAsProgram(target));
     EXPECT_FALSE(Exists(tempProject));
+}
+
+TEST_F(Build, AKilledBuildLeavesThePreviousProgram)
+{
+    const std::string target = root / "Killed.scr";
+    ASSERT_NE(project.BuildScreenSaver(target, ""), 0);
+    const std::string previous = ReadFile(target);
+    // The child dies of SIGXFSZ half-way through writing the copy, with no chance to clean up.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit small{templateBytes.size() / 2, templateBytes.size() / 2};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        std::signal(SIGXFSZ, SIG_DFL);
+        project.BuildScreenSaver(target, "");
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the build was not killed";
+    EXPECT_TRUE(SameBytes(previous, ReadFile(target)));
+    EXPECT_TRUE(RunsAsProgram(target));
 }
 
 TEST_F(Build, InstallScreenSaverBuildsTheDefaultFileAndStartsTheInstallation)
@@ -202,7 +250,7 @@ TEST_F(Build, InstallerWithoutScreenSaverTemplateHasAnEmptySecondEntry)
 
 TEST_F(Build, InstallerFailures)
 {
-    for (const char* name : {"..", ".", "../Party", "a/b"}) {
+    for (const char* name : {"..", ".", "../Party", "a/b", ".profile"}) {
         SetFieldText(project.Record().installerName, name);
         EXPECT_EQ(project.BuildInstaller(root / "Hostile.run"), 0) << name;
         EXPECT_FALSE(Exists(root / "Hostile.run")) << name;

@@ -97,7 +97,52 @@ TEST_F(Export, WriteErrorGivesZero)
         result = project.Export(out, "Big");
     }
     EXPECT_EQ(result, 0);
-    EXPECT_FALSE(Exists(out + "/Big.htm"));
+    EXPECT_EQ(project.GetError().Code(), GlowErr::kWrite);
+    EXPECT_EQ(project.GetError().SystemError(), EFBIG);
+    EXPECT_TRUE(FilesBelow(out).empty()) << "no half-written movie, no temporary left";
+}
+
+TEST_F(Export, HiddenNamesAreRefusedBeforeAnythingIsWritten)
+{
+    const std::set<std::string> before = FilesBelow(root.Path());
+    // A name with an empty picture extension would otherwise write the dotfile itself.
+    const struct {
+        const char* name;
+        const char* background;
+        const char* preview;
+    } crafted[] = {{".profile", "", ".gif"}, {".bashrc", ".jpg", ""}, {".hidden", ".jpg", ".gif"}};
+    for (const auto& c : crafted) {
+        SCOPED_TRACE(c.name);
+        WriteFile(root / "crafted.glw", CraftedProjectFile(c.name, c.background, c.preview));
+        CProject hostile;
+        ASSERT_NE(hostile.Load(root / "crafted.glw"), 0);
+        std::filesystem::remove(root / "crafted.glw");
+        EXPECT_EQ(hostile.Export(out, ""), 0);
+        EXPECT_EQ(hostile.GetError().Code(), GlowErr::kHiddenName);
+        EXPECT_EQ(hostile.SetAsWallpaper(out + "/" + c.name), 0);
+    }
+    EXPECT_EQ(project.Export(out, ".profile"), 0);
+    EXPECT_EQ(project.GetError().Code(), GlowErr::kHiddenName);
+    EXPECT_EQ(FilesBelow(root.Path()), before);
+    EXPECT_TRUE(env.activated.empty());
+}
+
+TEST_F(Export, PlantedSymbolicLinksAreReplacedNeverWrittenThrough)
+{
+    LoadThreeBlobs(project, root.Path());
+    const std::filesystem::path victims = root / "victims";
+    std::filesystem::create_directories(victims);
+    const char* names[] = {"Party.swf", "Party.jpg", "Party-Preview.gif", "Party.htm"};
+    for (const char* name : names) {
+        WriteFile(victims / name, "the user's own file");
+        std::filesystem::create_symlink(victims / name, std::filesystem::path(out) / name);
+    }
+    ASSERT_NE(project.Export(out, "Party"), 0);
+    for (const char* name : names) {
+        EXPECT_EQ(ReadFile(victims / name), "the user's own file") << name;
+        EXPECT_FALSE(std::filesystem::is_symlink(std::filesystem::path(out) / name)) << name;
+    }
+    EXPECT_EQ(ReadFile(out + "/Party.swf"), "FWS movie bytes");
 }
 
 TEST_F(Export, HostileNamesAndExtensionsWriteNothingOutsideTheFolder)

@@ -32,8 +32,16 @@ public:
     std::string GetTempFolder() const override { return tempFolder; }
     std::string GetWindowsFolder() const override { return windowsFolder; }
     std::string GetSystemFolder() const override { return systemFolder; }
-    void ActivateWallpaper(const std::string& pagePath) override { activated.push_back(pagePath); }
-    void StartScreenSaverInstallation(const std::string& path) override { installed.push_back(path); }
+    bool ActivateWallpaper(const std::string& pagePath) override
+    {
+        activated.push_back(pagePath);
+        return activationWorks;
+    }
+    bool StartScreenSaverInstallation(const std::string& path) override
+    {
+        installed.push_back(path);
+        return registrationWorks;
+    }
     bool ReadBinarySetting(const std::string& section, const std::string& name,
                            std::vector<std::uint8_t>& value) const override
     {
@@ -53,6 +61,8 @@ public:
     std::string appFolder, tempFolder, windowsFolder, systemFolder;
     std::vector<std::string> activated;
     std::vector<std::string> installed;
+    bool activationWorks = true;
+    bool registrationWorks = true;
     std::map<std::string, std::vector<std::uint8_t>> settings;
 };
 

@@ -3,9 +3,11 @@
 
 #include "PackageTestSupport.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <functional>
 
 namespace {
@@ -298,6 +300,55 @@ TEST_F(SelfExeTest, AppendingToADamagedPackageStartsANewOneAfterIt)
     Bytes content;
     EXPECT_EQ(reader.ReadEntry(0, content), 3u);
     EXPECT_EQ(content, TextBytes("new"));
+}
+
+TEST_F(SelfExeTest, AFailedAppendLeavesThePackageAsItWas)
+{
+    const Bytes original = BuildPackage(host, {TextBytes("first"), TextBytes("second")});
+    WriteFileBytes(dir / "package", original);
+    const Bytes big = RandomBytes(64 * 1024);
+    unsigned appended = 1;
+    {
+        // The file may grow by a little, not by the new entry: the write fails half-way.
+        struct rlimit old {};
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = old;
+        small.rlim_cur = original.size() + 1000;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        CSelfExe package;
+        ASSERT_EQ(package.Open(dir / "package", true), 1);
+        appended = package.AppendData(unsigned(big.size()), big.data(), false);
+        EXPECT_EQ(package.GetError().Code(), GlowErr::kWrite);
+        EXPECT_EQ(package.GetError().SystemError(), EFBIG);
+        EXPECT_EQ(package.GetEntryCount(), 2u);
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, SIG_DFL);
+    }
+    EXPECT_EQ(appended, 0u);
+    EXPECT_EQ(ReadFileBytes(dir / "package"), original);
+}
+
+TEST_F(SelfExeTest, AppendRefusesAPackageThatDoesNotEndAtItsTrailer)
+{
+    const Bytes valid = BuildPackage(host, {TextBytes("entry")});
+    const size_t directory = valid.size() - kTrailerBytes - kEntryBytes;
+    // Bytes between the last entry and the directory, and between the directory and the trailer:
+    // an append would cut them away (or write over them), so it is refused.
+    Bytes gapBefore = valid;
+    gapBefore.insert(gapBefore.begin() + long(directory), 5, uint8_t('g'));
+    SetU32(gapBefore, gapBefore.size() - 4, uint32_t(directory + 5));
+    Bytes gapAfter = valid;
+    gapAfter.insert(gapAfter.end() - long(kTrailerBytes), 5, uint8_t('g'));
+    for (const Bytes* file : {&gapBefore, &gapAfter}) {
+        WriteFileBytes(dir / "package", *file);
+        CSelfExe package;
+        ASSERT_EQ(package.Open(dir / "package", true), 1);
+        ASSERT_EQ(package.GetEntryCount(), 1u) << "still a readable package";
+        EXPECT_EQ(package.AppendData(3, "new", false), 0u);
+        EXPECT_EQ(package.GetError().Code(), GlowErr::kPackageLayout);
+        EXPECT_EQ(ReadFileBytes(dir / "package"), *file);
+    }
 }
 
 TEST_F(SelfExeTest, ExtractReplacesTheTargetWithoutWritingThroughALink)

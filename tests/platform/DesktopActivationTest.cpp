@@ -3,6 +3,9 @@
 #include "CProcessLauncher.h"
 #include "CSettingsStore.h"
 #include "TestHome.h"
+#include "CDesktopEnvironment.h"
+#include "Environment.h"
+#include "ScratchFolder.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -92,9 +95,11 @@ TEST_F(DesktopActivation, CopiesOnlyWhenTheTemplateChanged)
 
 TEST_F(DesktopActivation, FallsBackToTheTemplateAnInstallerUnpacked)
 {
-    const QString unpacked = home.Path("tmp/glowpane-" + QString::number(::getuid()) + "/Glowpane");
-    QDir().mkpath(unpacked);
-    ::chmod(QFile::encodeName(home.Path("tmp/glowpane-" + QString::number(::getuid()))).constData(), 0700);
+    // The installer unpacks it into its own scratch folder and activates from the same process.
+    CDesktopEnvironment environment(&launcher);
+    SetEnvironment(&environment);
+    const QString unpacked = QFile::decodeName(QByteArray::fromStdString(ScratchFolder::Path()));
+    ASSERT_TRUE(unpacked.startsWith(home.Path("tmp/glowpane-" + QString::number(::getuid()) + "/Glowpane/")));
     ASSERT_TRUE(WriteFile(unpacked + "/GlowSaver.dat", "from the installer\n"));
     const auto result = CDesktopActivation(App(), launcher).Activate("/inst/My Desk.htm");
     EXPECT_TRUE(result.started);
@@ -105,6 +110,7 @@ TEST_F(DesktopActivation, FallsBackToTheTemplateAnInstallerUnpacked)
     QDir(unpacked).removeRecursively();
     EXPECT_TRUE(CDesktopActivation(App(), launcher).Activate("/inst/My Desk.htm").started);
     EXPECT_EQ(launcher.started.size(), 2u);
+    SetEnvironment(nullptr);
 }
 
 TEST_F(DesktopActivation, WithoutAnyTemplateOnlyThePageIsRecorded)

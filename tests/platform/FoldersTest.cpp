@@ -33,9 +33,8 @@ TEST(Folders, DefaultsBelowHomeAreCreatedOnDemand)
     EXPECT_EQ(CPlatformFolders::DataFolder(), home.Path(".local/share/glowpane"));
     EXPECT_EQ(CPlatformFolders::WallpaperFolder(), home.Path(".local/share/glowpane/Web/Wallpaper"));
     EXPECT_EQ(CPlatformFolders::SystemFolder(), home.Path(".local/share/glowpane/system"));
-    EXPECT_EQ(CPlatformFolders::PreviewFolder(), home.Path(".cache/glowpane/Temp"));
     EXPECT_EQ(CPlatformFolders::AutostartFolder(), home.Path(".config/autostart"));
-    for (const char* folder : {".local/share/glowpane/Web/Wallpaper", ".local/share/glowpane/system", ".cache/glowpane/Temp"})
+    for (const char* folder : {".local/share/glowpane/Web/Wallpaper", ".local/share/glowpane/system"})
         EXPECT_TRUE(QFileInfo(home.Path(folder)).isDir()) << folder;
 }
 
@@ -47,7 +46,6 @@ TEST(Folders, XdgVariablesAreReadAtEachCall)
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.Path("config")));
     EXPECT_EQ(CPlatformFolders::DataFolder(), home.Path("data/glowpane"));
     EXPECT_EQ(CPlatformFolders::SystemFolder(), home.Path("data/glowpane/system"));
-    EXPECT_EQ(CPlatformFolders::PreviewFolder(), home.Path("cache/glowpane/Temp"));
     EXPECT_EQ(CPlatformFolders::AutostartFolder(), home.Path("config/autostart"));
 
     // A relative XDG path is not valid and is ignored.

@@ -36,6 +36,7 @@ SaverHarness::SaverHarness()
     m_env.insert("XDG_DATA_HOME", home + "/data");
     m_env.insert("XDG_CACHE_HOME", home + "/cache");
     m_env.remove("XSCREENSAVER_WINDOW");
+    m_env.insert("GLOWPANE_KEEP_SCRATCH", "1");
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_pDisplay = XOpenDisplay(nullptr);
 }
@@ -50,7 +51,15 @@ SaverHarness::~SaverHarness()
         XCloseDisplay(m_pDisplay);
 }
 
-QString SaverHarness::SaverTempFolder() const { return m_home.path() + "/runtime/Glowpane"; }
+QString SaverHarness::ScratchParent() const { return m_env.value("XDG_RUNTIME_DIR") + "/Glowpane"; }
+
+QString SaverHarness::SaverTempFolder() const
+{
+    // "<pid>.<start time>": the start time is the kernel's, so the folder is found by its pid.
+    const QStringList folders =
+        QDir(ScratchParent()).entryList({QString::number(m_nLastPid) + ".*"}, QDir::Dirs | QDir::NoDotAndDotDot);
+    return folders.size() == 1 ? ScratchParent() + "/" + folders.first() : QString();
+}
 
 int SaverHarness::RunToEnd(const QStringList& args, int timeoutMs)
 {
@@ -63,6 +72,7 @@ void SaverHarness::Start(const QStringList& args)
     m_process.setProcessEnvironment(m_env);
     m_process.start(m_strProgram, args);
     m_process.waitForStarted(10000);
+    m_nLastPid = m_process.processId();
 }
 
 int SaverHarness::WaitForEnd(int timeoutMs)

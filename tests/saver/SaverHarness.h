@@ -24,8 +24,11 @@ public:
     QString m_strProgram;
     QProcessEnvironment m_env;
     QString HomeFolder() const { return m_home.path(); }
-    // The saver's temporary folder, where its page is exported.
+    // The scratch folder of the last program started, where its page is exported. Programs
+    // started here keep it at their end (GLOWPANE_KEEP_SCRATCH), so a test can look inside.
     QString SaverTempFolder() const;
+    // The parent of every program's scratch folder: <runtime folder>/Glowpane.
+    QString ScratchParent() const;
 
     // Runs the program to its end; returns the exit code (-1 comes back as 255).
     int RunToEnd(const QStringList& args, int timeoutMs = 60000);
@@ -59,6 +62,7 @@ public:
 private:
     QTemporaryDir m_home;
     QProcess m_process;
+    qint64 m_nLastPid = 0;
     Display* m_pDisplay = nullptr;
 };
 

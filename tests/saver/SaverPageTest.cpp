@@ -119,7 +119,7 @@ void SaverPageTest::entryZeroNeedsTheSizeOfAProjectFile()
 }
 
 // Configure shows nothing and ends with -1, yet the set-up has unpacked and exported the
-// project; an empty command line does the same and rewrites the files.
+// project; an empty command line does the same, each run in a folder of its own.
 //
 // The project is stored compressed in fewer than 1909 bytes: a compressed entry counts by
 // the size it expands to, or a small project would never show.
@@ -139,11 +139,9 @@ void SaverPageTest::configureStillRewritesTheTemporaryFiles()
     for (const char* name : {"GlowSS.tmp", "Glowpane.htm", "Glowpane.swf"})
         QVERIFY2(QFile::exists(folder + "/" + name), name);
 
-    QFile page(folder + "/Glowpane.htm");
-    QVERIFY(page.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    page.close();
     QCOMPARE(h.RunToEnd({}), kExitFailed);
-    QVERIFY(QFileInfo(folder + "/Glowpane.htm").size() > 0);
+    QVERIFY(h.SaverTempFolder() != folder);
+    QVERIFY(QFileInfo(h.SaverTempFolder() + "/Glowpane.htm").size() > 0);
 }
 
 void SaverPageTest::fullScreenShowsMovieSmallStepKeepsBiggerStepEnds()
@@ -163,8 +161,6 @@ void SaverPageTest::fullScreenShowsMovieSmallStepKeepsBiggerStepEnds()
     QVERIFY2(h.IsRunning(), "a step of 5 + 5 pixels ended the saver");
     QVERIFY(SaverHarness::XDo({"mousemove", "645", "411"}));
     QCOMPARE(h.WaitForEnd(kEndTimeoutMs), 0);
-    // The temporary files stay.
-    QVERIFY(QFile::exists(h.SaverTempFolder() + "/Glowpane.htm"));
 }
 
 void SaverPageTest::fullScreenWheelKeepsRightClickEnds()
