@@ -158,6 +158,9 @@ QString CInstallWizardDlg::InstalledBaseName() const
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return QStringLiteral("Glowpane");
+    // Nor may it hide the installed files or replace a dotfile: leading dots become "_".
+    for (int i = 0; i < name.size() && name[i] == QLatin1Char('.'); ++i)
+        name[i] = QLatin1Char('_');
     return name;
 }
 
@@ -451,11 +454,19 @@ int CInstallWizardDlg::CreateFolderPath(const QString& path) { return CInstallat
 int CInstallWizardDlg::DoInstall()
 {
     QProgressBar* bar = m_pProgress->ProgressBar();
-    bar->setRange(0, 100);
-    bar->setValue(0);
     m_bInstallRun = true;
+    // The folder as installed into: one trailing slash of an acceptable folder goes.
+    if (m_strFolder.size() >= 3 && m_strFolder.startsWith(QLatin1Char('/')) && m_strFolder.endsWith(QLatin1Char('/')))
+        m_strFolder.chop(1);
     CInstallation installation(m_project, InstalledBaseName(), TempFolder() + QStringLiteral("/GlowSaver.dat"));
-    m_installResult = installation.Run(m_strFolder, m_bWallpaper != 0, m_bScreensaver != 0, [bar](int percent) {
+    // The bar is touched only once the folder is there.
+    m_installResult = installation.Run(m_strFolder, m_bWallpaper != 0, m_bScreensaver != 0, [this, bar](int percent) {
+        if (percent == 0) {
+            bar->setRange(0, 100);
+            bar->setValue(0);
+            repaint();
+            return;
+        }
         bar->setValue(percent);
         bar->repaint();
     });

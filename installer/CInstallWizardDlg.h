@@ -47,8 +47,8 @@ public:
     // The installer name and the additional information of the project, as texts.
     QString InstallerName() const;
     QString AdditionalInfo() const;
-    // The base name of the installed files: the installer name with each "/" turned into "_";
-    // "Glowpane" when that is empty, "." or "..".
+    // The base name of the installed files: the installer name with each "/" and each leading
+    // "." turned into "_"; "Glowpane" when that is empty, "." or "..".
     QString InstalledBaseName() const;
 
     // The wizard's commands, as the buttons and keys send them.

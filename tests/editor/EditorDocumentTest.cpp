@@ -8,6 +8,7 @@
 #include "CMainFrame.h"
 #include "CRecentFileList.h"
 #include "CTaskbarBanner.h"
+#include "CSelfExe.h"
 #include "CWebBrowser2.h"
 #include "EditorCommands.h"
 #include "EditorTestSupport.h"
@@ -150,7 +151,9 @@ void EditorDocumentTest::newProjectShowsDefaultsAndNavigatesOnce()
     QCOMPARE(QByteArray(record().name), QByteArray("Glowpane"));
     QCOMPARE(view()->NavigationCount(), 1);
     QVERIFY(QFile::exists(view()->PagePath()));
-    QVERIFY(view()->PagePath().startsWith(g_home->Path() + QStringLiteral("/cache/glowpane/Temp/")));
+    // The editor's own scratch folder in the private temporary folder: two editors never share it.
+    QCOMPARE(view()->PagePath(), CGlowpaneApp::PreviewFolder() + QStringLiteral("/Glowpane.htm"));
+    QVERIFY(view()->PagePath().contains(QStringLiteral("/Glowpane/") + QString::number(QCoreApplication::applicationPid()) + QLatin1Char('.')));
     QVERIFY(WaitForPreview(view()));
     // The page shows the dark blue background (the strip covers only the bottom).
     const QImage shot = GrabScreen(view());
@@ -288,14 +291,17 @@ void EditorDocumentTest::removeFlashWithoutMovieStillMarksModified()
     QVERIFY(doc()->IsModified());
     QCOMPARE(view()->RebuildCount(), rebuilds + 1);
 
-    // A movie that cannot be read still commits.
+    // A movie that cannot be read changes nothing, and the person is told why.
     doc()->SetModifiedFlag(false);
+    m_dialogs->messages.clear();
     m_dialogs->openAnswers << m_files.path() + QStringLiteral("/missing.swf");
     trigger(cmd::kLoadFlash);
     QCOMPARE(m_dialogs->openRequests.value(0).title, QStringLiteral("Load Flash File"));
     QCOMPARE(m_dialogs->openRequests.value(0).filter, QStringLiteral("Flash Files (*.swf);;All Files (*)"));
-    QVERIFY(doc()->IsModified());
-    QCOMPARE(view()->RebuildCount(), rebuilds + 2);
+    QVERIFY(!doc()->IsModified());
+    QCOMPARE(view()->RebuildCount(), rebuilds + 1);
+    QCOMPARE(m_dialogs->messages,
+             QStringList{QStringLiteral("Cannot load the Flash file \"missing.swf\": No such file or directory.")});
 }
 
 void EditorDocumentTest::textAndFontCommit()
@@ -326,12 +332,32 @@ void EditorDocumentTest::textAndFontCommit()
 void EditorDocumentTest::exportCommandsLeaveModifiedFlag()
 {
     const int rebuilds = view()->RebuildCount();
+    m_dialogs->messages.clear();
     trigger(cmd::kActivateWallpaper);
     QVERIFY(!doc()->IsModified());
-    m_dialogs->saveAnswers << m_files.path() + QStringLiteral("/Out.scr");
+    const QString page = QString::fromStdString(GetEnvironment().GetWindowsFolder()) + QStringLiteral("/Web/Wallpaper/Glowpane.htm");
+    QVERIFY2(QFileInfo(page).size() > 0, qPrintable(page));
+    QVERIFY(QFileInfo(page).dir().exists(QStringLiteral("Glowpane.swf")));
+
+    const QString saver = m_files.path() + QStringLiteral("/Out.scr");
+    m_dialogs->saveAnswers << saver;
     trigger(cmd::kCreateScreensaver);
     QVERIFY(!doc()->IsModified());
+    QVERIFY(QFileInfo(saver).isExecutable());
+    {
+        CSelfExe package;
+        QVERIFY(package.Open(QFile::encodeName(saver).toStdString(), false));
+        QCOMPARE(package.GetEntryCount(), 1u);
+    }
+    QVERIFY2(m_dialogs->messages.isEmpty(), qPrintable(m_dialogs->messages.join(QLatin1Char('|'))));
     QCOMPARE(view()->RebuildCount(), rebuilds);
+
+    // A build that fails says why and changes nothing.
+    m_dialogs->saveAnswers << m_files.path() + QStringLiteral("/missing/Out.scr");
+    trigger(cmd::kCreateScreensaver);
+    QCOMPARE(m_dialogs->messages,
+             QStringList{QStringLiteral("Cannot create the screensaver \"Out.scr\": No such file or directory.")});
+    QVERIFY(!doc()->IsModified());
 }
 
 void EditorDocumentTest::exportDialogsProposeTitle()

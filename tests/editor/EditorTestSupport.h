@@ -2,6 +2,7 @@
 #pragma once
 
 #include "CGlowpaneApp.h"
+#include "CProcessLauncher.h"
 #include "EditorStartup.h"
 #include "IDialogProvider.h"
 
@@ -35,8 +36,24 @@ private:
 // The platform environment with the application folder of the build instead of the test's.
 class TestEnvironment : public EditorPlatformEnvironment {
 public:
-    explicit TestEnvironment(QString appFolder) : m_appFolder(std::move(appFolder)) {}
+    explicit TestEnvironment(QString appFolder)
+        : EditorPlatformEnvironment(&m_launcher), m_appFolder(std::move(appFolder))
+    {
+        SetApplicationFolder(m_appFolder);
+    }
     std::string GetApplicationFolder() const override { return m_appFolder.toStdString(); }
+
+    // Activations run for real but start nothing: no live desktop, no settings program.
+    struct QuietLauncher : CProcessLauncher {
+        QStringList started;
+        bool StartDetached(const QString& program, const QStringList&, const QString&) override
+        {
+            started << program;
+            return true;
+        }
+        QString FindProgram(const QString&) const override { return {}; }
+    };
+    QuietLauncher m_launcher;
 
 private:
     QString m_appFolder;

@@ -147,12 +147,15 @@ private slots:
     {
         QProcess p;
         p.start(AppFolder() + QStringLiteral("/GlowInst.dat"), {});
+        QVERIFY(p.waitForStarted(10000));
+        const qint64 pid = p.processId();
         QVERIFY(p.waitForFinished(30000));
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QCOMPARE(p.exitCode(), 0);
         QCOMPARE(p.readAllStandardOutput(), QByteArray());
         QCOMPARE(p.readAllStandardError(), QByteArray());
-        QVERIFY(!QFileInfo::exists(InstallerTempFolder() + QStringLiteral("/GlowSS.tmp")));
+        QVERIFY(!QFileInfo::exists(ScratchParent()) ||
+                QDir(ScratchParent()).entryList({QString::number(pid) + QStringLiteral(".*")}).isEmpty());
     }
 
     void packageWithoutAProjectEndsSilently()
@@ -165,13 +168,20 @@ private slots:
         const QString installer = m_work + QStringLiteral("/broken.run");
         QVERIFY(MakeInstaller(installer, {notProject, m_saverTemplate}));
         QProcess p;
+        QProcessEnvironment keep = QProcessEnvironment::systemEnvironment();
+        keep.insert(QStringLiteral("GLOWPANE_KEEP_SCRATCH"), QStringLiteral("1"));
+        p.setProcessEnvironment(keep);
         p.start(installer, {});
+        QVERIFY(p.waitForStarted(10000));
+        const qint64 pid = p.processId();
         QVERIFY(p.waitForFinished(60000));
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QCOMPARE(p.exitCode(), 0);
         // Entry 0 was unpacked, and that is all: no screensaver template, no window.
-        QVERIFY(QFileInfo::exists(InstallerTempFolder() + QStringLiteral("/GlowSS.tmp")));
-        QVERIFY(!QFileInfo::exists(InstallerTempFolder() + QStringLiteral("/GlowSaver.dat")));
+        const QString scratch = ProcessScratchFolder(pid);
+        QVERIFY(!scratch.isEmpty());
+        QVERIFY(QFileInfo::exists(scratch + QStringLiteral("/GlowSS.tmp")));
+        QVERIFY(!QFileInfo::exists(scratch + QStringLiteral("/GlowSaver.dat")));
     }
 
     void fullInstallationThroughTheRealProgram()
@@ -259,6 +269,40 @@ private slots:
         }
         QVERIFY2(varied, "the desktop shows nothing");
         QVERIFY2(moving, "the desktop does not move");
+    }
+
+    // A step that fails is not reported as success: the installer ends with status 1.
+    void failingStepEndsWithStatusOne()
+    {
+        InstallerFields fields;
+        fields.installerName = QStringLiteral("Glacier");
+        fields.installationFolder = QDir::homePath() + QStringLiteral("/Desktops/Glacier");
+        const QString installer = m_work + QStringLiteral("/Glacier.run");
+        {
+            CProject project;
+            MakeProject(project, fields);
+            QVERIFY(project.BuildInstaller(installer.toStdString()));
+        }
+        // XScreenSaver's file cannot be written: a folder stands where it would be.
+        const QString config = QDir::homePath() + QStringLiteral("/.xscreensaver");
+        QFile::remove(config);
+        QVERIFY(QDir().mkpath(config));
+        QProcess p;
+        p.start(installer, {});
+        QVERIFY(p.waitForStarted());
+        const QString window = WaitForWindow(QStringLiteral("Glacier Setup"), 60000);
+        QVERIFY2(!window.isEmpty(), "the wizard did not appear");
+        Keys(window, {QStringLiteral("Return"), QStringLiteral("Return"), QStringLiteral("Return")});
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(fields.installationFolder + QStringLiteral("/Glacier.htm")), 30000);
+        QTest::qWait(1000);
+        Keys(window, {QStringLiteral("Escape")});
+        QVERIFY(p.state() == QProcess::NotRunning || p.waitForFinished(30000));
+        QDir(config).removeRecursively();
+        const QString desk = QString::fromUtf8(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/glowpane/GlowDesk");
+        for (qint64 pid : ProcessesOf(desk))
+            ::kill(static_cast<pid_t>(pid), SIGTERM);
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 1);
     }
 };
 

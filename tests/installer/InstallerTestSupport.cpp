@@ -1,6 +1,8 @@
 // Shared fixture of the installer tests.
 #include "InstallerTestSupport.h"
 
+#include "ScratchFolder.h"
+
 #include "Environment.h"
 #include "RecordText.h"
 
@@ -54,11 +56,15 @@ bool WriteProject(const QString& path, const InstallerFields& fields)
     return project.Save(path.toStdString()) != 0;
 }
 
-QString InstallerTempFolder()
+QString InstallerTempFolder() { return QFile::decodeName(QByteArray::fromStdString(ScratchFolder::Path())); }
+
+QString ScratchParent() { return QString::fromStdString(GetEnvironment().GetTempFolder()) + QStringLiteral("/Glowpane"); }
+
+QString ProcessScratchFolder(qint64 pid)
 {
-    const QString folder = QString::fromStdString(GetEnvironment().GetTempFolder()) + QStringLiteral("/Glowpane");
-    QDir().mkpath(folder);
-    return folder;
+    const QStringList folders =
+        QDir(ScratchParent()).entryList({QString::number(pid) + QStringLiteral(".*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    return folders.size() == 1 ? ScratchParent() + QLatin1Char('/') + folders.first() : QString();
 }
 
 bool PlaceSaverTemplate()

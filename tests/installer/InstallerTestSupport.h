@@ -32,8 +32,12 @@ bool WriteProject(const QString& path, const InstallerFields& fields);
 
 // The application folder of the build (GlowInst.dat, GlowSaver.dat, Glowpane.swf).
 QString AppFolder();
-// The user's private temporary folder + "Glowpane", as the installer's start-up fills it.
+// The wizard's scratch folder in this process, as the installer's start-up fills it.
 QString InstallerTempFolder();
+// The parent of every process's scratch folder, and the one of the installer process pid
+// (kept after its end only when GLOWPANE_KEEP_SCRATCH is set); empty when there is none.
+QString ScratchParent();
+QString ProcessScratchFolder(qint64 pid);
 // Puts the screensaver template where the installer's start-up unpacks it.
 bool PlaceSaverTemplate();
 

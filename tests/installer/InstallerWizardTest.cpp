@@ -563,7 +563,7 @@ private slots:
                         changed += a.pixel(x, y) != b.pixel(x, y);
             }
             QVERIFY2(changed >= 50, "the preview shows no moving movie");
-            QVERIFY(shown.path().endsWith(QStringLiteral("/Glowpane/Glowpane.htm")));
+            QVERIFY(shown.path().endsWith(InstallerTempFolder() + QStringLiteral("/Glowpane.htm")));
         }
 
         QTest::mouseClick(static_cast<QPushButton*>(FindControl(w->PreviewPage(), 1023)), Qt::LeftButton);
@@ -749,7 +749,8 @@ private slots:
         QTest::addColumn<QString>("baseName");
         QTest::newRow("plain") << "Aurora" << "Aurora";
         QTest::newRow("dots and spaces") << "My Desk 2.0" << "My Desk 2.0";
-        QTest::newRow("climbing out") << "../../escape" << ".._.._escape";
+        QTest::newRow("climbing out") << "../../escape" << "___.._escape";
+        QTest::newRow("a dotfile") << ".profile" << "_profile";
         QTest::newRow("a folder in the name") << "sub/Desk" << "sub_Desk";
         QTest::newRow("dot") << "." << "Glowpane";
         QTest::newRow("dot dot") << ".." << "Glowpane";
@@ -770,6 +771,61 @@ private slots:
         const QString system = QString::fromUtf8(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/glowpane/system");
         QVERIFY(QFileInfo::exists(system + QLatin1Char('/') + baseName + QStringLiteral(".scr")));
         QVERIFY(!QFileInfo::exists(QDir::homePath() + QStringLiteral("/escape.htm")));
+    }
+
+    void aFailingStepIsNamedOnTheLastPage()
+    {
+        InstallerFields fields;
+        fields.installerName = QStringLiteral("Glacier");
+        auto w = MakeWizard(fields);
+        // XScreenSaver's file cannot be written: a folder stands where it would be.
+        const QString config = QDir::homePath() + QStringLiteral("/.xscreensaver");
+        QFile::remove(config);
+        QVERIFY(QDir().mkpath(config));
+        const QString folder = QDir::homePath() + QStringLiteral("/Failing");
+        InstallTo(*w, folder, true, true);
+        QDir(config).removeRecursively();
+
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("/Glacier.htm")));
+        QVERIFY(w->InstallFailed());
+        QVERIFY(w->InstallResult().wallpaper.done);
+        QVERIFY(w->InstallResult().screensaver.Failed());
+        QCOMPARE(Header(*w, CInstallWizardDlg::IDC_TITLE), QStringLiteral("Not Installed Completely."));
+        QCOMPARE(Header(*w, CInstallWizardDlg::IDC_SUBTITLE), QStringLiteral("Setup could not install all of Glacier."));
+        const QString text = w->ProgressPage()->Text()->text();
+        QVERIFY2(text.contains(QStringLiteral("The screensaver was not installed: ")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("XScreenSaver")), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("wallpaper")));
+        CheckButtons(*w, {false, false, true, false, "&Next >", "&Finish"});
+    }
+
+    // The installation without any window: each step's outcome and reason.
+    void installationRunsWithoutAWindow()
+    {
+        CProject project;
+        InstallerFields fields;
+        MakeProject(project, fields);
+        const QString saverTemplate = InstallerTempFolder() + QStringLiteral("/GlowSaver.dat");
+        const QString folder = QDir::homePath() + QStringLiteral("/Windowless");
+        CInstallation good(project, QStringLiteral("Quiet"), saverTemplate);
+        QList<int> progress;
+        const CInstallation::Result done = good.Run(folder + QLatin1Char('/'), true, true, [&](int p) { progress << p; });
+        QVERIFY(done.Complete());
+        QCOMPARE(progress, (QList<int>{0, 50, 100}));
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("/Quiet.htm")));
+        QVERIFY(QFileInfo::exists(QString::fromUtf8(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/glowpane/system/Quiet.scr")));
+
+        CInstallation hidden(project, QStringLiteral(".hidden"), saverTemplate);
+        const CInstallation::Result refused = hidden.Run(folder, true, false);
+        QVERIFY(refused.folderMade);
+        QVERIFY(refused.wallpaper.Failed());
+        QVERIFY(refused.wallpaper.reason.contains(QStringLiteral("starts with a dot")));
+        QVERIFY(!refused.Complete());
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/.hidden.htm")));
+
+        const CInstallation::Result relative = good.Run(QStringLiteral("relative/folder"), true, true);
+        QVERIFY(!relative.folderMade);
+        QVERIFY(!relative.Complete());
     }
 
     void createFolderPath()
