@@ -87,19 +87,19 @@ void CDestinationPage::OnInitDialog()
 
 void CDestinationPage::Layout(int pw, int ph)
 {
-    const int h1013 = m_nTextHeight;
-    const int h1015 = m_nEditHeight;
+    const int textHeight = m_nTextHeight;
+    const int editHeight = m_nEditHeight;
     const int sw = m_nButtonWidth;
     const int sh = m_nButtonHeight;
-    Control(IDC_PAGE_TEXT)->setGeometry(20, 10, pw - 40, h1013);
-    const int y0 = h1013 + 20;
-    Control(IDC_GROUP)->setGeometry(20, y0, pw - 40, h1015 + sh + 53);
-    Control(IDC_FOLDER_EDIT)->setGeometry(30, y0 + 25, pw - 60, h1015);
-    const int y1 = y0 + h1015 + 28;
+    Control(IDC_PAGE_TEXT)->setGeometry(20, 10, pw - 40, textHeight);
+    const int y0 = textHeight + 20;
+    Control(IDC_GROUP)->setGeometry(20, y0, pw - 40, editHeight + sh + 53);
+    Control(IDC_FOLDER_EDIT)->setGeometry(30, y0 + 25, pw - 60, editHeight);
+    const int y1 = y0 + editHeight + 28;
     Control(IDC_BROWSE_FOLDER)->setGeometry(pw - sw - 30, y1, sw, sh);
     Control(IDC_SYSTEM_FOLDER)->setGeometry(pw - 2 * sw - 35, y1, sw, sh);
     Control(IDC_DEFAULT_FOLDER)->setGeometry(pw - 3 * sw - 40, y1, sw, sh);
-    const int y2 = y0 + h1015 + sh + 63;
+    const int y2 = y0 + editHeight + sh + 63;
     Control(IDC_PAGE_NOTE)->setGeometry(20, y2, pw - 40, ph - y2 - 10);
 }
 

@@ -13,7 +13,7 @@
 namespace {
 constexpr int kPictureWidth = 160;
 constexpr int kPictureHeight = 314;
-constexpr int kTitleHeightUnits = 24;  // title 1013 in the template: 324 x 198 units
+constexpr int kTitleHeightUnits = 24;  // the title IDC_PAGE_TEXT in the template: 324 x 198 units
 constexpr int kBodyHeightUnits = 140;
 
 }  // namespace

@@ -242,15 +242,15 @@ private slots:
         // Inside the pages.
         const int pw = W, ph = footer.top() - sep.bottom() - 1;
         CDestinationPage* d = w->DestinationPage();
-        const int h1013 = d->Control(IDC_PAGE_TEXT)->height(), h1015 = d->Control(IDC_FOLDER_EDIT)->height();
+        const int textHeight = d->Control(IDC_PAGE_TEXT)->height(), editHeight = d->Control(IDC_FOLDER_EDIT)->height();
         const QRect sys = d->Control(IDC_SYSTEM_FOLDER)->geometry();
-        const int y0 = h1013 + 20;
-        QCOMPARE(d->Control(IDC_GROUP)->geometry(), QRect(20, y0, pw - 40, h1015 + sys.height() + 53));
-        QCOMPARE(d->Control(IDC_FOLDER_EDIT)->geometry(), QRect(30, y0 + 25, pw - 60, h1015));
-        QCOMPARE(d->Control(IDC_BROWSE_FOLDER)->geometry(), QRect(pw - sys.width() - 30, y0 + h1015 + 28, sys.width(), sys.height()));
-        QCOMPARE(sys.topLeft(), QPoint(pw - 2 * sys.width() - 35, y0 + h1015 + 28));
+        const int y0 = textHeight + 20;
+        QCOMPARE(d->Control(IDC_GROUP)->geometry(), QRect(20, y0, pw - 40, editHeight + sys.height() + 53));
+        QCOMPARE(d->Control(IDC_FOLDER_EDIT)->geometry(), QRect(30, y0 + 25, pw - 60, editHeight));
+        QCOMPARE(d->Control(IDC_BROWSE_FOLDER)->geometry(), QRect(pw - sys.width() - 30, y0 + editHeight + 28, sys.width(), sys.height()));
+        QCOMPARE(sys.topLeft(), QPoint(pw - 2 * sys.width() - 35, y0 + editHeight + 28));
         QCOMPARE(d->Control(IDC_DEFAULT_FOLDER)->geometry().left(), pw - 3 * sys.width() - 40);
-        const int y2 = y0 + h1015 + sys.height() + 63;
+        const int y2 = y0 + editHeight + sys.height() + 63;
         QCOMPARE(d->Control(IDC_PAGE_NOTE)->geometry(), QRect(20, y2, pw - 40, ph - y2 - 10));
         CComponentsPage* c = w->ComponentsPage();
         const int ch = c->Control(IDC_SCREENSAVER)->height();
