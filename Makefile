@@ -1,6 +1,6 @@
 # The two set-up commands: `make run` and `make test`. Both install what is missing first.
 JOBS ?= $(shell nproc)
-.PHONY: deps build run test fuzz asan package clean
+.PHONY: deps build run test fuzz asan package format clean
 
 deps:
 	scripts/install-deps.sh
@@ -28,6 +28,11 @@ test: build fuzz
 
 package: build
 	cmake --build --preset dev --target package
+
+# Applies .clang-format to every C++ source and header of ours (node_modules and build trees aside).
+FORMAT_DIRS = engine package platform widgets editor installer saver cli tests bench fuzz assets
+format:
+	find $(FORMAT_DIRS) \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format -i --style=file
 
 clean:
 	rm -rf build build-asan build-fuzz

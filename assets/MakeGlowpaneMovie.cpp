@@ -1,10 +1,12 @@
-// glow_makemovie OUT.swf: writes the default movie, a glowing four-pane logo turning inside a pulsing
-// halo with six coloured lights orbiting it; 48 frames at 12 frames per second, looping seamlessly.
+// glow_makemovie OUT.swf: writes the default movie, the Glowpane mark (one glass pane, lit from within)
+// swaying inside a pulsing halo with six coloured lights orbiting it; 48 frames at 12 frames per second,
+// looping seamlessly.
 #include "SwfMovie.h"
 
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <utility>
 
 namespace {
 
@@ -16,7 +18,7 @@ constexpr int kOrbs = 6;
 constexpr double kPi = 3.14159265358979323846;
 constexpr int T = SwfMovie::kTwipsPerPixel;
 
-// Shapes: halo, panes, the white core, then one orb per colour. Colours are baked into the shapes and
+// Shapes: halo, pane, the white core, then one orb per colour. Colours are baked into the shapes and
 // everything moves by matrices alone: a player drawing on a 2D canvas pays dearly for colour transforms.
 enum : uint16_t { kHalo = 1, kPane = 2, kCore = 3, kFirstOrb = 4 };
 enum : uint16_t { kHaloDepth = 1, kPaneDepth = 2, kCoreDepth = 3, kFirstOrbDepth = 4 };
@@ -63,17 +65,22 @@ void DefineShapes(SwfMovie& movie)
     const int32_t halo = rings[0].radius * T;
     movie.DefineShape(kHalo, -halo, halo, -halo, halo, fills, discs);
 
-    // Four panes of a window, lit from the top left.
+    // The mark: one upright pane of teal glass in a warm rim, with two streaks of light across it.
+    SwfMovie::FillStyle rim;
+    rim.colour = Rgba{255, 236, 190, 255};
     SwfMovie::FillStyle glass;
     glass.kind = SwfMovie::FillStyle::Linear;
-    glass.gradientMatrix = SwfMovie::Transform::Make(80.0 * T / 16384.0, kPi / 4, 0, 0);
-    glass.stops = {{0, Rgba{230, 250, 255, 255}}, {120, Rgba{90, 190, 255, 255}}, {255, Rgba{30, 60, 200, 255}}};
-    const int32_t gap = 40 * T, half = 34 * T, corner = 10 * T, extent = gap + half;
-    movie.DefineShape(kPane, -extent, extent, -extent, extent, {glass},
-                      {SwfMovie::RoundedSquare(1, -gap, -gap, half, corner),
-                       SwfMovie::RoundedSquare(1, gap, -gap, half, corner),
-                       SwfMovie::RoundedSquare(1, -gap, gap, half, corner),
-                       SwfMovie::RoundedSquare(1, gap, gap, half, corner)});
+    glass.gradientMatrix = SwfMovie::Transform::Make(70.0 * T / 16384.0, kPi / 3, 0, 0);
+    glass.stops = {{0, Rgba{215, 255, 246, 255}}, {110, Rgba{60, 205, 190, 255}}, {255, Rgba{12, 92, 110, 255}}};
+    SwfMovie::FillStyle streak;
+    streak.colour = Rgba{255, 255, 255, 120};
+    const int32_t halfWidth = 46 * T, halfHeight = 60 * T, corner = 14 * T, inset = 6 * T;
+    const auto at = [](int x, int y) { return std::pair<int32_t, int32_t>(x * T, y * T); };
+    movie.DefineShape(kPane, -halfWidth, halfWidth, -halfHeight, halfHeight, {rim, glass, streak},
+                      {SwfMovie::RoundedRect(1, 0, 0, halfWidth, halfHeight, corner),
+                       SwfMovie::RoundedRect(2, 0, 0, halfWidth - inset, halfHeight - inset, corner - inset),
+                       SwfMovie::Polygon(3, {at(-34, 8), at(8, -48), at(24, -48), at(-34, 32)}),
+                       SwfMovie::Polygon(3, {at(-34, 44), at(34, -32), at(34, -22), at(-26, 48)})});
 
     DefineLight(movie, kCore, 40 * T, Rgba{255, 250, 220, 255});
     for (int i = 0; i < kOrbs; ++i)
@@ -88,8 +95,9 @@ void AddFrame(SwfMovie& movie, int frame)
     const int32_t cx = kWidth / 2 * T, cy = kHeight / 2 * T;
 
     movie.Place(kHaloDepth, bFirst ? kHalo : 0, SwfMovie::Transform::Make(1.0 + 0.15 * pulse, 0, cx, cy));
-    // A quarter turn per loop: the four panes look the same again when the movie starts over.
-    movie.Place(kPaneDepth, bFirst ? kPane : 0, SwfMovie::Transform::Make(1.0 + 0.06 * pulse, kPi / 2 * t, cx, cy));
+    // The pane sways a little to either side and back once per loop.
+    movie.Place(kPaneDepth, bFirst ? kPane : 0,
+                SwfMovie::Transform::Make(1.0 + 0.06 * pulse, kPi / 18 * std::sin(2 * kPi * t), cx, cy));
     movie.Place(kCoreDepth, bFirst ? kCore : 0, SwfMovie::Transform::Make(0.9 + 0.5 * pulse, 0, cx, cy));
     for (int i = 0; i < kOrbs; ++i) {
         const double angle = 2 * kPi * (t + double(i) / kOrbs);

@@ -218,7 +218,13 @@ SwfMovie::Path SwfMovie::Circle(int fill, int32_t cx, int32_t cy, int32_t radius
 
 SwfMovie::Path SwfMovie::RoundedSquare(int fill, int32_t cx, int32_t cy, int32_t half, int32_t corner)
 {
-    const int32_t l = cx - half, r = cx + half, t = cy - half, b = cy + half;
+    return RoundedRect(fill, cx, cy, half, half, corner);
+}
+
+SwfMovie::Path SwfMovie::RoundedRect(int fill, int32_t cx, int32_t cy, int32_t halfWidth, int32_t halfHeight,
+                                     int32_t corner)
+{
+    const int32_t l = cx - halfWidth, r = cx + halfWidth, t = cy - halfHeight, b = cy + halfHeight;
     Path path{fill, l + corner, t, {}};
     path.segments = {
         {false, 0, 0, r - corner, t}, {true, r, t, r, t + corner},
@@ -226,5 +232,15 @@ SwfMovie::Path SwfMovie::RoundedSquare(int fill, int32_t cx, int32_t cy, int32_t
         {false, 0, 0, l + corner, b}, {true, l, b, l, b - corner},
         {false, 0, 0, l, t + corner}, {true, l, t, l + corner, t},
     };
+    return path;
+}
+
+SwfMovie::Path SwfMovie::Polygon(int fill, const std::vector<std::pair<int32_t, int32_t>>& corners)
+{
+    Path path{fill, corners.empty() ? 0 : corners.front().first, corners.empty() ? 0 : corners.front().second, {}};
+    for (size_t i = 1; i <= corners.size() && corners.size() > 1; ++i) {
+        const auto& corner = corners[i % corners.size()];
+        path.segments.push_back({false, 0, 0, corner.first, corner.second});
+    }
     return path;
 }

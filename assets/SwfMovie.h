@@ -4,6 +4,7 @@
 #include "SwfBits.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class SwfMovie
@@ -46,6 +47,10 @@ public:
     static Path Circle(int fill, int32_t cx, int32_t cy, int32_t radius);
     // A square with rounded corners.
     static Path RoundedSquare(int fill, int32_t cx, int32_t cy, int32_t half, int32_t corner);
+    // A rectangle with rounded corners.
+    static Path RoundedRect(int fill, int32_t cx, int32_t cy, int32_t halfWidth, int32_t halfHeight, int32_t corner);
+    // A closed polygon through the corners, in order.
+    static Path Polygon(int fill, const std::vector<std::pair<int32_t, int32_t>>& corners);
 
 private:
     void Tag(uint16_t code, const std::vector<uint8_t>& body);

@@ -1,6 +1,8 @@
 // CCaptionTextDlg: a multi-line edit of at most 400 characters that does not keep Enter.
 #include "CCaptionTextDlg.h"
 
+#include "EditorControlIds.h"
+
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTextCursor>
@@ -19,7 +21,7 @@ CCaptionTextDlg::CCaptionTextDlg(QWidget* parent)
     : CEditorDialog(parent, QStringLiteral("Specify text information"), 187, 137)
 {
     m_pEdit = new QPlainTextEdit(this);
-    m_pEdit->setObjectName(QStringLiteral("1009"));
+    m_pEdit->setObjectName(ControlName(IDC_CAPTION_TEXT));
     m_pEdit->setTabChangesFocus(true);
     m_pEdit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Units().Place(*m_pEdit, 7, 7, 173, 93);

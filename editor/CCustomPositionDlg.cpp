@@ -1,6 +1,8 @@
 // CCustomPositionDlg: four 8-character fields; the texts go into the record unchecked.
 #include "CCustomPositionDlg.h"
 
+#include "EditorControlIds.h"
+
 #include <QLabel>
 #include <QLineEdit>
 
@@ -18,10 +20,10 @@ CCustomPositionDlg::CCustomPositionDlg(QWidget* parent)
     m_pWidth = AddEdit(84, 45, 76, 14, kLimit);
     label("Height:", 64);
     m_pHeight = AddEdit(84, 64, 76, 14, kLimit);
-    m_pLeft->setObjectName(QStringLiteral("1009"));
-    m_pTop->setObjectName(QStringLiteral("1010"));
-    m_pWidth->setObjectName(QStringLiteral("1011"));
-    m_pHeight->setObjectName(QStringLiteral("1012"));
+    m_pLeft->setObjectName(ControlName(IDC_CUSTOM_LEFT));
+    m_pTop->setObjectName(ControlName(IDC_CUSTOM_TOP));
+    m_pWidth->setObjectName(ControlName(IDC_CUSTOM_WIDTH));
+    m_pHeight->setObjectName(ControlName(IDC_CUSTOM_HEIGHT));
     AddOk(65, 94, 44, 14);
     AddCancel(116, 94, 44, 14);
     SetProgramIcon();

@@ -4,6 +4,7 @@
 #include "CGlowpaneApp.h"
 #include "CHyperLink.h"
 #include "CSettingsStore.h"
+#include "EditorControlIds.h"
 #include "IDialogProvider.h"
 
 #include <QFrame>
@@ -15,14 +16,14 @@ CEditorAboutDlg::CEditorAboutDlg(QWidget* parent)
     : CEditorDialog(parent, QStringLiteral("About"), 207, 158)
 {
     m_pIcon = new QLabel(this);
-    m_pIcon->setObjectName(QStringLiteral("1016"));
+    m_pIcon->setObjectName(ControlName(IDC_ABOUT_ICON));
     Units().Place(*m_pIcon, 7, 7, 20, 20);
     m_pIcon->setPixmap(QIcon(QStringLiteral(":/editor/GlowEd.svg")).pixmap(m_pIcon->size()));
     m_pIcon->installEventFilter(this);
 
     AddLabel(QStringLiteral("Glowpane"), 33, 7, 119, 8);
     m_pVersion = AddLabel(VersionText(), 33, 18, 119, 8);
-    m_pVersion->setObjectName(QStringLiteral("1013"));
+    m_pVersion->setObjectName(ControlName(IDC_ABOUT_VERSION));
     AddLabel(CopyrightLine(), 33, 29, 119, 8);
 
     auto* frame = new QFrame(this);
@@ -39,7 +40,7 @@ CEditorAboutDlg::CEditorAboutDlg(QWidget* parent)
     prosecution->setWordWrap(true);
 
     m_pLink = new CHyperLink(this);
-    m_pLink->setObjectName(QStringLiteral("1014"));
+    m_pLink->setObjectName(ControlName(IDC_ABOUT_LINK));
     m_pLink->m_strLinkAddress = CGlowpaneApp::WebAddress();
     m_pLink->setText(CGlowpaneApp::WebAddressText());
     Units().Place(*m_pLink, 7, 143, 114, 8);

@@ -220,20 +220,20 @@ void CGlowpaneDoc::OnPositionCustom()
     ProjectRecord& record = m_project.Record();
     const std::int32_t previous = record.position;
     CCustomPositionDlg dialog(Owner());
-    dialog.m_strLeft = FieldText(record.customLeft);
-    dialog.m_strTop = FieldText(record.customTop);
-    dialog.m_strWidth = FieldText(record.customWidth);
-    dialog.m_strHeight = FieldText(record.customHeight);
+    dialog.m_strLeft = FieldQString(record.customLeft);
+    dialog.m_strTop = FieldQString(record.customTop);
+    dialog.m_strWidth = FieldQString(record.customWidth);
+    dialog.m_strHeight = FieldQString(record.customHeight);
     if (!CGlowpaneApp::Dialogs().RunDialog(dialog)) {
         // A cancelled dialog changes nothing: the position stays what the preview shows.
         record.position = previous;
         return;
     }
     record.position = kPositionCustom;
-    SetFieldText(record.customLeft, dialog.m_strLeft, CCustomPositionDlg::kLimit);
-    SetFieldText(record.customTop, dialog.m_strTop, CCustomPositionDlg::kLimit);
-    SetFieldText(record.customWidth, dialog.m_strWidth, CCustomPositionDlg::kLimit);
-    SetFieldText(record.customHeight, dialog.m_strHeight, CCustomPositionDlg::kLimit);
+    SetFieldTextCut(record.customLeft, dialog.m_strLeft, CCustomPositionDlg::kLimit);
+    SetFieldTextCut(record.customTop, dialog.m_strTop, CCustomPositionDlg::kLimit);
+    SetFieldTextCut(record.customWidth, dialog.m_strWidth, CCustomPositionDlg::kLimit);
+    SetFieldTextCut(record.customHeight, dialog.m_strHeight, CCustomPositionDlg::kLimit);
     Commit();
 }
 
@@ -342,21 +342,21 @@ void CGlowpaneDoc::OnCreateInstaller()
     ProjectRecord& record = m_project.Record();
     CGlowpaneApp* app = CGlowpaneApp::Instance();
     CInstallerInfoDlg dialog(Owner());
-    dialog.m_strName = FieldText(record.installerName);
-    if (dialog.m_strName.isEmpty()) dialog.m_strName = FieldText(record.name);
-    dialog.m_strAdditional = FieldText(record.additionalInfo);
+    dialog.m_strName = FieldQString(record.installerName);
+    if (dialog.m_strName.isEmpty()) dialog.m_strName = FieldQString(record.name);
+    dialog.m_strAdditional = FieldQString(record.additionalInfo);
     dialog.m_nWallpaperState = record.wallpaperState;
     dialog.m_nScreensaverState = record.screensaverState;
-    dialog.m_strFolder = FieldText(record.installationFolder);
+    dialog.m_strFolder = FieldQString(record.installationFolder);
     dialog.m_bUseWindowsFolder = record.useWindowsFolder != 0;
-    dialog.m_strCopyright = FieldText(record.copyright);
+    dialog.m_strCopyright = FieldQString(record.copyright);
     if (!record.installerInfoSet && app) {
         // A project whose information was never entered gets the values last entered.
         const InstallerDefaults& defaults = app->m_settings.defaults;
-        dialog.m_strAdditional = FieldText(defaults.additionalInfo);
-        dialog.m_strFolder = FieldText(defaults.installationFolder);
+        dialog.m_strAdditional = FieldQString(defaults.additionalInfo);
+        dialog.m_strFolder = FieldQString(defaults.installationFolder);
         dialog.m_bUseWindowsFolder = defaults.useWindowsFolder != 0;
-        dialog.m_strCopyright = FieldText(defaults.copyright);
+        dialog.m_strCopyright = FieldQString(defaults.copyright);
         dialog.m_nWallpaperState = defaults.wallpaperState;
         dialog.m_nScreensaverState = defaults.screensaverState;
     }
@@ -364,21 +364,21 @@ void CGlowpaneDoc::OnCreateInstaller()
         dialog.m_strFolder = QString::fromStdString(GetEnvironment().GetWindowsFolder());
     if (!CGlowpaneApp::Dialogs().RunDialog(dialog)) return;
 
-    SetFieldText(record.installerName, dialog.m_strName, CInstallerInfoDlg::kNameLimit);
-    SetFieldText(record.additionalInfo, dialog.m_strAdditional, CInstallerInfoDlg::kAdditionalLimit);
-    SetFieldText(record.installationFolder, dialog.m_strFolder, CInstallerInfoDlg::kFolderLimit);
+    SetFieldTextCut(record.installerName, dialog.m_strName, CInstallerInfoDlg::kNameLimit);
+    SetFieldTextCut(record.additionalInfo, dialog.m_strAdditional, CInstallerInfoDlg::kAdditionalLimit);
+    SetFieldTextCut(record.installationFolder, dialog.m_strFolder, CInstallerInfoDlg::kFolderLimit);
     record.useWindowsFolder = dialog.m_bUseWindowsFolder ? 1 : 0;
-    SetFieldText(record.copyright, dialog.m_strCopyright, CInstallerInfoDlg::kCopyrightLimit);
+    SetFieldTextCut(record.copyright, dialog.m_strCopyright, CInstallerInfoDlg::kCopyrightLimit);
     record.wallpaperState = dialog.m_nWallpaperState;
     record.screensaverState = dialog.m_nScreensaverState;
     record.installerInfoSet = 1;
     SetModifiedFlag(true);  // the page does not show these fields: no view update
     if (app) {
         InstallerDefaults& defaults = app->m_settings.defaults;
-        SetFieldText(defaults.additionalInfo, dialog.m_strAdditional, CInstallerInfoDlg::kAdditionalLimit);
-        SetFieldText(defaults.installationFolder, dialog.m_strFolder, CInstallerInfoDlg::kFolderLimit);
+        SetFieldTextCut(defaults.additionalInfo, dialog.m_strAdditional, CInstallerInfoDlg::kAdditionalLimit);
+        SetFieldTextCut(defaults.installationFolder, dialog.m_strFolder, CInstallerInfoDlg::kFolderLimit);
         defaults.useWindowsFolder = record.useWindowsFolder;
-        SetFieldText(defaults.copyright, dialog.m_strCopyright, CInstallerInfoDlg::kCopyrightLimit);
+        SetFieldTextCut(defaults.copyright, dialog.m_strCopyright, CInstallerInfoDlg::kCopyrightLimit);
         defaults.wallpaperState = record.wallpaperState;
         defaults.screensaverState = record.screensaverState;
     }

@@ -5,6 +5,7 @@
 #include "CGlowpaneDoc.h"
 #include "CTaskbarBanner.h"
 #include "CWebBrowser2.h"
+#include "EditorControlIds.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,12 +21,12 @@ CGlowpaneView::CGlowpaneView(CGlowpaneDoc* doc, QWidget* parent)
 
     // The browser first, the strip after it, so the strip lies above the page.
     m_pBrowser = new CWebBrowser2(this);
-    m_pBrowser->setObjectName(QStringLiteral("1008"));
+    m_pBrowser->setObjectName(ControlName(IDC_PREVIEW_BROWSER));
     m_pBrowser->setContextMenuPolicy(Qt::NoContextMenu);
     // Edits that keep the movie show without restarting the player.
     m_pBrowser->SetInPlaceAllowed(true);
     m_pTaskbar = new CTaskbarBanner(this);
-    m_pTaskbar->setObjectName(QStringLiteral("1001"));
+    m_pTaskbar->setObjectName(ControlName(IDC_TASKBAR));
 
     connect(m_pBrowser, &CWebBrowser2::loadFinished, this, [this](bool ok) {
         ++m_nLoads;

@@ -1,15 +1,17 @@
 // CInstallerInfoDlg: the installer information; the Windows-folder box disables the folder field.
 #include "CInstallerInfoDlg.h"
 
+#include "EditorControlIds.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 
 namespace {
-QComboBox* MakeStateList(QWidget* parent, const CDialogUnits& units, int x, int y, const char* id)
+QComboBox* MakeStateList(QWidget* parent, const CDialogUnits& units, int x, int y, EditorControlId id)
 {
     auto* list = new QComboBox(parent);
-    list->setObjectName(QString::fromLatin1(id));
+    list->setObjectName(ControlName(id));
     list->addItems({QStringLiteral("Enabled"), QStringLiteral("Unchecked"), QStringLiteral("Hidden")});
     // A drop-down list is as high as one line; the template's height is that of the open list.
     const QRect r = units.Rect(x, y, 59, 12);
@@ -29,20 +31,20 @@ CInstallerInfoDlg::CInstallerInfoDlg(QWidget* parent)
     m_pFolder = AddEdit(7, 65, 188, 12, kFolderLimit);
     m_pUseWindows = new QCheckBox(
         QStringLiteral("Use Windows folder as the default installation folder."), this);
-    m_pUseWindows->setObjectName(QStringLiteral("1023"));
+    m_pUseWindows->setObjectName(ControlName(IDC_USE_SYSTEM_FOLDER));
     Units().Place(*m_pUseWindows, 7, 81, 188, 10);
     AddLabel(QStringLiteral("Copyright Information:"), 7, 98, 188, 8);
     m_pCopyright = AddEdit(7, 108, 188, 12, kCopyrightLimit);
     AddLabel(QStringLiteral("Wallpaper:"), 7, 134, 118, 8);
-    m_pWallpaper = MakeStateList(this, Units(), 136, 131, "1003");
+    m_pWallpaper = MakeStateList(this, Units(), 136, 131, IDC_WALLPAPER_STATE);
     AddLabel(QStringLiteral("Screensaver:"), 7, 149, 118, 8);
-    m_pScreensaver = MakeStateList(this, Units(), 136, 147, "1015");
+    m_pScreensaver = MakeStateList(this, Units(), 136, 147, IDC_SCREENSAVER_STATE);
     AddOk(94, 169, 48, 15);
     AddCancel(147, 169, 48, 15);
-    m_pName->setObjectName(QStringLiteral("1009"));
-    m_pAdditional->setObjectName(QStringLiteral("1010"));
-    m_pFolder->setObjectName(QStringLiteral("1011"));
-    m_pCopyright->setObjectName(QStringLiteral("1012"));
+    m_pName->setObjectName(ControlName(IDC_INSTALLER_NAME));
+    m_pAdditional->setObjectName(ControlName(IDC_ADDITIONAL_INFO));
+    m_pFolder->setObjectName(ControlName(IDC_INSTALL_FOLDER));
+    m_pCopyright->setObjectName(ControlName(IDC_COPYRIGHT));
     connect(m_pUseWindows, &QCheckBox::clicked, this, &CInstallerInfoDlg::OnUseWindowsFolder);
 }
 

@@ -10,6 +10,7 @@
 #include "CRecentFileList.h"
 #include "CWindowPlacement.h"
 #include "EditorCommands.h"
+#include "EditorControlIds.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -120,7 +121,7 @@ void CMainFrame::BuildHelpMenu()
 void CMainFrame::BuildToolBar()
 {
     m_pToolBar = new QToolBar(this);
-    m_pToolBar->setObjectName(QStringLiteral("59392"));
+    m_pToolBar->setObjectName(ControlName(IDW_TOOLBAR));
     m_pToolBar->setIconSize(QSize(32, 32));
     m_pToolBar->setMovable(true);  // the band's gripper
     m_pToolBar->setFloatable(false);
@@ -151,7 +152,7 @@ void CMainFrame::BuildToolBar()
 void CMainFrame::BuildStatusBar()
 {
     QStatusBar* bar = statusBar();
-    bar->setObjectName(QStringLiteral("59393"));
+    bar->setObjectName(ControlName(IDW_STATUS_BAR));
     // The idle text; a command's prompt covers it while the command is highlighted.
     m_pReady = new QLabel(QStringLiteral("Ready"), bar);
     bar->addWidget(m_pReady, 1);

@@ -6,14 +6,14 @@
 #include <cmath>
 #include <cstring>
 
-QString FieldText(const char* field, std::size_t size)
+QString FieldQString(const char* field, std::size_t size)
 {
     std::size_t length = 0;
     while (length < size && field[length] != '\0') ++length;
     return QString::fromUtf8(field, static_cast<qsizetype>(length));
 }
 
-void SetFieldText(char* field, std::size_t size, const QString& text, int maxChars)
+void SetFieldTextCut(char* field, std::size_t size, const QString& text, int maxChars)
 {
     std::memset(field, 0, size);
     if (size == 0) return;
@@ -32,7 +32,7 @@ void SetFieldText(char* field, std::size_t size, const QString& text, int maxCha
 
 QString CaptionFromRecord(const ProjectRecord& record)
 {
-    QString text = FieldText(record.caption);
+    QString text = FieldQString(record.caption);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return text;
 }
@@ -45,7 +45,7 @@ void SetCaption(ProjectRecord& record, const QString& text, int maxChars)
     stored.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     if (stored.size() > maxChars) stored.truncate(maxChars);
     if (stored.endsWith(QLatin1Char('\r'))) stored.chop(1);  // never half a line break
-    SetFieldText(record.caption, stored, maxChars);
+    SetFieldTextCut(record.caption, stored, maxChars);
 }
 
 QColor ColorFromRef(std::uint32_t ref)
@@ -63,7 +63,7 @@ std::uint32_t RefFromColor(const QColor& colour)
 
 QFont FontFromLogFont(const LogFont& logFont)
 {
-    QFont font(FieldText(logFont.faceName));
+    QFont font(FieldQString(logFont.faceName));
     // A negative height is the character height, a positive one the cell height.
     const int height = std::abs(logFont.height);
     if (height > 0) font.setPixelSize(height);
@@ -86,6 +86,6 @@ LogFont LogFontFromFont(const QFont& font, int logPixelsY)
     logFont.underline = font.underline() ? 1 : 0;
     logFont.strikeOut = font.strikeOut() ? 1 : 0;
     logFont.charSet = kDefaultCharset;
-    SetFieldText(logFont.faceName, font.family(), 31);
+    SetFieldTextCut(logFont.faceName, font.family(), 31);
     return logFont;
 }

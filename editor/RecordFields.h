@@ -9,18 +9,21 @@
 
 #include <cstddef>
 
-// The text of a NUL-terminated field (the whole array when it has no terminator).
-QString FieldText(const char* field, std::size_t size);
-// Writes text into a field of size bytes: at most maxChars characters, never more bytes than
+// The editor cuts a text to fit its field (SetFieldTextCut), where the engine's SetFieldText
+// refuses one that does not fit: the dialogs limit their input, and the rest is cut.
+
+// The text of a NUL-terminated field as a QString (the whole array when it has no terminator).
+QString FieldQString(const char* field, std::size_t size);
+// Writes text cut into a field of size bytes: at most maxChars characters, never more bytes than
 // fit with the terminator (a character is never split), the rest of the field zeroed.
-void SetFieldText(char* field, std::size_t size, const QString& text, int maxChars);
+void SetFieldTextCut(char* field, std::size_t size, const QString& text, int maxChars);
 
 template <std::size_t N>
-QString FieldText(const char (&field)[N]) { return FieldText(field, N); }
+QString FieldQString(const char (&field)[N]) { return FieldQString(field, N); }
 template <std::size_t N>
-void SetFieldText(char (&field)[N], const QString& text, int maxChars = static_cast<int>(N) - 1)
+void SetFieldTextCut(char (&field)[N], const QString& text, int maxChars = static_cast<int>(N) - 1)
 {
-    SetFieldText(field, N, text, maxChars);
+    SetFieldTextCut(field, N, text, maxChars);
 }
 
 // Caption texts keep CR LF line breaks in the record and "\n" in the editor.

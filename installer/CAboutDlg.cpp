@@ -4,6 +4,7 @@
 #include "CHyperLink.h"
 #include "CInstallWizardDlg.h"
 #include "DialogControls.h"
+#include "InstallerControlIds.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -19,7 +20,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     setFixedSize(units.X(217), units.Y(86));
 
     auto* icon = new QLabel(this);
-    SetControlId(icon, 1005);
+    SetControlId(icon, IDC_ICON);
     icon->setPixmap(CInstallWizardDlg::AppIcon().pixmap(32, 32));
     icon->setGeometry(units.X(11), units.Y(17), 32, 32);
     icon->installEventFilter(this);
@@ -28,7 +29,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     product->setGeometry(units.Rect(40, 14, 160, 8));
 
     auto* link = new CHyperLink(this);
-    SetControlId(link, 1025);
+    SetControlId(link, IDC_ABOUT_LINK);
     link->m_strLinkAddress = WebAddress();
     link->setText(WebAddress());
     link->setGeometry(units.Rect(40, 30, 160, 8));
@@ -57,7 +58,7 @@ void CAboutDlg::OnIconClicked(Qt::KeyboardModifiers modifiers)
 
 bool CAboutDlg::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonRelease && watched == FindControl(this, 1005)) {
+    if (event->type() == QEvent::MouseButtonRelease && watched == FindControl(this, IDC_ICON)) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton) {
             OnIconClicked(mouse->modifiers());

@@ -12,7 +12,7 @@ public:
     static QString WebAddress();
     static QString CreditsText();
 
-    // A click on icon 1005: the credits when both Ctrl and Alt are held down.
+    // A click on the icon IDC_ICON: the credits when both Ctrl and Alt are held down.
     void OnIconClicked(Qt::KeyboardModifiers modifiers);
 
 protected:

@@ -18,6 +18,6 @@ public:
     QCheckBox* ScreensaverBox() const;
 
 private:
-    int m_nTextHeight;   // h(1013)
+    int m_nTextHeight;   // h(IDC_PAGE_TEXT)
     int m_nCheckHeight;  // c: the screensaver check box
 };

@@ -3,6 +3,7 @@
 
 #include "CInstallWizardDlg.h"
 #include "Environment.h"
+#include "InstallerControlIds.h"
 #include "InstallerStrings.h"
 #include "RecordText.h"
 
@@ -24,17 +25,17 @@ constexpr int kButtonHeightUnits = 14;
 CDestinationPage::CDestinationPage(CInstallWizardDlg* frame) : CWizardPage(frame, IDD)
 {
     auto* text = new QLabel(this);
-    SetControlId(text, 1013);
+    SetControlId(text, IDC_PAGE_TEXT);
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     text->setGeometry(Units().Rect(7, 4, 272, kTextHeightUnits));
 
     auto* group = new QGroupBox(QStringLiteral("Destination Folder"), this);
-    SetControlId(group, 1019);
+    SetControlId(group, IDC_GROUP);
     group->setGeometry(Units().Rect(7, 32, 272, 54));
 
     auto* edit = new QLineEdit(this);
-    SetControlId(edit, 1015);
+    SetControlId(edit, IDC_FOLDER_EDIT);
     edit->setMaxLength(kMaxFolderLength);
     edit->setGeometry(Units().Rect(14, 46, 258, kEditHeightUnits));
 
@@ -43,9 +44,9 @@ CDestinationPage::CDestinationPage(CInstallWizardDlg* frame) : CWizardPage(frame
         const char* text;
         void (CDestinationPage::*slot)();
     } buttons[] = {
-        {1016, "&Default", &CDestinationPage::OnDefault},
-        {1017, "&System", &CDestinationPage::OnSystem},
-        {1018, "B&rowse...", &CDestinationPage::OnBrowse},
+        {IDC_DEFAULT_FOLDER, "&Default", &CDestinationPage::OnDefault},
+        {IDC_SYSTEM_FOLDER, "&System", &CDestinationPage::OnSystem},
+        {IDC_BROWSE_FOLDER, "B&rowse...", &CDestinationPage::OnBrowse},
     };
     int x = 115;
     for (const auto& b : buttons) {
@@ -58,7 +59,7 @@ CDestinationPage::CDestinationPage(CInstallWizardDlg* frame) : CWizardPage(frame
     }
 
     auto* note = new QLabel(this);
-    SetControlId(note, 1014);
+    SetControlId(note, IDC_PAGE_NOTE);
     note->setWordWrap(true);
     note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     note->setGeometry(Units().Rect(7, 94, 272, 24));
@@ -71,35 +72,35 @@ CDestinationPage::CDestinationPage(CInstallWizardDlg* frame) : CWizardPage(frame
     connect(edit, &QLineEdit::textChanged, this, &CDestinationPage::OnChangeFolder);
 }
 
-QLineEdit* CDestinationPage::Edit() const { return static_cast<QLineEdit*>(Control(1015)); }
+QLineEdit* CDestinationPage::Edit() const { return static_cast<QLineEdit*>(Control(IDC_FOLDER_EDIT)); }
 
 void CDestinationPage::OnInitDialog()
 {
     const QString name = Frame()->InstallerName();
     m_strTitle = InstallerStrings::Load(InstallerStrings::kDestinationTitle);
     m_strSubtitle = InstallerStrings::Format(InstallerStrings::kDestinationSubtitle, {name});
-    static_cast<QLabel*>(Control(1013))
+    static_cast<QLabel*>(Control(IDC_PAGE_TEXT))
         ->setText(InstallerStrings::Format(InstallerStrings::kDestinationText, {name}));
-    static_cast<QLabel*>(Control(1014))->setText(InstallerStrings::Load(InstallerStrings::kDestinationNote));
+    static_cast<QLabel*>(Control(IDC_PAGE_NOTE))->setText(InstallerStrings::Load(InstallerStrings::kDestinationNote));
     OnDefault();
 }
 
 void CDestinationPage::Layout(int pw, int ph)
 {
-    const int h1013 = m_nTextHeight;
-    const int h1015 = m_nEditHeight;
+    const int textHeight = m_nTextHeight;
+    const int editHeight = m_nEditHeight;
     const int sw = m_nButtonWidth;
     const int sh = m_nButtonHeight;
-    Control(1013)->setGeometry(20, 10, pw - 40, h1013);
-    const int y0 = h1013 + 20;
-    Control(1019)->setGeometry(20, y0, pw - 40, h1015 + sh + 53);
-    Control(1015)->setGeometry(30, y0 + 25, pw - 60, h1015);
-    const int y1 = y0 + h1015 + 28;
-    Control(1018)->setGeometry(pw - sw - 30, y1, sw, sh);
-    Control(1017)->setGeometry(pw - 2 * sw - 35, y1, sw, sh);
-    Control(1016)->setGeometry(pw - 3 * sw - 40, y1, sw, sh);
-    const int y2 = y0 + h1015 + sh + 63;
-    Control(1014)->setGeometry(20, y2, pw - 40, ph - y2 - 10);
+    Control(IDC_PAGE_TEXT)->setGeometry(20, 10, pw - 40, textHeight);
+    const int y0 = textHeight + 20;
+    Control(IDC_GROUP)->setGeometry(20, y0, pw - 40, editHeight + sh + 53);
+    Control(IDC_FOLDER_EDIT)->setGeometry(30, y0 + 25, pw - 60, editHeight);
+    const int y1 = y0 + editHeight + 28;
+    Control(IDC_BROWSE_FOLDER)->setGeometry(pw - sw - 30, y1, sw, sh);
+    Control(IDC_SYSTEM_FOLDER)->setGeometry(pw - 2 * sw - 35, y1, sw, sh);
+    Control(IDC_DEFAULT_FOLDER)->setGeometry(pw - 3 * sw - 40, y1, sw, sh);
+    const int y2 = y0 + editHeight + sh + 63;
+    Control(IDC_PAGE_NOTE)->setGeometry(20, y2, pw - 40, ph - y2 - 10);
 }
 
 QString CDestinationPage::GetFolder() const { return ExpandHome(Edit()->text()); }

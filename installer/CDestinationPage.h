@@ -35,8 +35,8 @@ public slots:
 private:
     void SetFolderText(const QString& text);
 
-    int m_nEditHeight;    // h(1015)
+    int m_nEditHeight;    // h(IDC_FOLDER_EDIT)
     int m_nButtonWidth;   // sw, sh: the System button
     int m_nButtonHeight;
-    int m_nTextHeight;    // h(1013)
+    int m_nTextHeight;    // h(IDC_PAGE_TEXT)
 };

@@ -3,6 +3,7 @@
 
 #include "CInstallation.h"
 #include "CProject.h"
+#include "InstallerControlIds.h"
 
 #include <QDialog>
 #include <QIcon>
@@ -21,21 +22,6 @@ class CInstallWizardDlg : public QDialog {
     Q_OBJECT
 public:
     enum { IDD = 102 };
-    // Control and command ids of the frame.
-    enum {
-        IDC_BACK = 1000,
-        IDC_NEXT = 1001,
-        IDC_CANCEL = 2,
-        IDC_PREVIEW = 1023,
-        IDC_HEADER = 1002,
-        IDC_HEADER_LINE = 1003,
-        IDC_FOOTER_LINE = 1004,
-        IDC_ICON = 1005,
-        IDC_TITLE = 1006,
-        IDC_SUBTITLE = 1007,
-        IDC_FOOTER = 1009,
-        IDM_ABOUTBOX = 16,
-    };
 
     explicit CInstallWizardDlg(QWidget* parent = nullptr);
     ~CInstallWizardDlg() override;

@@ -3,6 +3,7 @@
 
 #include "CInstallWizardDlg.h"
 #include "CWebBrowser2.h"
+#include "InstallerControlIds.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -20,16 +21,16 @@ CPreviewPage::CPreviewPage(CInstallWizardDlg* frame) : QWidget(frame), m_pFrame(
     const CDialogUnits units(InstallerDialogFont());
 
     m_pBrowser = new CWebBrowser2(this);
-    SetControlId(m_pBrowser, 1024);
+    SetControlId(m_pBrowser, IDC_BROWSER);
     m_pBrowser->setGeometry(units.Rect(7, 7, 272, 160));
 
     auto* text = new QLabel(QStringLiteral("Click Return to back to Setup."), this);
-    SetControlId(text, 1014);
+    SetControlId(text, IDC_PAGE_NOTE);
     text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     text->setGeometry(units.Rect(7, 177, 200, kReturnHeightUnits));
 
     auto* button = new QPushButton(QStringLiteral("&Return"), this);
-    SetControlId(button, 1023);
+    SetControlId(button, IDC_RETURN);
     button->setGeometry(units.Rect(229, 177, kReturnWidthUnits, kReturnHeightUnits));
     connect(button, &QPushButton::clicked, this, &CPreviewPage::OnReturn);
 
@@ -44,8 +45,8 @@ void CPreviewPage::Layout(int pw, int ph)
 {
     const int rw = m_nReturnWidth;
     const int rh = m_nReturnHeight;
-    FindControl(this, 1023)->setGeometry(pw - rw - 10, ph - rh - 10, rw, rh);
-    FindControl(this, 1014)->setGeometry(10, ph - rh - 10, pw - rw - 30, rh);
+    FindControl(this, IDC_RETURN)->setGeometry(pw - rw - 10, ph - rh - 10, rw, rh);
+    FindControl(this, IDC_PAGE_NOTE)->setGeometry(10, ph - rh - 10, pw - rw - 30, rh);
     m_pBrowser->setGeometry(30, 10, pw - 60, ph - rh - 30);
 }
 

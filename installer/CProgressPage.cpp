@@ -2,6 +2,7 @@
 #include "CProgressPage.h"
 
 #include "CInstallWizardDlg.h"
+#include "InstallerControlIds.h"
 #include "InstallerStrings.h"
 
 #include <QLabel>
@@ -16,13 +17,13 @@ constexpr int kBarHeightUnits = 12;
 CProgressPage::CProgressPage(CInstallWizardDlg* frame) : CWizardPage(frame, IDD)
 {
     auto* text = new QLabel(this);
-    SetControlId(text, 1013);
+    SetControlId(text, IDC_PAGE_TEXT);
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     text->setGeometry(Units().Rect(7, 4, 272, kTextHeightUnits));
 
     auto* bar = new QProgressBar(this);
-    SetControlId(bar, 1022);
+    SetControlId(bar, IDC_PROGRESS);
     bar->setTextVisible(false);
     bar->setRange(0, 100);
     bar->setValue(0);
@@ -32,8 +33,8 @@ CProgressPage::CProgressPage(CInstallWizardDlg* frame) : CWizardPage(frame, IDD)
     m_nBarHeight = Units().Y(kBarHeightUnits);
 }
 
-QProgressBar* CProgressPage::ProgressBar() const { return static_cast<QProgressBar*>(Control(1022)); }
-QLabel* CProgressPage::Text() const { return static_cast<QLabel*>(Control(1013)); }
+QProgressBar* CProgressPage::ProgressBar() const { return static_cast<QProgressBar*>(Control(IDC_PROGRESS)); }
+QLabel* CProgressPage::Text() const { return static_cast<QLabel*>(Control(IDC_PAGE_TEXT)); }
 
 void CProgressPage::OnInitDialog()
 {
@@ -45,6 +46,6 @@ void CProgressPage::OnInitDialog()
 
 void CProgressPage::Layout(int pw, int /*ph*/)
 {
-    Control(1013)->setGeometry(20, 10, pw - 40, m_nTextHeight);
-    Control(1022)->setGeometry(20, m_nTextHeight + 20, pw - 40, m_nBarHeight);
+    Control(IDC_PAGE_TEXT)->setGeometry(20, 10, pw - 40, m_nTextHeight);
+    Control(IDC_PROGRESS)->setGeometry(20, m_nTextHeight + 20, pw - 40, m_nBarHeight);
 }

@@ -19,6 +19,6 @@ public:
     QLabel* Text() const;
 
 private:
-    int m_nTextHeight;  // h(1013)
-    int m_nBarHeight;   // h(1022)
+    int m_nTextHeight;  // h(IDC_PAGE_TEXT)
+    int m_nBarHeight;   // h(IDC_PROGRESS)
 };

@@ -19,5 +19,5 @@ public:
 
 private:
     QFont m_titleFont;
-    int m_nTitleHeight;  // h(1013) from the template
+    int m_nTitleHeight;  // h(IDC_PAGE_TEXT) from the template
 };

@@ -11,69 +11,24 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QRegularExpression>
 #include <QVBoxLayout>
-#include <QWebEngineScript>
 #include <QWebEngineView>
 
 namespace {
-// Exported pages are a few kilobytes; a longer file is read up to here (enough for its body tag).
-constexpr qint64 kPageBytes = 64 * 1024;
-// How often a refresh in place is asked whether it is on screen, and how long it may take.
-constexpr int kPatchPollMs = 4;
-constexpr qint64 kPatchTimeoutMs = 10000;
-
-QString PatchScript()
-{
-    static const QString script = [] {
-        QFile file(QStringLiteral(":/glowpane/PageRefresh.js"));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }();
-    return script;
-}
-
-// Pages are compared as text only when every byte is plain ASCII: how other bytes are decoded
-// depends on what the browser detects in the page, which a patch could not follow.
-bool IsPlainText(const QByteArray& page)
-{
-    for (const char c : page) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte == 0 || byte >= 0x80)
-            return false;
-    }
-    return true;
-}
-
-// Size and two independent 64-bit hashes of a file's bytes; empty when it cannot be read.
-QString FileSignature(const QString& strPath)
-{
-    QFile file(strPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const qint64 size = file.size();
-    QByteArray bytes;
-    const uchar* data = size > 0 ? file.map(0, size) : nullptr;
-    if (size > 0 && !data) {
-        bytes = file.readAll();
-        data = reinterpret_cast<const uchar*>(bytes.constData());
-    }
-    const QByteArrayView view(data, size > 0 ? size : 0);
-    return QStringLiteral("%1-%2-%3")
-        .arg(size)
-        .arg(quint64(qHash(view, size_t(0x9e3779b97f4a7c15ULL))), 16, 16, QLatin1Char('0'))
-        .arg(quint64(qHash(view, size_t(0xc2b2ae3d27d4eb4fULL))), 16, 16, QLatin1Char('0'));
-}
+// Exported pages are a few kilobytes; a longer file is read up to one byte past what a refresh in
+// place takes (enough for its body tag, and for the refresh to see that it is too long).
+constexpr qint64 kPageBytes = CPageRefresh::kMaxPageBytes;
 } // namespace
 
 CWebBrowser2::CWebBrowser2(QWidget* pParent)
     : QWidget(pParent)
 {
-    m_pollTimer.setSingleShot(true);
-    m_pollTimer.setInterval(kPatchPollMs);
-    connect(&m_pollTimer, &QTimer::timeout, this, &CWebBrowser2::PollInPlace);
+    connect(&m_refresh, &CPageRefresh::done, this, [this] {
+        ++m_nInPlace;
+        emit refreshedInPlace();
+    });
+    connect(&m_refresh, &CPageRefresh::failed, this, &CWebBrowser2::InPlaceFailed);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -86,8 +41,7 @@ CWebBrowser2::~CWebBrowser2()
 {
     // The page answers scripts still running with an empty result as it goes: the view goes
     // first, while this object is whole, and nothing is waiting for an answer any more.
-    m_bPatching = false;
-    m_pollTimer.stop();
+    m_refresh.Cancel();
     delete m_pView;
 }
 
@@ -138,8 +92,7 @@ void CWebBrowser2::EnsureView()
 void CWebBrowser2::ShowFallback()
 {
     m_bFailed = true;
-    m_bPatching = false;
-    m_pollTimer.stop();
+    m_refresh.Cancel();
     const bool bHadFocus = m_pView && m_pView->isAncestorOf(QApplication::focusWidget());
     if (m_pView) {
         m_pView->hide();
@@ -181,8 +134,7 @@ void CWebBrowser2::Refresh()
 void CWebBrowser2::Reload(const QByteArray& page)
 {
     // A refresh in place under way is dropped with the document.
-    m_bPatching = false;
-    m_pollTimer.stop();
+    m_refresh.Cancel();
     ApplyBackground();
     // After a renderer died, the next load tries again with a fresh view.
     if (m_bFailed && WebEngineSetup::IsAvailable())
@@ -193,10 +145,8 @@ void CWebBrowser2::Reload(const QByteArray& page)
         setFocusPolicy(Qt::NoFocus);
     if (!m_pView)
         return;
-    if (m_bInPlaceAllowed) {
-        m_loadedPage = page;
-        m_loadedFiles = FileSignatures(page);
-    }
+    if (m_bInPlaceAllowed)
+        m_refresh.Remember(m_strPage, page);
     m_bLoading = true;
     m_bLoadOk = false;
     ++m_nReloads;
@@ -207,112 +157,25 @@ void CWebBrowser2::Reload(const QByteArray& page)
         m_pView->triggerPageAction(QWebEnginePage::ReloadAndBypassCache);
 }
 
-QHash<QString, QString> CWebBrowser2::FileSignatures(const QByteArray& page) const
-{
-    static const QRegularExpression attribute(
-        QStringLiteral("\\b(?:src|value|data)\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s>\"']+))"),
-        QRegularExpression::CaseInsensitiveOption);
-    QHash<QString, QString> files;
-    const QUrl base = RuffleSchemeHandler::PageUrl(m_strPage);
-    const QString text = QString::fromLatin1(page);
-    const QString pagePrefix = QLatin1String(RuffleSchemeHandler::PagePrefix);
-    for (auto it = attribute.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        const QString value = match.captured(1) + match.captured(2) + match.captured(3);
-        if (value.isEmpty())
-            continue;
-        const QUrl relative(value);
-        if (!relative.isValid() || !relative.scheme().isEmpty())
-            continue;
-        QUrl address = base.resolved(relative);
-        address.setQuery(QString());
-        address.setFragment(QString());
-        const QString key = address.toString(QUrl::FullyEncoded);
-        if (files.contains(key))
-            continue;
-        const QString path = address.path(QUrl::FullyDecoded);
-        if (!path.startsWith(pagePrefix + QLatin1Char('/')))
-            continue;
-        const QString file = PageFolders::Resolve(path.mid(pagePrefix.size()));
-        if (file.isEmpty())
-            continue;
-        const QString signature = FileSignature(file);
-        if (!signature.isEmpty())
-            files.insert(key, signature);
-    }
-    return files;
-}
-
 void CWebBrowser2::RefreshInPlace()
 {
     if (m_strPage.isEmpty())
         return;
     const QByteArray page = ReadPage();
     const bool bReady = m_bInPlaceAllowed && m_pView && !m_bFailed && !m_bLoading && m_bLoadOk
-        && m_pView->url() == RuffleSchemeHandler::PageUrl(m_strPage) && !page.isEmpty()
-        && page.size() <= kPageBytes && !m_loadedPage.isEmpty() && IsPlainText(page) && IsPlainText(m_loadedPage) && !PatchScript().isEmpty();
+        && m_pView->url() == RuffleSchemeHandler::PageUrl(m_strPage) && m_refresh.CanTry(page);
     if (!bReady) {
         Reload(page);
         return;
     }
     ApplyBackground();
-
-    // Files unchanged since the load keep their address (the document has them already); a
-    // changed one is named by its new signature, so that its picture is read again.
-    QJsonObject files;
-    const QHash<QString, QString> now = FileSignatures(page);
-    for (auto it = now.constBegin(); it != now.constEnd(); ++it)
-        files.insert(it.key(), m_loadedFiles.value(it.key()) == it.value() ? QString() : it.value());
-    const int generation = ++m_nGeneration;
-    const QJsonArray arguments{QString::fromLatin1(m_loadedPage), QString::fromLatin1(page), files, generation};
-    const QString call = PatchScript() + QStringLiteral(".apply(null, ")
-        + QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Compact)) + QStringLiteral(")");
-    m_bPatching = true;
-    m_pollTimer.stop();
-    m_patchClock.start();
-    RunPatchScript(call, generation);
+    m_refresh.Start(m_pView->page(), page);
 }
 
-void CWebBrowser2::PollInPlace()
+void CWebBrowser2::InPlaceFailed(const QString& why)
 {
-    if (!m_bPatching || !m_pView)
-        return;
-    if (m_patchClock.elapsed() > kPatchTimeoutMs) {
-        EndInPlace(QStringLiteral("timeout"));
-        return;
-    }
-    const int generation = m_nGeneration;
-    const QString poll = QStringLiteral(
-        "(function(){var s=window.glowpaneRefreshState;return s&&s.generation===%1?s.state:'lost';})()")
-                             .arg(generation);
-    RunPatchScript(poll, generation);
-}
-
-// Runs a step of the refresh in place; its answer "pending" asks again later, anything else ends it.
-void CWebBrowser2::RunPatchScript(const QString& script, int generation)
-{
-    QPointer<CWebBrowser2> self(this);
-    m_pView->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [self, generation](const QVariant& result) {
-        if (!self || !self->m_bPatching || generation != self->m_nGeneration)
-            return;
-        if (result.toString() == QLatin1String("pending"))
-            self->m_pollTimer.start();
-        else
-            self->EndInPlace(result);
-    });
-}
-
-void CWebBrowser2::EndInPlace(const QVariant& result)
-{
-    m_bPatching = false;
-    m_pollTimer.stop();
-    if (result.toString() == QLatin1String("done")) {
-        ++m_nInPlace;
-        emit refreshedInPlace();
-        return;
-    }
     if (qEnvironmentVariableIntValue("GLOWPANE_BROWSER_LOG"))
-        qInfo("%lld ms refresh in place: %s, reloading", WebEngineSetup::Elapsed(), qPrintable(result.toString()));
+        qInfo("%lld ms refresh in place: %s, reloading", WebEngineSetup::Elapsed(), qPrintable(why));
     // The page may have been rewritten meanwhile: reload what is there now.
     Reload(ReadPage());
 }

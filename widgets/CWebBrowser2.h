@@ -1,13 +1,12 @@
 // The browser host: shows one exported page (unchanged) with its Flash movie played by Ruffle.
 #pragma once
 
+#include "CPageRefresh.h"
+
 #include <QByteArray>
 #include <QColor>
-#include <QElapsedTimer>
-#include <QHash>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 
 class QWebEngineView;
@@ -64,24 +63,14 @@ private:
     // Reads the page file (empty when it cannot be read) and takes its background colour.
     QByteArray ReadPage();
     void Reload(const QByteArray& page);
-    // Address (as the page would write it) -> content signature, for the files of the page's
-    // folders that the page names in a src, value or data attribute.
-    QHash<QString, QString> FileSignatures(const QByteArray& page) const;
-    void PollInPlace();
-    void RunPatchScript(const QString& script, int generation);
-    void EndInPlace(const QVariant& result);
+    void InPlaceFailed(const QString& why);
 
-    QByteArray m_loadedPage;                 // the page as it was loaded, for in-place refreshes
-    QHash<QString, QString> m_loadedFiles;   // and the signatures of its files then
+    CPageRefresh m_refresh;
     bool m_bInPlaceAllowed = false;
     bool m_bLoading = false;
     bool m_bLoadOk = false;
-    bool m_bPatching = false;
-    int m_nGeneration = 0;
     int m_nInPlace = 0;
     int m_nReloads = 0;
-    QTimer m_pollTimer;
-    QElapsedTimer m_patchClock;
 
     QPointer<QWebEngineView> m_pView;
     QString m_strPage;

@@ -1,6 +1,7 @@
 // Ruffle's desktop configuration and the injected script that carries it into every page.
 #include "RuffleInjection.h"
 
+#include "RuffleBuild.h"
 #include "RuffleSchemeHandler.h"
 
 #include <QFile>
@@ -20,7 +21,9 @@ QString ReadResourceText(const QString& strPath)
 // A movie that cannot start hides its player, so the page's background shows instead of an error panel.
 QString WithQuietPanic(QString strRuffle)
 {
-    static const QString panic = QStringLiteral("panic(e){if(this.panicked)return;");
+    static const QString panic = QStringLiteral(GLOW_RUFFLE_PANIC_HOOK);
+    if (!strRuffle.contains(panic))
+        qWarning("Ruffle's panic handler was not found: a movie that cannot start shows Ruffle's panel");
     strRuffle.replace(panic, panic + QStringLiteral(
         "try{this.element.style.visibility=\"hidden\";console.error(\"player stopped: \"+e)}catch(x){}return;"));
     return strRuffle;

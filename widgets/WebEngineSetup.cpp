@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QLoggingCategory>
 #include <QStringList>
 #include <QWebEngineUrlScheme>
 
@@ -40,6 +41,12 @@ void WebEngineSetup::PrepareApplication(int& argc, char** argv)
         return;
     g_bPrepared = true;
     g_started.start();
+
+    // WebEngine writes its GL and start-up parameters (some 40 lines) to stderr at every start;
+    // a person who starts a program from a terminal should see our own lines only. Rules set here
+    // come before the user's: QT_LOGGING_RULES="qt.webenginecontext.info=true" brings them back.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.debug=false\n"
+                                                    "qt.webenginecontext.info=false"));
 
     // Pages and Ruffle come through our own scheme, one origin for both, a secure context.
     // Not a local scheme: with local file access off, Blink bars a local page from loading

@@ -10,7 +10,8 @@ public:
     static constexpr const char* SchemeName = "glowpane";
 
     // Registers our URL scheme, picks the Chromium switches (GPU or software rendering, sandbox only
-    // off for root) and sets the application attributes WebEngine needs. Call once, before QApplication.
+    // off for root), sets the application attributes WebEngine needs and silences WebEngine's
+    // start-up report (QT_LOGGING_RULES still decides). Call once, before QApplication.
     static void PrepareApplication(int& argc, char** argv);
 
     // False when WebEngine's helper process cannot be found: the browser host then shows the page's

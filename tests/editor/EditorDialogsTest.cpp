@@ -223,13 +223,13 @@ void EditorDialogsTest::fieldTextCutsAtCharacterBoundary()
 {
     char field[6];
     // "é" takes two bytes: three of them do not fit five bytes, two do.
-    SetFieldText(field, sizeof field, QStringLiteral("ééé"), 100);
-    QCOMPARE(FieldText(field, sizeof field), QStringLiteral("éé"));
+    SetFieldTextCut(field, sizeof field, QStringLiteral("ééé"), 100);
+    QCOMPARE(FieldQString(field, sizeof field), QStringLiteral("éé"));
     QCOMPARE(field[4], '\0');
-    SetFieldText(field, sizeof field, QStringLiteral("abcdef"), 3);
-    QCOMPARE(FieldText(field, sizeof field), QStringLiteral("abc"));
+    SetFieldTextCut(field, sizeof field, QStringLiteral("abcdef"), 3);
+    QCOMPARE(FieldQString(field, sizeof field), QStringLiteral("abc"));
     const char full[4] = {'a', 'b', 'c', 'd'};  // no terminator: the whole array
-    QCOMPARE(FieldText(full, sizeof full), QStringLiteral("abcd"));
+    QCOMPARE(FieldQString(full, sizeof full), QStringLiteral("abcd"));
 }
 
 void EditorDialogsTest::captionLineBreaksAreCrLf()
@@ -255,7 +255,7 @@ void EditorDialogsTest::logFontRoundTrip()
     logFont.height = -12;
     logFont.weight = 700;
     logFont.italic = 1;
-    SetFieldText(logFont.faceName, QStringLiteral("Verdana"));
+    SetFieldTextCut(logFont.faceName, QStringLiteral("Verdana"));
     const QFont font = FontFromLogFont(logFont);
     QCOMPARE(font.pixelSize(), 12);
     QVERIFY(font.bold());

@@ -239,9 +239,9 @@ void EditorDocumentTest::customPositionOkCommitsCancelKeepsPosition()
     });
     trigger(cmd::kPositionCustom);
     QCOMPARE(record().position, std::int32_t(kPositionCustom));
-    QCOMPARE(FieldText(record().customLeft), QStringLiteral("10%"));
-    QCOMPARE(FieldText(record().customWidth), QStringLiteral("120"));
-    QCOMPARE(FieldText(record().customHeight), QStringLiteral("100%"));
+    QCOMPARE(FieldQString(record().customLeft), QStringLiteral("10%"));
+    QCOMPARE(FieldQString(record().customWidth), QStringLiteral("120"));
+    QCOMPARE(FieldQString(record().customHeight), QStringLiteral("100%"));
     QVERIFY(doc()->IsModified());
     QCOMPARE(view()->RebuildCount(), rebuilds + 1);
 }
@@ -436,7 +436,7 @@ void EditorDocumentTest::createInstallerFirstUseProposesDefaults()
     EditorEnvironment env(std::make_unique<TestEnvironment>(g_home->AppFolder()));
     EditorSettings stored;
     stored.Read();
-    QCOMPARE(FieldText(stored.defaults.installationFolder), QStringLiteral("/opt/sunset"));
+    QCOMPARE(FieldQString(stored.defaults.installationFolder), QStringLiteral("/opt/sunset"));
     QCOMPARE(stored.defaults.screensaverState, std::int32_t(kComponentHidden));
 }
 
@@ -453,9 +453,9 @@ void EditorDocumentTest::createInstallerCancelInSaveDialogKeepsInformation()
     trigger(cmd::kCreateInstaller);  // no save answer: the save dialog is cancelled
     QCOMPARE(m_dialogs->saveRequests.size(), 1);
     QCOMPARE(record().installerInfoSet, 1);
-    QCOMPARE(FieldText(record().installerName), QStringLiteral("Aurora"));
-    QCOMPARE(FieldText(record().additionalInfo), QStringLiteral("North"));
-    QCOMPARE(FieldText(m_run->app()->m_settings.defaults.additionalInfo), QStringLiteral("North"));
+    QCOMPARE(FieldQString(record().installerName), QStringLiteral("Aurora"));
+    QCOMPARE(FieldQString(record().additionalInfo), QStringLiteral("North"));
+    QCOMPARE(FieldQString(m_run->app()->m_settings.defaults.additionalInfo), QStringLiteral("North"));
     QVERIFY(doc()->IsModified());
     QCOMPARE(view()->RebuildCount(), rebuilds);  // the page does not show these fields
     QVERIFY(QDir(m_files.path()).entryList({QStringLiteral("*.run")}, QDir::Files).isEmpty());
@@ -463,11 +463,11 @@ void EditorDocumentTest::createInstallerCancelInSaveDialogKeepsInformation()
 
 void EditorDocumentTest::createInstallerProjectOwnValues()
 {
-    SetFieldText(m_run->app()->m_settings.defaults.additionalInfo, QStringLiteral("from settings"));
+    SetFieldTextCut(m_run->app()->m_settings.defaults.additionalInfo, QStringLiteral("from settings"));
     record().installerInfoSet = 1;
-    SetFieldText(record().installerName, QStringLiteral("Own"));
-    SetFieldText(record().additionalInfo, QStringLiteral("from project"));
-    SetFieldText(record().installationFolder, QStringLiteral(""));
+    SetFieldTextCut(record().installerName, QStringLiteral("Own"));
+    SetFieldTextCut(record().additionalInfo, QStringLiteral("from project"));
+    SetFieldTextCut(record().installationFolder, QStringLiteral(""));
     InstallerAnswer seen;
     m_dialogs->dialogAnswers.append([&seen](QDialog& dialog) {
         seen = ReadInstallerDialog(dialog);

@@ -118,12 +118,12 @@ private:
 
     void CheckButtons(CInstallWizardDlg& w, const ButtonState& s)
     {
-        QCOMPARE(w.Button(CInstallWizardDlg::IDC_BACK)->isEnabled(), s.back);
-        QCOMPARE(w.Button(CInstallWizardDlg::IDC_NEXT)->isEnabled(), s.next);
-        QCOMPARE(w.Button(CInstallWizardDlg::IDC_CANCEL)->isEnabled(), s.cancel);
-        QCOMPARE(w.Button(CInstallWizardDlg::IDC_PREVIEW)->isEnabled(), s.preview);
-        QCOMPARE(w.Button(CInstallWizardDlg::IDC_NEXT)->text(), QString::fromUtf8(s.nextText));
-        QCOMPARE(w.Button(CInstallWizardDlg::IDC_CANCEL)->text(), QString::fromUtf8(s.cancelText));
+        QCOMPARE(w.Button(IDC_BACK)->isEnabled(), s.back);
+        QCOMPARE(w.Button(IDC_NEXT)->isEnabled(), s.next);
+        QCOMPARE(w.Button(IDC_CANCEL)->isEnabled(), s.cancel);
+        QCOMPARE(w.Button(IDC_PREVIEW)->isEnabled(), s.preview);
+        QCOMPARE(w.Button(IDC_NEXT)->text(), QString::fromUtf8(s.nextText));
+        QCOMPARE(w.Button(IDC_CANCEL)->text(), QString::fromUtf8(s.cancelText));
     }
     QString Header(CInstallWizardDlg& w, int id) { return Text(w.Control(id)); }
     void Click(CInstallWizardDlg& w, int id) { QTest::mouseClick(w.Button(id), Qt::LeftButton); }
@@ -131,13 +131,13 @@ private:
     // Runs Install on the components page with folder typed on the destination page.
     void InstallTo(CInstallWizardDlg& w, const QString& folder, bool wallpaper, bool screensaver)
     {
-        Click(w, CInstallWizardDlg::IDC_NEXT);
+        Click(w, IDC_NEXT);
         w.DestinationPage()->Edit()->setText(folder);
-        Click(w, CInstallWizardDlg::IDC_NEXT);
+        Click(w, IDC_NEXT);
         QCOMPARE(w.CurrentPage(), w.ComponentsPage());
         w.ComponentsPage()->WallpaperBox()->setChecked(wallpaper);
         w.ComponentsPage()->ScreensaverBox()->setChecked(screensaver);
-        Click(w, CInstallWizardDlg::IDC_NEXT);
+        Click(w, IDC_NEXT);
     }
 
 private slots:
@@ -155,23 +155,23 @@ private slots:
         InstallerFields fields;
         auto w = MakeWizard(fields);
         QCOMPARE(w->windowTitle(), QStringLiteral("Aurora Setup"));
-        QCOMPARE(Text(w->WelcomePage()->Control(1013)), QStringLiteral("Welcome to Aurora Setup Wizard"));
-        QCOMPARE(Text(w->WelcomePage()->Control(1014)),
+        QCOMPARE(Text(w->WelcomePage()->Control(IDC_PAGE_TEXT)), QStringLiteral("Welcome to Aurora Setup Wizard"));
+        QCOMPARE(Text(w->WelcomePage()->Control(IDC_PAGE_NOTE)),
                  QStringLiteral("This wizard will guide you through the installation of Aurora.\n\n"
                                 "It is recommended that you close all other programs before starting Setup.\n\n"
                                 "Click Next to continue.\n\nMade for the test."));
-        QCOMPARE(w->WelcomePage()->Control(1013)->font().pixelSize(), 15);
-        QVERIFY(w->WelcomePage()->Control(1013)->font().bold());
-        QVERIFY(w->Control(CInstallWizardDlg::IDC_TITLE)->font().bold());
-        QCOMPARE(Text(w->Button(CInstallWizardDlg::IDC_BACK)), QStringLiteral("< &Back"));
-        QCOMPARE(Text(w->Button(CInstallWizardDlg::IDC_PREVIEW)), QStringLiteral("Pre&view"));
-        QCOMPARE(Text(w->Control(CInstallWizardDlg::IDC_FOOTER)), QStringLiteral("(c) 2026 Test Maker"));
-        QVERIFY(!w->Control(CInstallWizardDlg::IDC_FOOTER)->isEnabled());
+        QCOMPARE(w->WelcomePage()->Control(IDC_PAGE_TEXT)->font().pixelSize(), 15);
+        QVERIFY(w->WelcomePage()->Control(IDC_PAGE_TEXT)->font().bold());
+        QVERIFY(w->Control(IDC_TITLE)->font().bold());
+        QCOMPARE(Text(w->Button(IDC_BACK)), QStringLiteral("< &Back"));
+        QCOMPARE(Text(w->Button(IDC_PREVIEW)), QStringLiteral("Pre&view"));
+        QCOMPARE(Text(w->Control(IDC_FOOTER)), QStringLiteral("(c) 2026 Test Maker"));
+        QVERIFY(!w->Control(IDC_FOOTER)->isEnabled());
         QVERIFY(!w->windowIcon().isNull());
         // Welcome state: footer hidden, the page covers the header.
         CheckButtons(*w, {false, true, true, true, "&Next >", "&Cancel"});
-        QVERIFY(!w->Control(CInstallWizardDlg::IDC_FOOTER)->isVisible());
-        QVERIFY(!w->Control(CInstallWizardDlg::IDC_FOOTER_LINE)->isVisible());
+        QVERIFY(!w->Control(IDC_FOOTER)->isVisible());
+        QVERIFY(!w->Control(IDC_FOOTER_LINE)->isVisible());
         QVERIFY(w->WelcomePage()->isVisible());
         // The welcome picture is ours, 160 x 314, and not blank.
         const QPixmap picture = CWelcomePage::WelcomePicture();
@@ -187,7 +187,7 @@ private slots:
         fields.additionalInfo.clear();
         auto w = MakeWizard(fields);
         QCOMPARE(w->windowTitle(), QStringLiteral(" Setup"));
-        QVERIFY(Text(w->WelcomePage()->Control(1014)).endsWith(QStringLiteral("Click Next to continue.\n\n")));
+        QVERIFY(Text(w->WelcomePage()->Control(IDC_PAGE_NOTE)).endsWith(QStringLiteral("Click Next to continue.\n\n")));
         QCOMPARE(w->InstalledBaseName(), QStringLiteral("Glowpane"));
         QCOMPARE(QString::fromUtf8(w->Project().Record().name), QStringLiteral("Glowpane"));
     }
@@ -215,23 +215,23 @@ private slots:
             QCoreApplication::processEvents();
         }
         const int W = w->width(), H = w->height();
-        const QRect cancel = w->Button(CInstallWizardDlg::IDC_CANCEL)->geometry();
+        const QRect cancel = w->Button(IDC_CANCEL)->geometry();
         const int bw = du.X(50), bh = du.Y(14);
         QCOMPARE(cancel, QRect(W - bw - 10, H - bh - 10, bw, bh));
-        QCOMPARE(w->Button(CInstallWizardDlg::IDC_NEXT)->geometry(), QRect(W - 2 * bw - 30, H - bh - 10, bw, bh));
-        QCOMPARE(w->Button(CInstallWizardDlg::IDC_BACK)->geometry(), QRect(W - 3 * bw - 40, H - bh - 10, bw, bh));
-        QCOMPARE(w->Button(CInstallWizardDlg::IDC_PREVIEW)->geometry(), QRect(10, H - bh - 10, bw, bh));
-        QCOMPARE(w->Control(CInstallWizardDlg::IDC_FOOTER_LINE)->geometry(), QRect(10, H - bh - 30, W - 20, 2));
-        const QRect footer = w->Control(CInstallWizardDlg::IDC_FOOTER)->geometry();
+        QCOMPARE(w->Button(IDC_NEXT)->geometry(), QRect(W - 2 * bw - 30, H - bh - 10, bw, bh));
+        QCOMPARE(w->Button(IDC_BACK)->geometry(), QRect(W - 3 * bw - 40, H - bh - 10, bw, bh));
+        QCOMPARE(w->Button(IDC_PREVIEW)->geometry(), QRect(10, H - bh - 10, bw, bh));
+        QCOMPARE(w->Control(IDC_FOOTER_LINE)->geometry(), QRect(10, H - bh - 30, W - 20, 2));
+        const QRect footer = w->Control(IDC_FOOTER)->geometry();
         QCOMPARE(footer.top(), H - bh - 30 - footer.height() / 2);
         QCOMPARE(footer.width(), QFontMetrics(w->font()).horizontalAdvance(QStringLiteral("(c) 2026 Test Maker")) + 2);
-        const QRect sep = w->Control(CInstallWizardDlg::IDC_HEADER_LINE)->geometry();
+        const QRect sep = w->Control(IDC_HEADER_LINE)->geometry();
         QCOMPARE(sep.width(), W + 2);
-        QCOMPARE(w->Control(CInstallWizardDlg::IDC_HEADER)->geometry(), QRect(0, 0, W, sep.top()));
-        const QRect icon = w->Control(CInstallWizardDlg::IDC_ICON)->geometry();
-        const QRect title = w->Control(CInstallWizardDlg::IDC_TITLE)->geometry();
+        QCOMPARE(w->Control(IDC_HEADER)->geometry(), QRect(0, 0, W, sep.top()));
+        const QRect icon = w->Control(IDC_ICON)->geometry();
+        const QRect title = w->Control(IDC_TITLE)->geometry();
         QCOMPARE(title, QRect(10, 5, icon.left() - 15, title.height()));
-        QCOMPARE(w->Control(CInstallWizardDlg::IDC_SUBTITLE)->geometry(),
+        QCOMPARE(w->Control(IDC_SUBTITLE)->geometry(),
                  QRect(20, title.height() + 6, icon.left() - 25, sep.top() - title.height() - 11));
         // Pages.
         QCOMPARE(w->WelcomePage()->geometry(), QRect(0, 0, W, H - bh - 30));
@@ -242,36 +242,36 @@ private slots:
         // Inside the pages.
         const int pw = W, ph = footer.top() - sep.bottom() - 1;
         CDestinationPage* d = w->DestinationPage();
-        const int h1013 = d->Control(1013)->height(), h1015 = d->Control(1015)->height();
-        const QRect sys = d->Control(1017)->geometry();
-        const int y0 = h1013 + 20;
-        QCOMPARE(d->Control(1019)->geometry(), QRect(20, y0, pw - 40, h1015 + sys.height() + 53));
-        QCOMPARE(d->Control(1015)->geometry(), QRect(30, y0 + 25, pw - 60, h1015));
-        QCOMPARE(d->Control(1018)->geometry(), QRect(pw - sys.width() - 30, y0 + h1015 + 28, sys.width(), sys.height()));
-        QCOMPARE(sys.topLeft(), QPoint(pw - 2 * sys.width() - 35, y0 + h1015 + 28));
-        QCOMPARE(d->Control(1016)->geometry().left(), pw - 3 * sys.width() - 40);
-        const int y2 = y0 + h1015 + sys.height() + 63;
-        QCOMPARE(d->Control(1014)->geometry(), QRect(20, y2, pw - 40, ph - y2 - 10));
+        const int textHeight = d->Control(IDC_PAGE_TEXT)->height(), editHeight = d->Control(IDC_FOLDER_EDIT)->height();
+        const QRect sys = d->Control(IDC_SYSTEM_FOLDER)->geometry();
+        const int y0 = textHeight + 20;
+        QCOMPARE(d->Control(IDC_GROUP)->geometry(), QRect(20, y0, pw - 40, editHeight + sys.height() + 53));
+        QCOMPARE(d->Control(IDC_FOLDER_EDIT)->geometry(), QRect(30, y0 + 25, pw - 60, editHeight));
+        QCOMPARE(d->Control(IDC_BROWSE_FOLDER)->geometry(), QRect(pw - sys.width() - 30, y0 + editHeight + 28, sys.width(), sys.height()));
+        QCOMPARE(sys.topLeft(), QPoint(pw - 2 * sys.width() - 35, y0 + editHeight + 28));
+        QCOMPARE(d->Control(IDC_DEFAULT_FOLDER)->geometry().left(), pw - 3 * sys.width() - 40);
+        const int y2 = y0 + editHeight + sys.height() + 63;
+        QCOMPARE(d->Control(IDC_PAGE_NOTE)->geometry(), QRect(20, y2, pw - 40, ph - y2 - 10));
         CComponentsPage* c = w->ComponentsPage();
-        const int ch = c->Control(1021)->height();
-        const int cy0 = c->Control(1013)->height() + 20;
-        QCOMPARE(c->Control(1019)->geometry(), QRect(20, cy0, pw - 40, 2 * ch + 60));
-        QCOMPARE(c->Control(1020)->geometry(), QRect(30, cy0 + 25, pw - 60, ch));
-        QCOMPARE(c->Control(1021)->geometry(), QRect(30, cy0 + ch + 35, pw - 60, ch));
+        const int ch = c->Control(IDC_SCREENSAVER)->height();
+        const int cy0 = c->Control(IDC_PAGE_TEXT)->height() + 20;
+        QCOMPARE(c->Control(IDC_GROUP)->geometry(), QRect(20, cy0, pw - 40, 2 * ch + 60));
+        QCOMPARE(c->Control(IDC_WALLPAPER)->geometry(), QRect(30, cy0 + 25, pw - 60, ch));
+        QCOMPARE(c->Control(IDC_SCREENSAVER)->geometry(), QRect(30, cy0 + ch + 35, pw - 60, ch));
         CProgressPage* p = w->ProgressPage();
-        QCOMPARE(p->Control(1022)->geometry(),
-                 QRect(20, p->Control(1013)->height() + 20, pw - 40, p->Control(1022)->height()));
+        QCOMPARE(p->Control(IDC_PROGRESS)->geometry(),
+                 QRect(20, p->Control(IDC_PAGE_TEXT)->height() + 20, pw - 40, p->Control(IDC_PROGRESS)->height()));
         CWelcomePage* wp = w->WelcomePage();
-        const int wph = H - bh - 30, th = wp->Control(1013)->height();
-        QCOMPARE(wp->Control(1011)->geometry(), QRect(0, 0, 160, wph));
-        QCOMPARE(wp->Control(1013)->geometry(), QRect(170, 20, W - 180, th));
-        QCOMPARE(wp->Control(1014)->geometry(), QRect(170, th + 30, W - 180, wph - th - 40));
-        QCOMPARE(wp->Control(1012)->geometry(), QRect(0, wph - 2, W + 2, 2));
+        const int wph = H - bh - 30, th = wp->Control(IDC_PAGE_TEXT)->height();
+        QCOMPARE(wp->Control(IDC_WELCOME_PICTURE)->geometry(), QRect(0, 0, 160, wph));
+        QCOMPARE(wp->Control(IDC_PAGE_TEXT)->geometry(), QRect(170, 20, W - 180, th));
+        QCOMPARE(wp->Control(IDC_PAGE_NOTE)->geometry(), QRect(170, th + 30, W - 180, wph - th - 40));
+        QCOMPARE(wp->Control(IDC_WELCOME_LINE)->geometry(), QRect(0, wph - 2, W + 2, 2));
         CPreviewPage* pv = w->PreviewPage();
-        const QRect ret = FindControl(pv, 1023)->geometry();
+        const QRect ret = FindControl(pv, IDC_RETURN)->geometry();
         QCOMPARE(ret.bottomRight(), QPoint(W - 11, H - 11));
-        QCOMPARE(FindControl(pv, 1014)->geometry(), QRect(10, H - ret.height() - 10, W - ret.width() - 30, ret.height()));
-        QCOMPARE(FindControl(pv, 1024)->geometry(), QRect(30, 10, W - 60, H - ret.height() - 30));
+        QCOMPARE(FindControl(pv, IDC_PAGE_NOTE)->geometry(), QRect(10, H - ret.height() - 10, W - ret.width() - 30, ret.height()));
+        QCOMPARE(FindControl(pv, IDC_BROWSER)->geometry(), QRect(30, 10, W - 60, H - ret.height() - 30));
     }
 
     void pageFlowAndButtonStates()
@@ -279,51 +279,51 @@ private slots:
         InstallerFields fields;
         fields.installationFolder = QStringLiteral("/srv/aurora");
         auto w = MakeWizard(fields);
-        Click(*w, CInstallWizardDlg::IDC_NEXT);
+        Click(*w, IDC_NEXT);
         QCOMPARE(w->CurrentPage(), w->DestinationPage());
         CheckButtons(*w, {true, true, true, false, "&Next >", "&Cancel"});
-        QCOMPARE(Header(*w, CInstallWizardDlg::IDC_TITLE), QStringLiteral("Choose Install Location"));
-        QCOMPARE(Header(*w, CInstallWizardDlg::IDC_SUBTITLE), QStringLiteral("Choose the folder in which to install Aurora."));
-        QVERIFY(w->Control(CInstallWizardDlg::IDC_FOOTER)->isVisible());
+        QCOMPARE(Header(*w, IDC_TITLE), QStringLiteral("Choose Install Location"));
+        QCOMPARE(Header(*w, IDC_SUBTITLE), QStringLiteral("Choose the folder in which to install Aurora."));
+        QVERIFY(w->Control(IDC_FOOTER)->isVisible());
         QVERIFY(!w->WelcomePage()->isVisible());
-        QCOMPARE(Text(w->DestinationPage()->Control(1013)),
+        QCOMPARE(Text(w->DestinationPage()->Control(IDC_PAGE_TEXT)),
                  QStringLiteral("Setup will install Aurora in the following folder. To install in a different "
                                 "folder, click Browse and select another folder."));
-        QCOMPARE(Text(w->DestinationPage()->Control(1014)),
+        QCOMPARE(Text(w->DestinationPage()->Control(IDC_PAGE_NOTE)),
                  QStringLiteral("Note: Screensaver will always be installed in Windows system folder."));
         QCOMPARE(w->DestinationPage()->Edit()->text(), QStringLiteral("/srv/aurora"));
 
         w->DestinationPage()->Edit()->setText(QStringLiteral("/opt/typed"));
-        Click(*w, CInstallWizardDlg::IDC_NEXT);
+        Click(*w, IDC_NEXT);
         QCOMPARE(w->CurrentPage(), w->ComponentsPage());
         QCOMPARE(w->m_strFolder, QStringLiteral("/opt/typed"));
         CheckButtons(*w, {true, true, true, false, "&Install", "&Cancel"});
-        QCOMPARE(Header(*w, CInstallWizardDlg::IDC_TITLE), QStringLiteral("Choose Components"));
-        QCOMPARE(Header(*w, CInstallWizardDlg::IDC_SUBTITLE), QStringLiteral("Choose what components you want to install."));
+        QCOMPARE(Header(*w, IDC_TITLE), QStringLiteral("Choose Components"));
+        QCOMPARE(Header(*w, IDC_SUBTITLE), QStringLiteral("Choose what components you want to install."));
 
         // Back keeps what was typed and ticked.
         w->ComponentsPage()->WallpaperBox()->setChecked(false);
-        Click(*w, CInstallWizardDlg::IDC_BACK);
+        Click(*w, IDC_BACK);
         QCOMPARE(w->CurrentPage(), w->DestinationPage());
         QCOMPARE(w->DestinationPage()->Edit()->text(), QStringLiteral("/opt/typed"));
-        Click(*w, CInstallWizardDlg::IDC_NEXT);
+        Click(*w, IDC_NEXT);
         QVERIFY(!w->ComponentsPage()->WallpaperBox()->isChecked());
-        Click(*w, CInstallWizardDlg::IDC_BACK);
-        Click(*w, CInstallWizardDlg::IDC_BACK);
+        Click(*w, IDC_BACK);
+        Click(*w, IDC_BACK);
         QCOMPARE(w->CurrentPage(), w->WelcomePage());
         CheckButtons(*w, {false, true, true, true, "&Next >", "&Cancel"});
-        QVERIFY(!w->Control(CInstallWizardDlg::IDC_FOOTER)->isVisible());
+        QVERIFY(!w->Control(IDC_FOOTER)->isVisible());
 
         // An empty destination: Next does nothing.
-        Click(*w, CInstallWizardDlg::IDC_NEXT);
+        Click(*w, IDC_NEXT);
         w->DestinationPage()->Edit()->clear();
         w->OnNext();
         QCOMPARE(w->CurrentPage(), w->DestinationPage());
 
         // Cancel ends at once.
-        Click(*w, CInstallWizardDlg::IDC_CANCEL);
+        Click(*w, IDC_CANCEL);
         QVERIFY(!w->isVisible());
-        QCOMPARE(w->result(), int(CInstallWizardDlg::IDC_CANCEL));
+        QCOMPARE(w->result(), int(IDC_CANCEL));
     }
 
     void enterKeyPressesNext()
@@ -341,7 +341,7 @@ private slots:
         QCOMPARE(w->CurrentPage(), w->ComponentsPage());
         QCOMPARE(w->m_strFolder, QStringLiteral("/opt/by-keyboard"));
         // The folder box went away with its page; Enter still means Next, not Back.
-        QCOMPARE(QApplication::focusWidget(), w->Button(CInstallWizardDlg::IDC_NEXT));
+        QCOMPARE(QApplication::focusWidget(), w->Button(IDC_NEXT));
         w->ComponentsPage()->WallpaperBox()->setChecked(false);
         w->ComponentsPage()->ScreensaverBox()->setChecked(false);
         MessageBoxWatcher watcher;
@@ -361,7 +361,7 @@ private slots:
 
         // In the preview Escape does nothing, the title-bar close still ends the wizard.
         auto v = MakeWizard(InstallerFields{});
-        Click(*v, CInstallWizardDlg::IDC_PREVIEW);
+        Click(*v, IDC_PREVIEW);
         QTest::keyClick(v.get(), Qt::Key_Escape);
         QVERIFY(v->isVisible());
         v->close();
@@ -389,30 +389,30 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, next);
         auto w = MakeWizard(InstallerFields{});
-        Click(*w, CInstallWizardDlg::IDC_NEXT);
+        Click(*w, IDC_NEXT);
         w->DestinationPage()->Edit()->setText(QStringLiteral("/placeholder"));
         w->DestinationPage()->Edit()->selectAll();
         QTest::keyClick(w->DestinationPage()->Edit(), Qt::Key_Delete);
         QTest::keyClicks(w->DestinationPage()->Edit(), text);
-        QCOMPARE(w->Button(CInstallWizardDlg::IDC_NEXT)->isEnabled(), next);
+        QCOMPARE(w->Button(IDC_NEXT)->isEnabled(), next);
     }
 
     void homePrefixIsExpandedAndRuleReappliesOnlyOnChange()
     {
         auto w = MakeWizard(InstallerFields{});
-        Click(*w, CInstallWizardDlg::IDC_NEXT);
+        Click(*w, IDC_NEXT);
         w->DestinationPage()->Edit()->setText(QStringLiteral("~/Desks"));
-        Click(*w, CInstallWizardDlg::IDC_NEXT);
+        Click(*w, IDC_NEXT);
         QCOMPARE(w->m_strFolder, QDir::homePath() + QStringLiteral("/Desks"));
         // Re-entering the page with a text that breaks the rule: Next stays enabled until it changes.
-        Click(*w, CInstallWizardDlg::IDC_BACK);
+        Click(*w, IDC_BACK);
         w->DestinationPage()->Edit()->setText(QStringLiteral("rel"));
-        QVERIFY(!w->Button(CInstallWizardDlg::IDC_NEXT)->isEnabled());
-        Click(*w, CInstallWizardDlg::IDC_BACK);
-        Click(*w, CInstallWizardDlg::IDC_NEXT);
-        QVERIFY(w->Button(CInstallWizardDlg::IDC_NEXT)->isEnabled());
+        QVERIFY(!w->Button(IDC_NEXT)->isEnabled());
+        Click(*w, IDC_BACK);
+        Click(*w, IDC_NEXT);
+        QVERIFY(w->Button(IDC_NEXT)->isEnabled());
         QTest::keyClicks(w->DestinationPage()->Edit(), QStringLiteral("x"));
-        QVERIFY(!w->Button(CInstallWizardDlg::IDC_NEXT)->isEnabled());
+        QVERIFY(!w->Button(IDC_NEXT)->isEnabled());
     }
 
     void defaultAndSystemButtons_data()
@@ -435,21 +435,21 @@ private slots:
         auto w = MakeWizard(fields);
         const QString windows = QString::fromUtf8(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/glowpane");
         QCOMPARE(QString::fromStdString(GetEnvironment().GetWindowsFolder()), windows);
-        Click(*w, CInstallWizardDlg::IDC_NEXT);
+        Click(*w, IDC_NEXT);
         QLineEdit* edit = w->DestinationPage()->Edit();
         QCOMPARE(edit->text(), expectWindowsFolder ? windows : folder);
         edit->setText(QStringLiteral("/elsewhere"));
-        QTest::mouseClick(static_cast<QPushButton*>(w->DestinationPage()->Control(1017)), Qt::LeftButton);
+        QTest::mouseClick(static_cast<QPushButton*>(w->DestinationPage()->Control(IDC_SYSTEM_FOLDER)), Qt::LeftButton);
         QCOMPARE(edit->text(), windows);
-        QTest::mouseClick(static_cast<QPushButton*>(w->DestinationPage()->Control(1016)), Qt::LeftButton);
+        QTest::mouseClick(static_cast<QPushButton*>(w->DestinationPage()->Control(IDC_DEFAULT_FOLDER)), Qt::LeftButton);
         QCOMPARE(edit->text(), expectWindowsFolder ? windows : folder);
-        QVERIFY(w->Button(CInstallWizardDlg::IDC_NEXT)->isEnabled());
+        QVERIFY(w->Button(IDC_NEXT)->isEnabled());
     }
 
     void browseReplacesTheTextOnlyWhenConfirmed()
     {
         auto w = MakeWizard(InstallerFields{});
-        Click(*w, CInstallWizardDlg::IDC_NEXT);
+        Click(*w, IDC_NEXT);
         const QString chosen = QDir::homePath() + QStringLiteral("/Chosen");
         QDir().mkpath(chosen);
         QLineEdit* edit = w->DestinationPage()->Edit();
@@ -465,7 +465,7 @@ private slots:
                     dialog->reject();
                 }
             });
-            QTest::mouseClick(static_cast<QPushButton*>(w->DestinationPage()->Control(1018)), Qt::LeftButton);
+            QTest::mouseClick(static_cast<QPushButton*>(w->DestinationPage()->Control(IDC_BROWSE_FOLDER)), Qt::LeftButton);
             QCOMPARE(edit->text(), confirm ? chosen : QStringLiteral("/before"));
         }
     }
@@ -491,8 +491,8 @@ private slots:
         fields.wallpaperState = wallpaperState;
         fields.screensaverState = screensaverState;
         auto w = MakeWizard(fields);
-        Click(*w, CInstallWizardDlg::IDC_NEXT);
-        Click(*w, CInstallWizardDlg::IDC_NEXT);
+        Click(*w, IDC_NEXT);
+        Click(*w, IDC_NEXT);
         CComponentsPage* c = w->ComponentsPage();
         QTEST(c->WallpaperBox()->isVisible(), "wallpaperShown");
         QTEST(c->WallpaperBox()->isChecked(), "wallpaperChecked");
@@ -500,7 +500,7 @@ private slots:
         QTEST(c->ScreensaverBox()->isChecked(), "screensaverChecked");
         QCOMPARE(c->WallpaperBox()->text(), QStringLiteral("Wallpaper."));
         QCOMPARE(c->ScreensaverBox()->text(), QStringLiteral("Screensaver."));
-        QCOMPARE(Text(c->Control(1013)),
+        QCOMPARE(Text(c->Control(IDC_PAGE_TEXT)),
                  QStringLiteral("Setup will install the following selected components. Check or uncheck any "
                                 "item to install or skip it. Click Install to start the installation."));
     }
@@ -511,21 +511,21 @@ private slots:
         fields.wallpaperState = 2;
         fields.screensaverState = 2;
         auto w = MakeWizard(fields);
-        Click(*w, CInstallWizardDlg::IDC_NEXT);
-        Click(*w, CInstallWizardDlg::IDC_NEXT);
+        Click(*w, IDC_NEXT);
+        Click(*w, IDC_NEXT);
         QVERIFY(!w->ComponentsPage()->WallpaperBox()->isVisible());
         QVERIFY(!w->ComponentsPage()->ScreensaverBox()->isVisible());
         MessageBoxWatcher watcher;
         for (int i = 1; i <= 3; ++i) {
             watcher.Arm();
-            Click(*w, CInstallWizardDlg::IDC_NEXT);
+            Click(*w, IDC_NEXT);
             QCOMPARE(watcher.seen, i);
             QCOMPARE(watcher.text, QStringLiteral("You must select at least one component to be installed."));
             QCOMPARE(watcher.caption, QStringLiteral("Aurora"));
             QCOMPARE(watcher.icon, QMessageBox::Critical);
             QCOMPARE(w->CurrentPage(), w->ComponentsPage());
         }
-        Click(*w, CInstallWizardDlg::IDC_BACK);
+        Click(*w, IDC_BACK);
         QCOMPARE(w->CurrentPage(), w->DestinationPage());
     }
 
@@ -533,13 +533,13 @@ private slots:
     {
         auto w = MakeWizard(InstallerFields{});
         CWebBrowser2* browser = w->PreviewPage()->Browser();
-        Click(*w, CInstallWizardDlg::IDC_PREVIEW);
+        Click(*w, IDC_PREVIEW);
         const QString page = InstallerTempFolder() + QStringLiteral("/Glowpane.htm");
         QVERIFY(QFileInfo::exists(page));
         QVERIFY(QFileInfo::exists(InstallerTempFolder() + QStringLiteral("/Glowpane.swf")));
         QVERIFY(w->PreviewPage()->isVisible());
-        for (int id : {CInstallWizardDlg::IDC_NEXT, CInstallWizardDlg::IDC_CANCEL, CInstallWizardDlg::IDC_BACK,
-                       CInstallWizardDlg::IDC_PREVIEW})
+        for (int id : {IDC_NEXT, IDC_CANCEL, IDC_BACK,
+                       IDC_PREVIEW})
             QVERIFY(!w->Control(id)->isVisible());
         QCOMPARE(w->m_bPreviewLoaded, 1);
         QCOMPARE(browser->PagePath(), page);
@@ -566,12 +566,12 @@ private slots:
             QVERIFY(shown.path().endsWith(InstallerTempFolder() + QStringLiteral("/Glowpane.htm")));
         }
 
-        QTest::mouseClick(static_cast<QPushButton*>(FindControl(w->PreviewPage(), 1023)), Qt::LeftButton);
+        QTest::mouseClick(static_cast<QPushButton*>(FindControl(w->PreviewPage(), IDC_RETURN)), Qt::LeftButton);
         QVERIFY(!w->PreviewPage()->isVisible());
         QCOMPARE(w->CurrentPage(), w->WelcomePage());
         CheckButtons(*w, {false, true, true, true, "&Next >", "&Cancel"});
-        for (int id : {CInstallWizardDlg::IDC_NEXT, CInstallWizardDlg::IDC_CANCEL, CInstallWizardDlg::IDC_BACK,
-                       CInstallWizardDlg::IDC_PREVIEW})
+        for (int id : {IDC_NEXT, IDC_CANCEL, IDC_BACK,
+                       IDC_PREVIEW})
             QVERIFY(w->Control(id)->isVisible());
 
         // The second preview reloads the same page instead of navigating again.
@@ -579,7 +579,7 @@ private slots:
         if (view) {
             const int entries = view->history()->count();
             QSignalSpy loads(view, &QWebEngineView::loadStarted);
-            Click(*w, CInstallWizardDlg::IDC_PREVIEW);
+            Click(*w, IDC_PREVIEW);
             QVERIFY(QFileInfo::exists(page));
             QSignalSpy finished(view, &QWebEngineView::loadFinished);
             QTRY_VERIFY_WITH_TIMEOUT(loads.count() >= 1, 20000);
@@ -587,7 +587,7 @@ private slots:
             QCOMPARE(view->history()->count(), entries);  // a reload adds no entry, a navigation would
             QCOMPARE(view->url(), shown);
         } else {
-            Click(*w, CInstallWizardDlg::IDC_PREVIEW);
+            Click(*w, IDC_PREVIEW);
             QVERIFY(QFileInfo::exists(page));
         }
         QCOMPARE(browser->PagePath(), page);
@@ -629,8 +629,8 @@ private slots:
             auto* about = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget());
             QVERIFY(about);
             QCOMPARE(about->windowTitle(), QStringLiteral("About"));
-            link = qobject_cast<QLabel*>(FindControl(about, 1025))->text();
-            QWidget* icon = FindControl(about, 1005);
+            link = qobject_cast<QLabel*>(FindControl(about, IDC_ABOUT_LINK))->text();
+            QWidget* icon = FindControl(about, IDC_ICON);
             // A plain click does nothing; Ctrl+Alt shows the credits.
             QTest::mouseClick(icon, Qt::LeftButton, Qt::ControlModifier);
             QCOMPARE(plain.seen, 0);
@@ -638,7 +638,7 @@ private slots:
             QTest::mouseClick(icon, Qt::LeftButton, Qt::ControlModifier | Qt::AltModifier);
             QTest::mouseClick(static_cast<QPushButton*>(FindControl(about, 1)), Qt::LeftButton);
         });
-        w->OnSysCommand(CInstallWizardDlg::IDM_ABOUTBOX | 0x3);
+        w->OnSysCommand(IDM_ABOUTBOX | 0x3);
         QCOMPARE(link, CAboutDlg::WebAddress());
         QCOMPARE(credits.seen, 1);
         QVERIFY(credits.text.startsWith(QStringLiteral("Glowpane.\n")));
@@ -692,15 +692,15 @@ private slots:
         // Finished state.
         QCOMPARE(w->CurrentPage(), nullptr);
         CheckButtons(*w, {false, false, true, false, "&Next >", "&Finish"});
-        QCOMPARE(Header(*w, CInstallWizardDlg::IDC_TITLE), QStringLiteral("Installed Completely."));
-        QCOMPARE(Header(*w, CInstallWizardDlg::IDC_SUBTITLE), QStringLiteral("Setup has completely installed Aurora."));
+        QCOMPARE(Header(*w, IDC_TITLE), QStringLiteral("Installed Completely."));
+        QCOMPARE(Header(*w, IDC_SUBTITLE), QStringLiteral("Setup has completely installed Aurora."));
         QCOMPARE(w->ProgressPage()->Text()->text(),
                  QStringLiteral("Setup has completely installed Aurora on your computer, please click Finish to exit Setup."));
         QVERIFY(!w->ProgressPage()->ProgressBar()->isVisible());
         QVERIFY(w->ProgressPage()->isVisible());
-        Click(*w, CInstallWizardDlg::IDC_BACK);
+        Click(*w, IDC_BACK);
         QCOMPARE(w->CurrentPage(), nullptr);
-        Click(*w, CInstallWizardDlg::IDC_CANCEL);
+        Click(*w, IDC_CANCEL);
         QVERIFY(!w->isVisible());
     }
 
@@ -715,7 +715,7 @@ private slots:
         QVERIFY(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
         const QString system = QString::fromUtf8(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/glowpane/system");
         QVERIFY(QFileInfo::exists(system + QStringLiteral("/Nebula.scr")));
-        QCOMPARE(Header(*w, CInstallWizardDlg::IDC_TITLE), QStringLiteral("Installed Completely."));
+        QCOMPARE(Header(*w, IDC_TITLE), QStringLiteral("Installed Completely."));
     }
 
     void folderThatCannotBeCreatedInstallsNothing()
@@ -738,7 +738,7 @@ private slots:
         QCOMPARE(w->CurrentPage(), nullptr);
         CheckButtons(*w, {false, false, true, false, "&Next >", "&Finish"});
         // The person is told that nothing was installed.
-        QCOMPARE(Header(*w, CInstallWizardDlg::IDC_TITLE), QStringLiteral("Nothing Installed."));
+        QCOMPARE(Header(*w, IDC_TITLE), QStringLiteral("Nothing Installed."));
         QVERIFY(w->ProgressPage()->Text()->text().contains(QStringLiteral("nothing has been installed")));
         QVERIFY(w->ProgressPage()->Text()->text().contains(folder));
     }
