@@ -790,8 +790,8 @@ private slots:
         QVERIFY(w->InstallFailed());
         QVERIFY(w->InstallResult().wallpaper.done);
         QVERIFY(w->InstallResult().screensaver.Failed());
-        QCOMPARE(Header(*w, CInstallWizardDlg::IDC_TITLE), QStringLiteral("Not Installed Completely."));
-        QCOMPARE(Header(*w, CInstallWizardDlg::IDC_SUBTITLE), QStringLiteral("Setup could not install all of Glacier."));
+        QCOMPARE(Header(*w, IDC_TITLE), QStringLiteral("Not Installed Completely."));
+        QCOMPARE(Header(*w, IDC_SUBTITLE), QStringLiteral("Setup could not install all of Glacier."));
         const QString text = w->ProgressPage()->Text()->text();
         QVERIFY2(text.contains(QStringLiteral("The screensaver was not installed: ")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("XScreenSaver")), qPrintable(text));
