@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+class CProject;
+
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
@@ -14,3 +16,7 @@ int Fail(const std::string& reason);
 int UsageError(const std::string& reason, const std::string& usage);
 // True when args hold -h or --help; the caller then prints its help and returns 0.
 bool WantsHelp(const std::vector<std::string>& args);
+// True when the argument looks like an option ("-x", "--name"); "-" alone is a plain argument.
+bool IsOption(const std::string& arg);
+// Loads the project file at path: kExitOk, or kExitFailed after saying why it could not be loaded.
+int LoadOrFail(CProject& project, const std::string& path);

@@ -54,8 +54,6 @@ const char kBuildInstallerHelp[] =
     "copy of the installer template GlowInst.dat beside this tool carrying the project and\n"
     "the screensaver template GlowSaver.dat.\n";
 
-bool IsOption(const std::string& a) { return a.size() > 1 && a[0] == '-'; }
-
 // Splits args into plain arguments and the value of --template; false on anything else.
 bool ParseArguments(const Args& args, bool takesTemplate, Args& plain, std::string& templatePath, std::string& why)
 {
@@ -87,16 +85,6 @@ bool ParseArguments(const Args& args, bool takesTemplate, Args& plain, std::stri
         return false;
     }
     return true;
-}
-
-int Load(CProject& project, const std::string& path)
-{
-    if (project.Load(path))
-        return kExitOk;
-    std::error_code ec;
-    if (!fs::exists(path, ec))
-        return Fail("cannot load '" + path + "': no such file");
-    return Fail("cannot load '" + path + "': not a Glowpane project file, damaged, or unreadable");
 }
 
 bool IsFolder(const std::string& path)
@@ -170,7 +158,7 @@ int RunExport(const Args& args)
         return Fail("'" + name + "' is not a file name: no '/', not empty, not '.' or '..'");
 
     CProject project;
-    if (const int rc = Load(project, plain[0]))
+    if (const int rc = LoadOrFail(project, plain[0]))
         return rc;
     if (!IsFolder(folder))
         return Fail("cannot export into '" + folder + "': no such folder");
@@ -206,7 +194,7 @@ int RunSetWallpaper(const Args& args)
     }
 
     CProject project;
-    if (const int rc = Load(project, plain[0]))
+    if (const int rc = LoadOrFail(project, plain[0]))
         return rc;
     if (project.SetAsWallpaper(path))
         return kExitOk;
@@ -230,7 +218,7 @@ int RunBuildScreenSaver(const Args& args)
                                            : "too many arguments",
                           kBuildScreenSaverUsage);
     CProject project;
-    if (const int rc = Load(project, plain[0]))
+    if (const int rc = LoadOrFail(project, plain[0]))
         return rc;
     if (project.BuildScreenSaver(plain[1], templatePath))
         return kExitOk;
@@ -253,7 +241,7 @@ int RunInstallScreenSaver(const Args& args)
     // XScreenSaver runs the program by its absolute path.
     const std::string target = plain.size() == 2 ? Absolute(plain[1]) : std::string();
     CProject project;
-    if (const int rc = Load(project, plain[0]))
+    if (const int rc = LoadOrFail(project, plain[0]))
         return rc;
     if (project.InstallScreenSaver(target, templatePath))
         return kExitOk;
@@ -276,7 +264,7 @@ int RunBuildInstaller(const Args& args)
                                            : "too many arguments",
                           kBuildInstallerUsage);
     CProject project;
-    if (const int rc = Load(project, plain[0]))
+    if (const int rc = LoadOrFail(project, plain[0]))
         return rc;
     const std::string installerName = FieldText(project.Record().installerName);
     if (!installerName.empty() && !IsSafeFileName(installerName))

@@ -2,9 +2,11 @@
 #include "CGlowInstApp.h"
 
 #include "CDesktopEnvironment.h"
+#include "CEnvironmentScope.h"
 #include "CInstallWizardDlg.h"
 #include "CSelfExe.h"
 #include "Environment.h"
+#include "ProgramFile.h"
 #include "WebEngineSetup.h"
 
 #include <QApplication>
@@ -20,17 +22,10 @@ const char kSaverTemplate[] = "GlowSaver.dat";
 
 CGlowInstApp::CGlowInstApp(int& argc, char** argv) : m_argc(argc), m_argv(argv) {}
 
-std::string CGlowInstApp::ModuleFileName()
-{
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string() : self.string();
-}
-
 int CGlowInstApp::InitInstance()
 {
     CDesktopEnvironment environment;
-    SetEnvironment(&environment);
+    const CEnvironmentScope environmentScope(environment);
     InstallArchiveLibraries();
 
     std::string folder = GetEnvironment().GetTempFolder();
@@ -42,13 +37,12 @@ int CGlowInstApp::InitInstance()
 
     {
         CSelfExe package;
-        if (!folder.empty() && package.Open(ModuleFileName(), false) && package.GetEntrySize(0) != 0) {
+        if (!folder.empty() && package.Open(ProgramFile(), false) && package.GetEntrySize(0) != 0) {
             const std::string projectFile = folder + "/" + kProjectFile;
             if (package.ExtractEntry(0, projectFile) != 0)
                 RunWizard(projectFile, package, folder);
         }
     }
-    SetEnvironment(nullptr);
     return 0;
 }
 

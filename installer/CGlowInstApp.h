@@ -13,9 +13,6 @@ public:
     // the program ends when this returns.
     int InitInstance();
 
-    // The running program's own file.
-    static std::string ModuleFileName();
-
 private:
     void RunWizard(const std::string& projectFile, class CSelfExe& package, const std::string& folder);
 

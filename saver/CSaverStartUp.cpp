@@ -5,7 +5,6 @@
 #include "Environment.h"
 #include "ProjectRecord.h"
 
-#include <climits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,15 +23,6 @@ std::string JoinPath(const std::string& folder, const std::string& name)
     return folder + '/' + name;
 }
 }  // namespace
-
-std::string CSaverStartUp::OwnPath()
-{
-    char buffer[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0)
-        return {};
-    return std::string(buffer, static_cast<std::size_t>(n));
-}
 
 void CSaverStartUp::Run(const std::string& ownPath)
 {
