@@ -19,7 +19,7 @@ int UsageError(const std::string& reason, const std::string& usage);
 int Fail(const std::string& what, const CGlowError& why);
 // Loads the project file at path; on failure prints why ("cannot load 'X': ...") and returns kExitFailed.
 int LoadProject(CProject& project, const std::string& path);
-// True when a is an option (starts with '-' and is more than "-").
+// True when the argument looks like an option ("-x", "--name"); "-" alone is a plain argument.
 bool IsOption(const std::string& a);
 // True when args hold -h or --help; the caller then prints its help and returns 0.
 bool WantsHelp(const std::vector<std::string>& args);

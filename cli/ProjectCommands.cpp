@@ -2,19 +2,18 @@
 #include "CliSupport.h"
 #include "Commands.h"
 
+#include "CDisplayProbe.h"
 #include "CProject.h"
 #include "CScreenMetrics.h"
 #include "Environment.h"
+#include "ProgramFile.h"
 #include "RecordText.h"
 
-#include <QDir>
 #include <QGuiApplication>
-#include <QLibraryInfo>
 
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -22,10 +21,6 @@
 #include <memory>
 #include <sstream>
 #include <system_error>
-#include <dlfcn.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 namespace {
 
@@ -83,9 +78,7 @@ const char kPageHelp[] =
 // The folder of the running program.
 std::string ApplicationFolder()
 {
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : exe.parent_path().string();
+    return ProgramFolder();
 }
 
 bool ParseInt(const std::string& text, long long min, long long max, long long& value)
@@ -374,23 +367,6 @@ const std::vector<std::pair<std::string, Setter>>& Setters()
 
 // ---- page -------------------------------------------------------------------------------
 
-// The screen given on the command line; everything else from the environment in force.
-class PageEnvironment : public CEnvironment {
-public:
-    PageEnvironment(CEnvironment& base, const DisplayMetrics& metrics) : m_base(base), m_metrics(metrics) {}
-    DisplayMetrics GetDisplayMetrics() const override { return m_metrics; }
-    std::string GetCabinetAddress() const override { return m_base.GetCabinetAddress(); }
-    std::string GetPluginAddress() const override { return m_base.GetPluginAddress(); }
-    std::string GetApplicationFolder() const override { return m_base.GetApplicationFolder(); }
-    std::string GetTempFolder() const override { return m_base.GetTempFolder(); }
-    std::string GetWindowsFolder() const override { return m_base.GetWindowsFolder(); }
-    std::string GetSystemFolder() const override { return m_base.GetSystemFolder(); }
-
-private:
-    CEnvironment& m_base;
-    DisplayMetrics m_metrics;
-};
-
 // Splits the positional arguments from "--name VALUE" / "--name=VALUE" options.
 bool TakeOption(const Args& args, std::size_t& i, const std::string& name, std::string& value)
 {
@@ -486,66 +462,12 @@ bool IsSet(const char* name)
     return value && *value;
 }
 
-// True when an X server answers on $DISPLAY. Asked through libxcb, as Qt's own X11 platform
-// asks, so that a display Qt could not open never makes it end the program.
-bool X11Reachable()
-{
-    if (!IsSet("DISPLAY"))
-        return false;
-    void* xcb = ::dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
-    if (!xcb)
-        return false;
-    using Connect = void* (*)(const char*, int*);
-    using HasError = int (*)(void*);
-    using Disconnect = void (*)(void*);
-    const auto connect = reinterpret_cast<Connect>(::dlsym(xcb, "xcb_connect"));
-    const auto hasError = reinterpret_cast<HasError>(::dlsym(xcb, "xcb_connection_has_error"));
-    const auto disconnect = reinterpret_cast<Disconnect>(::dlsym(xcb, "xcb_disconnect"));
-    bool reachable = false;
-    if (connect && hasError && disconnect) {
-        void* connection = connect(nullptr, nullptr);
-        reachable = connection && hasError(connection) == 0;
-        if (connection)
-            disconnect(connection);
-    }
-    ::dlclose(xcb);
-    return reachable;
-}
-
-// True when a Wayland compositor accepts a connection on $WAYLAND_DISPLAY and Qt has its
-// Wayland platform to talk to it.
-bool WaylandReachable()
-{
-    if (!IsSet("WAYLAND_DISPLAY"))
-        return false;
-    const QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platforms");
-    if (platforms.entryList({"libqwayland*"}, QDir::Files).isEmpty())
-        return false;
-    std::string socketPath = std::getenv("WAYLAND_DISPLAY");
-    if (socketPath[0] != '/') {
-        if (!IsSet("XDG_RUNTIME_DIR"))
-            return false;
-        socketPath = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/" + socketPath;
-    }
-    sockaddr_un address {};
-    if (socketPath.size() >= sizeof address.sun_path)
-        return false;
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    const bool reachable = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return reachable;
-}
-
 // A QGuiApplication on the reachable display, or nothing when there is none. Unless the user
 // chose a Qt platform, the one that was found reachable is asked for.
 std::unique_ptr<QGuiApplication> OpenDisplay()
 {
-    const bool x11 = X11Reachable();
-    if (!x11 && !WaylandReachable())
+    const bool x11 = CDisplayProbe::X11Reachable();
+    if (!x11 && !CDisplayProbe::WaylandReachable())
         return nullptr;
     if (!IsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", x11 ? "xcb" : "wayland");
@@ -607,11 +529,8 @@ int RunPage(const Args& args)
     std::unique_ptr<QGuiApplication> display;
     if (dpi.empty() && screenHeight.empty() && workAreaHeight.empty() && (display = OpenDisplay()))
         metrics = CScreenMetrics::Primary();
-    CEnvironment& previous = GetEnvironment();
-    PageEnvironment env(previous, metrics);
-    SetEnvironment(&env);
-    const int built = project.BuildPage();
-    SetEnvironment(&previous);
+    const PageSettings settings{metrics, GetEnvironment().GetCabinetAddress(), GetEnvironment().GetPluginAddress()};
+    const int built = project.BuildPage(settings);
     if (!built)
         return Fail("cannot build the page: out of memory");
     const std::string page = project.GetPage();

@@ -3,6 +3,7 @@
 #include "Commands.h"
 
 #include "CDesktopEnvironment.h"
+#include "CEnvironmentScope.h"
 
 #include <iostream>
 
@@ -53,10 +54,8 @@ int main(int argc, char** argv)
         if (name == c.name) {
             // Folders, settings and activation are the user's real ones (HOME and XDG_* decide).
             CDesktopEnvironment desktop;
-            SetEnvironment(&desktop);
-            const int rc = c.run(args);
-            SetEnvironment(nullptr);
-            return rc;
+            const CEnvironmentScope environmentScope(desktop);
+            return c.run(args);
         }
     }
     std::cerr << "glowpane: unknown command '" << name << "'\n";

@@ -6,12 +6,14 @@
 #include "CFileTypeRegistration.h"
 #include "CGlowpaneDoc.h"
 #include "CMainFrame.h"
+#include "CPlatformFolders.h"
 #include "CRecentFileList.h"
 #include "CSettingsStore.h"
 #include "CWindowPlacement.h"
 #include "EditorCommands.h"
 #include "IDialogProvider.h"
 #include "PreviewFolder.h"
+#include "ProgramFile.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -26,13 +28,6 @@ namespace {
 CGlowpaneApp* g_app = nullptr;
 CDialogProvider g_realDialogs;
 IDialogProvider* g_dialogs = &g_realDialogs;
-
-QString ApplicationFolder()
-{
-    QString folder = QCoreApplication::applicationDirPath();
-    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
-    return folder;
-}
 }  // namespace
 
 CGlowpaneApp::CGlowpaneApp(const QString& appFolder)
@@ -60,7 +55,7 @@ QString CGlowpaneApp::WebAddress()
                                                         QStringLiteral("WebAddress"));
     if (!address.isEmpty()) return address;
     // The kit has no public site: the default address is the help beside the program.
-    const QString folder = g_app ? g_app->m_strAppFolder : ApplicationFolder();
+    const QString folder = g_app ? g_app->m_strAppFolder : CPlatformFolders::ApplicationFolder();
     return QUrl::fromLocalFile(folder + QStringLiteral("/GlowHelp.html")).toString();
 }
 
@@ -74,7 +69,7 @@ QString CGlowpaneApp::PreviewFolder() { return EditorPreviewFolder(); }
 
 bool CGlowpaneApp::InitInstance(const QStringList& arguments)
 {
-    if (m_strAppFolder.isEmpty()) m_strAppFolder = ApplicationFolder();
+    if (m_strAppFolder.isEmpty()) m_strAppFolder = CPlatformFolders::ApplicationFolder();
     PreviewFolder();  // made now, so the first preview finds it
     m_pRecent->ReadList();
 
@@ -83,7 +78,7 @@ bool CGlowpaneApp::InitInstance(const QStringList& arguments)
 
     QFile icon(QStringLiteral(":/editor/GlowEd.svg"));
     icon.open(QIODevice::ReadOnly);
-    CFileTypeRegistration::Register(QCoreApplication::applicationFilePath(), icon.readAll());
+    CFileTypeRegistration::Register(QFile::decodeName(QByteArray::fromStdString(ProgramFile())), icon.readAll());
 
     // The command line: no argument makes a new project, a file argument opens it.
     const QStringList files = arguments.mid(1);

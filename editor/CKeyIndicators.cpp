@@ -1,45 +1,14 @@
-// CKeyIndicators: lock states from the X keyboard extension; panes stay blank without X11.
+// CKeyIndicators: the lock states shown in the status bar; panes stay blank without X11.
 #include "CKeyIndicators.h"
+
+#include "CKeyboardLocks.h"
 
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QStatusBar>
 
-#include <X11/XKBlib.h>
-#undef Bool
-#undef None
-#undef KeyPress
-#undef KeyRelease
-
 namespace {
-struct LockStates {
-    bool caps = false;
-    bool num = false;
-    bool scroll = false;
-};
-
-bool NamedIndicator(Display* display, const char* name)
-{
-    const Atom atom = XInternAtom(display, name, True);
-    if (atom == 0) return false;
-    int on = 0;
-    if (!XkbGetNamedIndicator(display, atom, nullptr, &on, nullptr, nullptr)) return false;
-    return on != 0;
-}
-
-LockStates ReadLockStates()
-{
-    LockStates states;
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    Display* display = x11 ? x11->display() : nullptr;
-    if (!display) return states;
-    states.caps = NamedIndicator(display, "Caps Lock");
-    states.num = NamedIndicator(display, "Num Lock");
-    states.scroll = NamedIndicator(display, "Scroll Lock");
-    return states;
-}
-
 QLabel* MakePane(QStatusBar* bar, const QString& text)
 {
     auto* pane = new QLabel(bar);
@@ -68,10 +37,10 @@ CKeyIndicators::CKeyIndicators(QStatusBar* bar) : QObject(bar)
 
 void CKeyIndicators::Update()
 {
-    const LockStates states = ReadLockStates();
-    Show(m_pCaps, states.caps);
-    Show(m_pNum, states.num);
-    Show(m_pScroll, states.scroll);
+    const CKeyboardLocks states = CKeyboardLocks::Read();
+    Show(m_pCaps, states.m_bCaps);
+    Show(m_pNum, states.m_bNum);
+    Show(m_pScroll, states.m_bScroll);
 }
 
 bool CKeyIndicators::eventFilter(QObject* watched, QEvent* event)

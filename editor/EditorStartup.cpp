@@ -1,15 +1,11 @@
 // EditorStartup: browser engine settings and the platform environment of the editor process.
 #include "EditorStartup.h"
 
-#include "Environment.h"
 #include "WebEngineSetup.h"
 
 void PrepareEditorProcess(int& argc, char** argv) { WebEngineSetup::PrepareApplication(argc, argv); }
 
-EditorEnvironment::EditorEnvironment(std::unique_ptr<CEnvironment> env) : m_pEnvironment(std::move(env))
+EditorEnvironment::EditorEnvironment(std::unique_ptr<CEnvironment> env)
+    : CEnvironmentScope(env ? std::move(env) : std::make_unique<EditorPlatformEnvironment>())
 {
-    if (!m_pEnvironment) m_pEnvironment = std::make_unique<EditorPlatformEnvironment>();
-    SetEnvironment(m_pEnvironment.get());
 }
-
-EditorEnvironment::~EditorEnvironment() { SetEnvironment(nullptr); }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "CDesktopEnvironment.h"
+#include "CEnvironmentScope.h"
 
 #include <memory>
 
@@ -12,12 +13,8 @@ using EditorPlatformEnvironment = CDesktopEnvironment;
 void PrepareEditorProcess(int& argc, char** argv);
 
 // Installs the platform's environment for the engine while it lives.
-class EditorEnvironment {
+class EditorEnvironment : public CEnvironmentScope {
 public:
     // env: the environment to install (null: the platform's own).
     explicit EditorEnvironment(std::unique_ptr<CEnvironment> env = nullptr);
-    ~EditorEnvironment();
-
-private:
-    std::unique_ptr<CEnvironment> m_pEnvironment;
 };

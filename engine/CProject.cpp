@@ -4,6 +4,7 @@
 #include "CFileReplacement.h"
 #include "ProjectRecordCodec.h"
 #include "RecordText.h"
+#include "RegularFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -58,13 +59,16 @@ std::string FileTitleOf(const std::string& path)
 // Opens a regular file for reading and reports its length; nullptr otherwise.
 std::FILE* OpenRegularFile(const std::string& path, std::uint64_t& length)
 {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
+    const int fd = RegularFile::Open(path, O_RDONLY);
+    std::FILE* f = fd >= 0 ? fdopen(fd, "rb") : nullptr;
+    if (!f) {
+        if (fd >= 0)
+            close(fd);
         return nullptr;
+    }
     struct stat st {};
-    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {
+    if (fstat(fileno(f), &st) != 0 || st.st_size < 0) {
         std::fclose(f);
-        errno = 0;  // opened, but not a regular file
         return nullptr;
     }
     length = static_cast<std::uint64_t>(st.st_size);

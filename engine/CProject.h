@@ -5,6 +5,7 @@
 // Paths are POSIX paths in the local 8-bit encoding (UTF-8).
 #pragma once
 
+#include "Environment.h"
 #include "GlowError.h"
 #include "ProjectRecord.h"
 
@@ -27,8 +28,10 @@ public:
     int LoadBackgroundPicture(const std::string& path);
     int LoadPreviewPicture(const std::string& path);
 
-    // Page generator: builds the page from the record (screen metrics from the environment).
+    // Page generator: builds the page from the record, with the screen metrics and player
+    // addresses of the environment in force or those given.
     int BuildPage();
+    int BuildPage(const PageSettings& settings);
 
     // Export and activation.
     int Export(const std::string& folder, const std::string& name);
@@ -62,6 +65,9 @@ public:
     std::string GetPage() const;
 
 private:
+    // The page from settings, or with what the environment gives, asked for only where needed.
+    int BuildPageFrom(const PageSettings* settings);
+
     std::string m_strPath;
     ProjectRecord m_record;
     std::vector<std::uint8_t> m_movie;

@@ -13,6 +13,7 @@
 
 #include "Environment.h"
 #include "RecordText.h"
+#include "TextFormat.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -80,34 +81,6 @@ constexpr Geometry kAnchors[] = {
 };
 constexpr Geometry kFullLayer = {"0", "0", "100%%", "100%%"};
 
-// printf-style formatting restricted to %s, %d (both take the next argument as text) and
-// %%. Any other percent sequence is copied as it stands; a missing argument is empty.
-std::string Format(std::string_view format, std::initializer_list<std::string_view> args)
-{
-    std::string out;
-    out.reserve(format.size() + 256);
-    auto next = args.begin();
-    for (std::size_t i = 0; i < format.size(); ++i) {
-        const char c = format[i];
-        if (c != '%' || i + 1 == format.size()) {
-            out += c;
-            continue;
-        }
-        const char k = format[i + 1];
-        if (k == '%') {
-            out += '%';
-            ++i;
-        } else if (k == 's' || k == 'd') {
-            if (next != args.end())
-                out += *next++;
-            ++i;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 // Doubles every percent sign, so the text survives one formatting pass unchanged.
 std::string EscapePercent(std::string_view text)
 {
@@ -154,8 +127,8 @@ int MulDiv(int number, int numerator, int denominator)
 std::string Layer(const Geometry& g, const char* zIndex, std::string_view inner,
                   std::initializer_list<std::string_view> innerArgs)
 {
-    const std::string passOne = Format(kLayer, {g.left, g.top, g.width, g.height, zIndex, inner});
-    return Format(passOne, innerArgs);
+    const std::string passOne = FormatText(kLayer, {g.left, g.top, g.width, g.height, zIndex, inner});
+    return FormatText(passOne, innerArgs);
 }
 
 // The caption's font attributes: face, size in points, colour.
@@ -171,9 +144,8 @@ std::string FontAttributes(const ProjectRecord& r, int logPixelsY)
     return out;
 }
 
-std::string CaptionLayer(const ProjectRecord& r, const std::string& caption)
+std::string CaptionLayer(const ProjectRecord& r, const std::string& caption, const DisplayMetrics& metrics)
 {
-    const DisplayMetrics metrics = GetEnvironment().GetDisplayMetrics();
     const bool top = r.textPosition == kTextTop;
     const Geometry geometry = top ? Geometry{"0", "0", "100%%", "2px"} : kFullLayer;
     const long long spacer =
@@ -194,9 +166,15 @@ std::string CaptionLayer(const ProjectRecord& r, const std::string& caption)
 
 }  // namespace
 
+int CProject::BuildPage() { return BuildPageFrom(nullptr); }
+
+int CProject::BuildPage(const PageSettings& settings) { return BuildPageFrom(&settings); }
+
 // What a record outside the editor's codes gives: a position other than 0 to 10 has no
-// movie layer; a text position other than 0 or 1 has no caption layer.
-int CProject::BuildPage()
+// movie layer; a text position other than 0 or 1 has no caption layer. Without settings, the
+// environment's screen is read only for a caption and its addresses only for a movie (reading
+// the screen may mean asking the display).
+int CProject::BuildPageFrom(const PageSettings* settings)
 {
     m_page = {};
     m_record.pageLength = 0;
@@ -212,14 +190,14 @@ int CProject::BuildPage()
     const std::string background = ColourText(r.backgroundColour);
 
     std::string page(kHead);
-    page += Format(kBody, {background});
+    page += FormatText(kBody, {background});
     if (r.backgroundSize > 0)
         page += Layer(kFullLayer, "1", kPicture, {name, FieldText(r.backgroundExtension)});
     if (r.previewSize > 0)
         page += Layer(kFullLayer, "2", kPicture, {name + "-Preview", FieldText(r.previewExtension)});
     if (r.movieSize > 0 && r.position >= kPositionFullScreen && r.position <= kPositionCustom) {
-        const std::string movie = std::string(kMovieStart) + EscapePercent(GetEnvironment().GetCabinetAddress()) +
-                                  std::string(kMovieMiddle) + EscapePercent(GetEnvironment().GetPluginAddress()) +
+        const std::string movie = std::string(kMovieStart) + EscapePercent(settings ? settings->cabinetAddress : GetEnvironment().GetCabinetAddress()) +
+                                  std::string(kMovieMiddle) + EscapePercent(settings ? settings->pluginAddress : GetEnvironment().GetPluginAddress()) +
                                   std::string(kMovieEnd);
         std::string left, top, width, height;
         Geometry geometry;
@@ -236,7 +214,7 @@ int CProject::BuildPage()
     }
     const std::string caption = FieldText(r.caption);
     if (!caption.empty() && (r.textPosition == kTextTop || r.textPosition == kTextBottom))
-        page += CaptionLayer(r, caption);
+        page += CaptionLayer(r, caption, settings ? settings->metrics : GetEnvironment().GetDisplayMetrics());
     page += kEnd;
 
     // The buffer holds at most 65534 bytes and the terminator. Only absurdly long player

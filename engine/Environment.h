@@ -1,8 +1,9 @@
 // Environment: what the engine asks of the machine it runs on (folders, screen, activation).
 //
 // The engine itself knows no desktop. Each program installs the platform layer's
-// environment at start-up; tests install their own, so folders, screen metrics and
-// activations can be fixed and observed without a display.
+// environment at start-up through a CEnvironmentScope; tests install their own, so folders,
+// screen metrics and activations can be fixed and observed without a display. A page can
+// also be built from PageSettings handed in as a value.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,13 @@ struct DisplayMetrics {
     int screenHeight = 1080;    // primary screen height in pixels
     int workAreaTop = 0;        // the screen minus the task bar
     int workAreaBottom = 1080;
+};
+
+// What a page depends on besides the project: the screen and the two player addresses.
+struct PageSettings {
+    DisplayMetrics metrics;
+    std::string cabinetAddress;
+    std::string pluginAddress;
 };
 
 class CEnvironment {

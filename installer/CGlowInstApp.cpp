@@ -2,10 +2,12 @@
 #include "CGlowInstApp.h"
 
 #include "CDesktopEnvironment.h"
+#include "CEnvironmentScope.h"
 #include "CInstallWizardDlg.h"
 #include "CSelfExe.h"
 #include "Environment.h"
 #include "ProgramBuilder.h"
+#include "ProgramFile.h"
 #include "ScratchFolder.h"
 #include "WebEngineSetup.h"
 
@@ -22,30 +24,22 @@ constexpr int kExitInstallFailed = 1;
 
 CGlowInstApp::CGlowInstApp(int& argc, char** argv) : m_argc(argc), m_argv(argv) {}
 
-std::string CGlowInstApp::ModuleFileName()
-{
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string() : self.string();
-}
-
 int CGlowInstApp::InitInstance()
 {
     CDesktopEnvironment environment;
-    SetEnvironment(&environment);
+    const CEnvironmentScope environmentScope(environment);
     InstallArchiveLibraries();
 
     const std::string folder = ScratchFolder::Path();
     int status = 0;
     {
         CSelfExe package;
-        if (!folder.empty() && package.Open(ModuleFileName(), false) && package.GetEntrySize(0) != 0) {
+        if (!folder.empty() && package.Open(ProgramFile(), false) && package.GetEntrySize(0) != 0) {
             const std::string projectFile = folder + "/" + ProgramBuilder::kTempProjectName;
             if (package.ExtractEntry(0, projectFile) != 0)
                 status = RunWizard(projectFile, package, folder);
         }
     }
-    SetEnvironment(nullptr);
     return status;
 }
 

@@ -13,9 +13,6 @@ public:
     // Returns the exit status: 1 when the user installed and a step failed, else 0.
     int InitInstance();
 
-    // The running program's own file.
-    static std::string ModuleFileName();
-
 private:
     int RunWizard(const std::string& projectFile, class CSelfExe& package, const std::string& folder);
 

@@ -1,6 +1,12 @@
 // InstallerStrings: the installer's texts, exactly as the wizard shows them.
 #include "InstallerStrings.h"
 
+#include "TextFormat.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace InstallerStrings {
 
 QString Load(int id)
@@ -59,28 +65,12 @@ QString Load(int id)
 
 QString Format(const QString& format, const QStringList& args)
 {
-    QString out;
-    out.reserve(format.size() + 64);
-    int next = 0;
-    for (int i = 0; i < format.size(); ++i) {
-        if (format[i] == QLatin1Char('%') && i + 1 < format.size()) {
-            const QChar c = format[i + 1];
-            if (c == QLatin1Char('s')) {
-                if (next < args.size())
-                    out += args[next];
-                ++next;
-                ++i;
-                continue;
-            }
-            if (c == QLatin1Char('%')) {
-                out += QLatin1Char('%');
-                ++i;
-                continue;
-            }
-        }
-        out += format[i];
-    }
-    return out;
+    std::vector<std::string> texts;
+    texts.reserve(static_cast<std::size_t>(args.size()));
+    for (const QString& arg : args)
+        texts.push_back(arg.toStdString());
+    const std::vector<std::string_view> views(texts.begin(), texts.end());
+    return QString::fromStdString(FormatText(format.toStdString(), views.data(), views.size()));
 }
 
 QString Format(int id, const QStringList& args) { return Format(Load(id), args); }

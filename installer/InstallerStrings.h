@@ -1,4 +1,4 @@
-// InstallerStrings: the installer's string table and its printf-style "%s" formatting.
+// InstallerStrings: the installer's string table, formatted with the engine's printf-style formatter.
 #pragma once
 
 #include <QString>
@@ -48,7 +48,8 @@ enum Id {
 QString Load(int id);
 
 // Replaces each "%s" of format with the next argument (an empty text when they run out) and
-// "%%" with "%". Arguments are inserted as they stand: a "%s" inside one is not expanded.
+// "%%" with "%", as FormatText does. Arguments are inserted as they stand: a "%s" inside one
+// is not expanded.
 QString Format(const QString& format, const QStringList& args);
 
 // Load(id) formatted with args.

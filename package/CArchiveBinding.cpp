@@ -3,6 +3,7 @@
 #include "CArchiveBinding.h"
 
 #include "LargeBuffer.h"
+#include "RegularFile.h"
 
 #include <zip.h>
 
@@ -148,9 +149,9 @@ zip_source_t* FileRangeSource(const CArchiveBinding::Api& api, int fd, uint64_t 
 // or larger than a package entry can be.
 int OpenSource(const std::string& path)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = RegularFile::Open(path, O_RDONLY);
     struct stat st;
-    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) > UINT32_MAX)) {
+    if (fd >= 0 && (fstat(fd, &st) != 0 || uint64_t(st.st_size) > UINT32_MAX)) {
         close(fd);
         return -1;
     }

@@ -3,6 +3,7 @@
 
 #include "CFileReplacement.h"
 #include "LargeBuffer.h"
+#include "RegularFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -60,17 +61,7 @@ uint64_t FileSize(int fd)
 // not one (errno then 0).
 int OpenRegular(const std::string& path, int mode)
 {
-    const int fd = open(path.c_str(), mode | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return -1;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        errno = 0;
-        return -1;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+    return RegularFile::Open(path, mode);
 }
 
 // Reads the whole regular file at path.

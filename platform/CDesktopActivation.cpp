@@ -4,6 +4,7 @@
 #include "CFileReplacement.h"
 #include "CPlatformFolders.h"
 #include "CProcessLauncher.h"
+#include "DesktopEntryText.h"
 #include "CSettingsStore.h"
 #include "ScratchFolder.h"
 
@@ -74,35 +75,9 @@ bool CDesktopActivation::InstallProgram(const QString& source, const QString& ta
     return Replace(target, bytes, 0755);
 }
 
-QString CDesktopActivation::QuoteExecArgument(const QString& argument)
-{
-    QString quoted = QStringLiteral("\"");
-    for (const QChar c : argument) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
-            quoted += QLatin1Char('\\');
-        if (c == QLatin1Char('%'))
-            quoted += QLatin1Char('%');  // field codes start with %; a literal one is doubled
-        quoted += c;
-    }
-    quoted += QLatin1Char('"');
-
-    // The Exec value is a string value as well: its own escapes apply on top of the quoting.
-    QString value;
-    for (const QChar c : quoted) {
-        switch (c.unicode()) {
-        case '\\': value += QStringLiteral("\\\\"); break;
-        case '\n': value += QStringLiteral("\\n"); break;
-        case '\t': value += QStringLiteral("\\t"); break;
-        case '\r': value += QStringLiteral("\\r"); break;
-        default: value += c; break;
-        }
-    }
-    return value;
-}
-
 QByteArray CDesktopActivation::AutostartEntry(const QString& program)
 {
-    const QString exec = QuoteExecArgument(program) + QLatin1Char(' ') + QLatin1String(kDesktopOption);
+    const QString exec = DesktopEntryText::QuoteExecArgument(program) + QLatin1Char(' ') + QLatin1String(kDesktopOption);
     const QString entry = QStringLiteral(
                               "[Desktop Entry]\n"
                               "Type=Application\n"

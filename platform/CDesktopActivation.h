@@ -44,10 +44,6 @@ public:
     // The autostart entry that runs program with --desktop.
     static QByteArray AutostartEntry(const QString& program);
 
-    // One argument of a desktop entry's Exec key: quoted, with the characters the entry
-    // format reserves escaped, then escaped once more as a string value.
-    static QString QuoteExecArgument(const QString& argument);
-
 private:
     QString m_strApplicationFolder;
     CProcessLauncher& m_launcher;

@@ -1,9 +1,11 @@
 // CFileTypeRegistration: the shared-mime-info package, the desktop entry and the icon of .glw.
 #include "CFileTypeRegistration.h"
 
+#include "CProcessLauncher.h"
+#include "DesktopEntryText.h"
+
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -27,32 +29,17 @@ bool WriteIfChanged(const QString& path, const QByteArray& bytes, bool& ok)
     return true;
 }
 
-void StartDetached(const QString& tool, const QStringList& arguments)
+// Starts a cache tool when it is installed, without waiting for it.
+void StartTool(CProcessLauncher& launcher, const QString& tool, const QStringList& arguments)
 {
-    const QString program = QStandardPaths::findExecutable(tool);
-    if (!program.isEmpty()) QProcess::startDetached(program, arguments);
-}
-
-QString EscapeDesktopString(QString text)
-{
-    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    text.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
-    return text;
+    const QString program = launcher.FindProgram(tool);
+    if (!program.isEmpty()) launcher.StartDetached(program, arguments);
 }
 }  // namespace
 
 QString CFileTypeRegistration::ExecLine(const QString& program)
 {
-    // Inside double quotes the characters " ` $ and \ take a backslash; the value itself is
-    // a desktop-entry string, whose own backslashes are doubled again. %f is the file.
-    QString quoted;
-    for (const QChar c : program) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
-            quoted += QLatin1Char('\\');
-        if (c == QLatin1Char('%')) quoted += QLatin1Char('%');  // a literal percent sign
-        quoted += c;
-    }
-    return EscapeDesktopString(QStringLiteral("\"%1\" %f").arg(quoted));
+    return DesktopEntryText::QuoteExecArgument(program) + QStringLiteral(" %f");  // %f: the file
 }
 
 QByteArray CFileTypeRegistration::MimePackage()
@@ -85,8 +72,10 @@ QByteArray CFileTypeRegistration::DesktopEntry(const QString& program)
     return text.toUtf8();
 }
 
-bool CFileTypeRegistration::Register(const QString& program, const QByteArray& iconSvg)
+bool CFileTypeRegistration::Register(const QString& program, const QByteArray& iconSvg, CProcessLauncher* launcher)
 {
+    CProcessLauncher realLauncher;
+    CProcessLauncher& tools = launcher ? *launcher : realLauncher;
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (data.isEmpty()) return false;
     bool ok = true;
@@ -95,8 +84,8 @@ bool CFileTypeRegistration::Register(const QString& program, const QByteArray& i
         WriteIfChanged(data + QLatin1Char('/') + kDesktopFile, DesktopEntry(program), ok);
     if (!iconSvg.isEmpty()) WriteIfChanged(data + QLatin1Char('/') + kIconFile, iconSvg, ok);
     // The caches are rebuilt without waiting for the tools.
-    if (mimeChanged) StartDetached(QStringLiteral("update-mime-database"), {data + QStringLiteral("/mime")});
+    if (mimeChanged) StartTool(tools, QStringLiteral("update-mime-database"), {data + QStringLiteral("/mime")});
     if (desktopChanged)
-        StartDetached(QStringLiteral("update-desktop-database"), {data + QStringLiteral("/applications")});
+        StartTool(tools, QStringLiteral("update-desktop-database"), {data + QStringLiteral("/applications")});
     return ok;
 }

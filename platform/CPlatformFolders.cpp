@@ -1,6 +1,8 @@
 // CPlatformFolders: XDG folders resolved at call time, and the private temporary folder check.
 #include "CPlatformFolders.h"
 
+#include "ProgramFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -43,8 +45,7 @@ QString Created(const QString& path)
 
 QString CPlatformFolders::ApplicationFolder()
 {
-    const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
-    return exe.isEmpty() ? QString() : QFileInfo(exe).absolutePath();
+    return QFile::decodeName(QByteArray::fromStdString(ProgramFolder()));
 }
 
 QString CPlatformFolders::HomeFolder()

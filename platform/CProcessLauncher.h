@@ -1,6 +1,7 @@
-// CProcessLauncher: starts a program without waiting for it. The seam where tests watch what is started.
+// CProcessLauncher: starts other programs, detached or waited for. The seam where tests watch what is started.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +12,12 @@ public:
     // Starts program (a path or a name looked up in PATH) with arguments, detached from us.
     // true when the program was started; its outcome is not awaited.
     virtual bool StartDetached(const QString& program, const QStringList& arguments, const QString& workingFolder = {});
+
+    // Runs program (a path or a name looked up in PATH) with arguments and waits for it at most
+    // timeoutMs; a program still running then is killed. Its standard output goes to output
+    // when given. true when the program was found and ended normally with exit code 0.
+    virtual bool Run(const QString& program, const QStringList& arguments, int timeoutMs,
+                     QByteArray* output = nullptr);
 
     // The full path of a program found in PATH, or empty.
     virtual QString FindProgram(const QString& name) const;

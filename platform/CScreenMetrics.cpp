@@ -1,4 +1,4 @@
-// CScreenMetrics: reads QScreen; the only Qt Gui user in the platform layer.
+// CScreenMetrics: the primary screen's metrics, read from QScreen.
 #include "CScreenMetrics.h"
 
 #include <QGuiApplication>

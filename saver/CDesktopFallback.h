@@ -13,18 +13,23 @@
 #include <QString>
 #include <QStringList>
 
+class CProcessLauncher;
+
 class CDesktopFallback {
 public:
     // Why a live desktop window cannot work here (empty when it can); needs the application.
     static QString LiveWindowObstacle();
 
-    // Renders the still and sets it; the process's exit code.
-    static int Run(const QString& page);
+    // Renders the still and sets it, running the desktop's tools through launcher; the process's exit code.
+    static int Run(const QString& page, CProcessLauncher& launcher);
 
-    // The commands that set picture as the wallpaper on that desktop, each program + arguments.
-    static QList<QStringList> WallpaperCommands(const QString& currentDesktop, const QString& picture);
+    // The commands that set picture as the wallpaper on that desktop, each program + arguments
+    // (XFCE's are found by asking xfconf-query through launcher).
+    static QList<QStringList> WallpaperCommands(CProcessLauncher& launcher, const QString& currentDesktop,
+                                                const QString& picture);
 
     static constexpr int kSettleMs = 4000;     // after the load: the movie's first frames
     static constexpr int kLoadTimeoutMs = 30000;
+    static constexpr int kCommandTimeoutMs = 15000;  // each wallpaper tool
     static constexpr char kStillName[] = "GlowpaneStill.png";
 };

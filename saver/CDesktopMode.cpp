@@ -4,13 +4,15 @@
 #include "CDesktopActivation.h"
 #include "CDesktopFallback.h"
 #include "CDesktopFramePacing.h"
-#include "CDesktopInstance.h"
 #include "CDesktopStacking.h"
 #include "CDesktopVisibility.h"
 #include "CDesktopWindow.h"
 #include "CPlatformFolders.h"
+#include "CProcessLauncher.h"
 #include "CSettingsStore.h"
+#include "CSingleInstance.h"
 #include "CTermSignal.h"
+#include "SaverLog.h"
 #include "WebEngineSetup.h"
 
 #include <QApplication>
@@ -31,14 +33,18 @@ const char kStopOption[] = "--stop";
 const char kDisableOption[] = "--disable";
 constexpr int kVisibilityPollMs = 1000;
 
-void Log(const QString& text)
-{
-    std::fprintf(stderr, "GlowSaver: %s\n", text.toLocal8Bit().constData());
-}
+// One live desktop per user and display. Later starts send the running one a line:
+//   "page <absolute path>"  load that page in every desktop window
+//   "show"                  nothing to change (a start without a page)
+//   "stop"                  end the desktop
+const char kPageRequest[] = "page ";
+const char kShowRequest[] = "show";
+const char kStopRequest[] = "stop";
 
-CDesktopInstance MakeInstance()
+CSingleInstance MakeInstance()
 {
-    return CDesktopInstance(CPlatformFolders::TempFolder(), QString::fromLocal8Bit(qgetenv("DISPLAY")));
+    return CSingleInstance(CPlatformFolders::TempFolder(), QStringLiteral("GlowDesk"),
+                           QString::fromLocal8Bit(qgetenv("DISPLAY")));
 }
 
 // The desktop windows of all screens, one page, and the poll that pauses them.
@@ -57,7 +63,7 @@ public:
 
     void LoadPage(const QString& page)
     {
-        Log(QStringLiteral("showing %1").arg(page));
+        SaverLog(QStringLiteral("showing %1").arg(page));
         m_strPage = page;
         for (const auto& window : m_windows)
             window->Navigate(page);
@@ -104,7 +110,7 @@ private:
         for (const auto& window : m_windows) {
             const bool hidden = m_visibility.IsHidden(window->geometry());
             if (hidden != window->IsPaused()) {
-                Log(hidden ? QStringLiteral("paused (desktop hidden)") : QStringLiteral("resumed"));
+                SaverLog(hidden ? QStringLiteral("paused (desktop hidden)") : QStringLiteral("resumed"));
                 window->SetPaused(hidden);
             }
         }
@@ -150,8 +156,8 @@ int CDesktopMode::Run(const Command& command, int argc, char** argv)
     case Action::Show:
         return Show(command.page, argc, argv);
     case Action::Stop:
-        if (!MakeInstance().Send(QString::fromLatin1(CDesktopInstance::kStopRequest)))
-            Log(QStringLiteral("no desktop is running"));
+        if (!MakeInstance().Send(QString::fromLatin1(kStopRequest)))
+            SaverLog(QStringLiteral("no desktop is running"));
         return kExitOk;
     case Action::Disable:
         return Disable();
@@ -166,13 +172,13 @@ int CDesktopMode::Run(const Command& command, int argc, char** argv)
 
 int CDesktopMode::Disable()
 {
-    MakeInstance().Send(QString::fromLatin1(CDesktopInstance::kStopRequest));
+    MakeInstance().Send(QString::fromLatin1(kStopRequest));
     bool ok = true;
     const QString autostart = CPlatformFolders::AutostartFolder();
     if (!autostart.isEmpty()) {
         QFile entry(autostart + QLatin1Char('/') + QLatin1String(CDesktopActivation::kAutostartName));
         if (entry.exists() && !entry.remove()) {
-            Log(QStringLiteral("cannot remove %1").arg(entry.fileName()));
+            SaverLog(QStringLiteral("cannot remove %1").arg(entry.fileName()));
             ok = false;
         }
     }
@@ -189,22 +195,22 @@ int CDesktopMode::Show(const QString& pageArgument, int argc, char** argv)
         page = QFileInfo(page).absoluteFilePath();
 
     // A desktop already running takes the page over.
-    CDesktopInstance instance = MakeInstance();
-    if (instance.Send(pageArgument.isEmpty() ? QString::fromLatin1(CDesktopInstance::kShowRequest)
-                                             : CDesktopInstance::PageRequest(page)))
+    CSingleInstance instance = MakeInstance();
+    if (instance.Send(pageArgument.isEmpty() ? QString::fromLatin1(kShowRequest)
+                                             : QLatin1String(kPageRequest) + page))
         return kExitOk;
 
     if (page.isEmpty()) {
-        Log(QStringLiteral("no desktop page is recorded"));
+        SaverLog(QStringLiteral("no desktop page is recorded"));
         return kExitFailed;
     }
     if (!QFileInfo(page).isFile()) {
-        Log(QStringLiteral("the desktop page %1 does not exist").arg(page));
+        SaverLog(QStringLiteral("the desktop page %1 does not exist").arg(page));
         return kExitFailed;
     }
     const bool x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
     if (!x11 && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-        Log(QStringLiteral("no display for a desktop"));
+        SaverLog(QStringLiteral("no display for a desktop"));
         return kExitFailed;
     }
 
@@ -218,27 +224,32 @@ int CDesktopMode::Show(const QString& pageArgument, int argc, char** argv)
 
     const QString obstacle = CDesktopFallback::LiveWindowObstacle();
     if (!obstacle.isEmpty()) {
-        Log(QStringLiteral("no live desktop window (%1): falling back to a still wallpaper").arg(obstacle));
-        return CDesktopFallback::Run(page);
+        SaverLog(QStringLiteral("no live desktop window (%1): falling back to a still wallpaper").arg(obstacle));
+        CProcessLauncher launcher;
+        return CDesktopFallback::Run(page, launcher);
     }
 
     if (!instance.Listen())
-        Log(QStringLiteral("cannot listen for later starts"));
+        SaverLog(QStringLiteral("cannot listen for later starts"));
     CTermSignal termSignal;
     termSignal.Install();
     QObject::connect(&termSignal, &CTermSignal::Received, &app, [] { QCoreApplication::exit(0); });
-    QObject::connect(&instance, &CDesktopInstance::Stop, &app, [] { QCoreApplication::exit(0); });
 
     if (qEnvironmentVariableIsEmpty("GLOWPANE_SCREEN_PACE"))  // set: the screen's pace, for measurements
         CDesktopFramePacing::Install();
     const QString tiler = CDesktopStacking::TilingManager();
     if (tiler.isEmpty())
-        Log(QStringLiteral("live desktop window, showing %1").arg(page));
+        SaverLog(QStringLiteral("live desktop window, showing %1").arg(page));
     else
-        Log(QStringLiteral("live desktop window kept at the bottom (tiling manager %1), showing %2").arg(tiler, page));
+        SaverLog(QStringLiteral("live desktop window kept at the bottom (tiling manager %1), showing %2").arg(tiler, page));
     auto session = std::make_unique<CDesktopSession>(page, !tiler.isEmpty());
-    QObject::connect(&instance, &CDesktopInstance::LoadPage, session.get(),
-                     [&session](const QString& next) { session->LoadPage(next); });
+    QObject::connect(&instance, &CSingleInstance::Request, session.get(), [&session](const QString& request) {
+        const QString pagePrefix = QLatin1String(kPageRequest);
+        if (request.startsWith(pagePrefix) && request.size() > pagePrefix.size())
+            session->LoadPage(request.mid(pagePrefix.size()));
+        else if (request == QLatin1String(kStopRequest))
+            QCoreApplication::exit(0);
+    });
     const int code = QApplication::exec();
     session.reset();
     return code;

@@ -2,6 +2,7 @@
 #include "CDesktopWindow.h"
 
 #include "CWebBrowser2.h"
+#include "CX11Desktop.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -9,13 +10,6 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QWindow>
-
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-
-namespace {
-constexpr unsigned long kAllDesktops = 0xFFFFFFFFul;  // _NET_WM_DESKTOP: on every workspace
-}
 
 CDesktopWindow::CDesktopWindow(QScreen* screen, bool unmanaged)
     : QWidget(nullptr), m_pScreen(screen)
@@ -50,34 +44,10 @@ void CDesktopWindow::Create()
     setAttribute(Qt::WA_X11NetWmWindowTypeDesktop);
     setAttribute(Qt::WA_X11DoNotAcceptFocus);
     FollowScreen();
-    MarkSticky();
+    CX11Desktop::MarkSticky(static_cast<unsigned long>(winId()));  // before the mapping, when the manager reads it
     show();
     lower();
     m_timer.start(kHookPeriodMs, this);
-}
-
-// _NET_WM_DESKTOP 0xFFFFFFFF and the sticky, skip-taskbar and skip-pager states, set before
-// the window is mapped (the window manager reads them then).
-void CDesktopWindow::MarkSticky()
-{
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    Display* display = x11 ? x11->display() : nullptr;
-    if (!display)
-        return;
-    const Window window = static_cast<Window>(winId());
-    const unsigned long all = kAllDesktops;
-    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_DESKTOP", False), XA_CARDINAL, 32,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(&all), 1);
-    const Atom states[] = {
-        XInternAtom(display, "_NET_WM_STATE_STICKY", False),
-        XInternAtom(display, "_NET_WM_STATE_SKIP_TASKBAR", False),
-        XInternAtom(display, "_NET_WM_STATE_SKIP_PAGER", False),
-        XInternAtom(display, "_NET_WM_STATE_BELOW", False),
-    };
-    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 32,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(states),
-                    static_cast<int>(sizeof states / sizeof states[0]));
-    XFlush(display);
 }
 
 void CDesktopWindow::Navigate(const QString& page)

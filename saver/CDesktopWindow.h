@@ -43,8 +43,6 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
-    void MarkSticky();
-
     QPointer<QScreen> m_pScreen;
     CWebBrowser2* m_pBrowser = nullptr;
     CBrowserInputWnd m_wndInput;  // only keeps the context menu away: no input closes it

@@ -3,12 +3,14 @@
 
 #include "CDesktopEnvironment.h"
 #include "CDesktopMode.h"
+#include "CEnvironmentScope.h"
 #include "CForeignWindow.h"
 #include "CSaverCommandLine.h"
-#include "CSaverInstance.h"
 #include "CSaverStartUp.h"
 #include "CSaverWnd.h"
+#include "CSingleInstance.h"
 #include "CTermSignal.h"
+#include "ProgramFile.h"
 #include "WebEngineSetup.h"
 
 #include <QApplication>
@@ -42,6 +44,8 @@ const char kUsage[] =
     "  --desktop --stop   ends the running desktop\n"
     "  --disable          ends it, removes its autostart entry and the recorded page\n";
 
+const char kToFrontRequest[] = "front";
+
 bool NeedsDisplay(SaverMode mode)
 {
     return mode == SaverMode::FullScreen || mode == SaverMode::Preview ||
@@ -50,13 +54,17 @@ bool NeedsDisplay(SaverMode mode)
 
 int RunFullScreen(const CSaverStartUp& startUp)
 {
-    CSaverInstance instance(QString::fromStdString(startUp.m_strTempFolder),
-                            QString::fromLocal8Bit(qgetenv("DISPLAY")));
-    if (!startUp.m_strTempFolder.empty() && instance.HandOverToRunning())
+    // One full-screen saver per user and display: a later start brings the running one to the front.
+    CSingleInstance instance(QString::fromStdString(startUp.m_strTempFolder), QStringLiteral("GlowSaver"),
+                             QString::fromLocal8Bit(qgetenv("DISPLAY")));
+    if (!startUp.m_strTempFolder.empty() && instance.Send(QLatin1String(kToFrontRequest)))
         return CSaverProgram::kExitOk;
 
     auto wnd = std::make_unique<CSaverWnd>(startUp, CSaverWnd::Kind::FullScreen);
-    QObject::connect(&instance, &CSaverInstance::ToFront, wnd.get(), &CSaverWnd::ToFront);
+    QObject::connect(&instance, &CSingleInstance::Request, wnd.get(), [&wnd](const QString& request) {
+        if (request == QLatin1String(kToFrontRequest))
+            wnd->ToFront();
+    });
     if (!startUp.m_strTempFolder.empty())
         instance.Listen();
     wnd->OnCreate(QRect());
@@ -120,13 +128,10 @@ int CSaverProgram::Run(int argc, char** argv)
 
     // The platform's folders and screen for the engine, for as long as this run lasts.
     CDesktopEnvironment environment;
-    SetEnvironment(&environment);
-    struct EnvironmentGuard {
-        ~EnvironmentGuard() { SetEnvironment(nullptr); }
-    } environmentGuard;
+    const CEnvironmentScope environmentScope(environment);
 
     CSaverStartUp startUp;
-    startUp.Run(CSaverStartUp::OwnPath());
+    startUp.Run(ProgramFile());
 
     CTermSignal termSignal;
     if (app) {

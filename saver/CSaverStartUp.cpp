@@ -6,7 +6,6 @@
 #include "ProjectRecord.h"
 #include "ScratchFolder.h"
 
-#include <climits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,15 +24,6 @@ std::string JoinPath(const std::string& folder, const std::string& name)
     return folder + '/' + name;
 }
 }  // namespace
-
-std::string CSaverStartUp::OwnPath()
-{
-    char buffer[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0)
-        return {};
-    return std::string(buffer, static_cast<std::size_t>(n));
-}
 
 void CSaverStartUp::Run(const std::string& ownPath)
 {

@@ -18,9 +18,6 @@ public:
     // Runs the set-up for the executable at ownPath.
     void Run(const std::string& ownPath);
 
-    // The running program's own file (empty when it cannot be read).
-    static std::string OwnPath();
-
     CProject m_project;            // the loaded project (empty when loading failed)
     bool m_bLoaded = false;        // entry 0 was extracted, loaded and exported
     std::string m_strTempFolder;   // the process's scratch folder, no trailing slash

@@ -320,6 +320,25 @@ TEST_F(Page, ScreenMetricsAreReadOnlyForACaption)
     EXPECT_GE(env.metricsReads, 1);
 }
 
+// Settings handed in as a value give the page the environment would give with the same
+// values, and the environment is not asked.
+TEST_F(Page, SettingsGivenAsAValue)
+{
+    NewProject(project);
+    SetFieldText(project.Record().caption, "x");
+    env.metrics = DisplayMetrics{120, 900, 0, 860};
+    env.cabinet = "http://cab.example/a%b";
+    env.plugin = "http://plugin.example/c";
+    const std::string fromEnvironment = Build();
+    ASSERT_NE(fromEnvironment.find("cab.example/a%b"), std::string::npos);
+
+    FixedEnvironment unused;
+    SetEnvironment(&unused);
+    ASSERT_EQ(project.BuildPage(PageSettings{env.metrics, env.cabinet, env.plugin}), 1);
+    EXPECT_EQ(project.GetPage(), fromEnvironment);
+    EXPECT_EQ(unused.metricsReads, 0);
+}
+
 TEST_F(Page, ColoursAreLowercaseRedGreenBlue)
 {
     NewProject(project);

@@ -1,4 +1,5 @@
 // Environment: the built-in defaults and replacing them.
+#include "CEnvironmentScope.h"
 #include "Environment.h"
 
 #include <gtest/gtest.h>
@@ -19,5 +20,25 @@ TEST(Environment, SetAndRestore)
     SetEnvironment(&fixed);
     EXPECT_EQ(GetEnvironment().GetTempFolder(), "/fixed");
     SetEnvironment(nullptr);
+    EXPECT_EQ(GetEnvironment().GetTempFolder(), "");
+}
+
+TEST(Environment, ScopesPutBackWhatWasInForce)
+{
+    struct Fixed : CEnvironment {
+        explicit Fixed(std::string folder) : m_folder(std::move(folder)) {}
+        std::string GetTempFolder() const override { return m_folder; }
+        std::string m_folder;
+    };
+    Fixed outer("/outer");
+    {
+        const CEnvironmentScope outerScope(outer);
+        EXPECT_EQ(GetEnvironment().GetTempFolder(), "/outer");
+        {
+            const CEnvironmentScope innerScope(std::make_unique<Fixed>("/inner"));
+            EXPECT_EQ(GetEnvironment().GetTempFolder(), "/inner");
+        }
+        EXPECT_EQ(GetEnvironment().GetTempFolder(), "/outer");
+    }
     EXPECT_EQ(GetEnvironment().GetTempFolder(), "");
 }

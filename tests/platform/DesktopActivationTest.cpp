@@ -1,6 +1,7 @@
 // CDesktopActivation: the page setting, the GlowDesk copy, the autostart entry and the start, without a display.
 #include "CDesktopActivation.h"
 #include "CProcessLauncher.h"
+#include "DesktopEntryText.h"
 #include "CSettingsStore.h"
 #include "TestHome.h"
 #include "CDesktopEnvironment.h"
@@ -177,6 +178,6 @@ TEST(DesktopEntryExec, QuotesAndEscapesArguments)
         {"/home/new\nline/GlowDesk", R"("/home/new\nline/GlowDesk")"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CDesktopActivation::QuoteExecArgument(QString::fromUtf8(c.argument)), QString::fromUtf8(c.exec))
+        EXPECT_EQ(DesktopEntryText::QuoteExecArgument(QString::fromUtf8(c.argument)), QString::fromUtf8(c.exec))
             << c.argument;
 }

@@ -1,7 +1,8 @@
 // CDesktopVisibility: the X properties that tell whether a screen's desktop can be seen.
 #include "CDesktopVisibility.h"
 
-#include <QGuiApplication>
+#include "CX11Display.h"
+
 #include <QRegion>
 
 #include <X11/Xatom.h>
@@ -13,26 +14,6 @@
 namespace {
 
 constexpr unsigned long kAllDesktops = 0xFFFFFFFFul;
-constexpr long kMaxItems = 4096;  // properties longer than this are read in part
-
-// The 32-bit items of a property (CARDINAL, ATOM, WINDOW); empty when missing.
-std::vector<unsigned long> ReadLongs(Display* display, Window window, Atom property, Atom type)
-{
-    Atom actualType = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::vector<unsigned long> items;
-    if (XGetWindowProperty(display, window, property, 0, kMaxItems, False, type, &actualType, &format,
-                           &count, &after, &data) == Success && data) {
-        if (format == 32 && actualType == type) {
-            const auto* longs = reinterpret_cast<const unsigned long*>(data);
-            items.assign(longs, longs + count);
-        }
-        XFree(data);
-    }
-    return items;
-}
 
 // The window's area on the root window; empty when it is not viewable or draws nothing.
 QRect ViewableArea(Display* display, Window window, bool* overrideRedirect = nullptr)
@@ -76,15 +57,14 @@ void CDesktopVisibility::Poll(const QSet<unsigned long>& own)
     m_maximised.clear();
     m_unmanaged.clear();
     m_above.clear();
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    Display* display = x11 ? x11->display() : nullptr;
+    Display* display = CX11Display::Application();
     if (!display)
         return;
     const Window root = DefaultRootWindow(display);
 
     // XScreenSaver: the first item is 0 while the screen is unblanked, else BLANK or LOCK.
     const std::vector<unsigned long> status =
-        ReadLongs(display, root, XInternAtom(display, "_SCREENSAVER_STATUS", False), XA_INTEGER);
+        CX11Display::ReadLongs(display, root, XInternAtom(display, "_SCREENSAVER_STATUS", False), XA_INTEGER);
     if (!status.empty() && status[0] != 0)
         m_bScreenSaver = true;
     int eventBase = 0, errorBase = 0;
@@ -103,15 +83,15 @@ void CDesktopVisibility::Poll(const QSet<unsigned long>& own)
     const Atom hidden = XInternAtom(display, "_NET_WM_STATE_HIDDEN", False);
     const Atom wmDesktop = XInternAtom(display, "_NET_WM_DESKTOP", False);
     const std::vector<unsigned long> current =
-        ReadLongs(display, root, XInternAtom(display, "_NET_CURRENT_DESKTOP", False), XA_CARDINAL);
+        CX11Display::ReadLongs(display, root, XInternAtom(display, "_NET_CURRENT_DESKTOP", False), XA_CARDINAL);
 
     const std::vector<unsigned long> clients =
-        ReadLongs(display, root, XInternAtom(display, "_NET_CLIENT_LIST_STACKING", False), XA_WINDOW);
+        CX11Display::ReadLongs(display, root, XInternAtom(display, "_NET_CLIENT_LIST_STACKING", False), XA_WINDOW);
     for (const unsigned long client : clients) {
         if (own.contains(client))
             continue;
         bool full = false, vert = false, horz = false, minimised = false;
-        for (const unsigned long state : ReadLongs(display, client, wmState, XA_ATOM)) {
+        for (const unsigned long state : CX11Display::ReadLongs(display, client, wmState, XA_ATOM)) {
             full = full || state == fullScreen;
             vert = vert || state == maxVert;
             horz = horz || state == maxHorz;
@@ -119,7 +99,7 @@ void CDesktopVisibility::Poll(const QSet<unsigned long>& own)
         }
         if (minimised || !(full || (vert && horz)))
             continue;
-        const std::vector<unsigned long> desktop = ReadLongs(display, client, wmDesktop, XA_CARDINAL);
+        const std::vector<unsigned long> desktop = CX11Display::ReadLongs(display, client, wmDesktop, XA_CARDINAL);
         if (!desktop.empty() && !current.empty() && desktop[0] != kAllDesktops && desktop[0] != current[0])
             continue;
         const QRect area = ViewableArea(display, client);

@@ -1,30 +1,27 @@
-// CDesktopInstance: the hand-over socket of the live desktop.
-#include "CDesktopInstance.h"
+// CSingleInstance: the hand-over socket, its one-line requests and the answer "ok".
+#include "CSingleInstance.h"
 
 #include <QLocalServer>
 #include <QLocalSocket>
 
 namespace {
-constexpr int kConnectTimeoutMs = 1000;
-constexpr int kAnswerTimeoutMs = 5000;
-constexpr qint64 kMaxRequest = 16384;  // a page path and its prefix
 const char kAnswer[] = "ok\n";
 
-QString SocketName(const QString& folder, QString display)
+QString SocketName(const QString& folder, const QString& name, QString display)
 {
     for (QChar& c : display)
         if (!c.isLetterOrNumber() && c != QLatin1Char('.'))
             c = QLatin1Char('_');
-    return folder + QStringLiteral("/GlowDesk-") + display;
+    return folder + QLatin1Char('/') + name + QLatin1Char('-') + display;
 }
 }  // namespace
 
-CDesktopInstance::CDesktopInstance(const QString& folder, const QString& display, QObject* parent)
-    : QObject(parent), m_strName(SocketName(folder, display))
+CSingleInstance::CSingleInstance(const QString& folder, const QString& name, const QString& display, QObject* parent)
+    : QObject(parent), m_strName(SocketName(folder, name, display))
 {
 }
 
-bool CDesktopInstance::Send(const QString& request)
+bool CSingleInstance::Send(const QString& request)
 {
     QLocalSocket socket;
     socket.connectToServer(m_strName);
@@ -39,7 +36,7 @@ bool CDesktopInstance::Send(const QString& request)
     return answer.startsWith("ok");
 }
 
-bool CDesktopInstance::Listen()
+bool CSingleInstance::Listen()
 {
     m_pServer = new QLocalServer(this);
     m_pServer->setSocketOptions(QLocalServer::UserAccessOption);
@@ -60,18 +57,9 @@ bool CDesktopInstance::Listen()
                 const QString request = QString::fromUtf8(socket->readLine(kMaxRequest)).trimmed();
                 socket->write(kAnswer);
                 socket->flush();
-                OnRequest(request);
+                emit Request(request);
             });
         }
     });
     return true;
-}
-
-void CDesktopInstance::OnRequest(const QString& request)
-{
-    const QString prefix = PageRequest(QString());
-    if (request.startsWith(prefix) && request.size() > prefix.size())
-        emit LoadPage(request.mid(prefix.size()));
-    else if (request == QLatin1String(kStopRequest))
-        emit Stop();
 }

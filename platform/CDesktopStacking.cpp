@@ -1,13 +1,15 @@
 // CDesktopStacking: the tiling manager check and the watch that keeps unmanaged windows at the bottom.
 #include "CDesktopStacking.h"
 
+#include "CX11Display.h"
+
 #include <QGuiApplication>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <xcb/xcb.h>
 
-#include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -18,43 +20,11 @@ const char* const kTilingManagers[] = {
     "i3", "dwm", "xmonad", "LG3D", "spectrwm", "qtile", "bspwm", "herbstluftwm", "leftwm",
 };
 
-Display* XDisplay()
-{
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->display() : nullptr;
-}
-
 // The first window of a WINDOW property, or None.
 Window ReadWindow(Display* display, Window window, Atom property)
 {
-    Atom actual = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    Window found = None;
-    if (XGetWindowProperty(display, window, property, 0, 1, False, XA_WINDOW, &actual, &format, &count, &after,
-                           &data) == Success && data) {
-        if (actual == XA_WINDOW && format == 32 && count == 1)
-            found = static_cast<Window>(*reinterpret_cast<const unsigned long*>(data));
-        XFree(data);
-    }
-    return found;
-}
-
-QString ReadUtf8(Display* display, Window window, Atom property)
-{
-    Atom actual = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    QString text;
-    if (XGetWindowProperty(display, window, property, 0, 256, False, AnyPropertyType, &actual, &format, &count,
-                           &after, &data) == Success && data) {
-        if (format == 8)
-            text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<int>(count));
-        XFree(data);
-    }
-    return text;
+    const std::vector<unsigned long> windows = CX11Display::ReadLongs(display, window, property, XA_WINDOW, 1);
+    return windows.size() == 1 ? static_cast<Window>(windows[0]) : None;
 }
 
 }  // namespace
@@ -82,7 +52,7 @@ bool CDesktopStacking::IsTilingManager(const QString& name)
 
 QString CDesktopStacking::TilingManager()
 {
-    Display* display = XDisplay();
+    Display* display = CX11Display::Application();
     if (!display)
         return {};
     // The check window names itself with the same property; a stale one (a manager that died)
@@ -91,14 +61,14 @@ QString CDesktopStacking::TilingManager()
     const Window wm = ReadWindow(display, DefaultRootWindow(display), check);
     if (wm == None || ReadWindow(display, wm, check) != wm)
         return {};
-    const QString name = ReadUtf8(display, wm, XInternAtom(display, "_NET_WM_NAME", False));
+    const QString name = CX11Display::ReadText(display, wm, CX11Display::InternAtom(display, "_NET_WM_NAME"));
     return IsTilingManager(name) ? name : QString();
 }
 
 void CDesktopStacking::SetWindows(const QVector<unsigned long>& windows)
 {
     m_windows = windows;
-    Display* display = XDisplay();
+    Display* display = CX11Display::Application();
     if (!display)
         return;
     if (!m_bWatching) {
@@ -116,7 +86,7 @@ void CDesktopStacking::SetWindows(const QVector<unsigned long>& windows)
 
 void CDesktopStacking::KeepAtBottom()
 {
-    Display* display = XDisplay();
+    Display* display = CX11Display::Application();
     if (!display || m_windows.isEmpty())
         return;
     Window rootReturn = None, parent = None;

@@ -1,0 +1,59 @@
+// CX11Desktop: the sticky desktop-window properties and the search for another desktop window.
+#include "CX11Desktop.h"
+
+#include "CX11Display.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <vector>
+
+namespace {
+constexpr unsigned long kAllDesktops = 0xFFFFFFFFul;  // _NET_WM_DESKTOP: on every workspace
+constexpr long kMaxWindowTypes = 16;
+}  // namespace
+
+void CX11Desktop::MarkSticky(unsigned long window)
+{
+    Display* display = CX11Display::Application();
+    if (!display)
+        return;
+    const unsigned long all = kAllDesktops;
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_DESKTOP", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&all), 1);
+    const Atom states[] = {
+        XInternAtom(display, "_NET_WM_STATE_STICKY", False),
+        XInternAtom(display, "_NET_WM_STATE_SKIP_TASKBAR", False),
+        XInternAtom(display, "_NET_WM_STATE_SKIP_PAGER", False),
+        XInternAtom(display, "_NET_WM_STATE_BELOW", False),
+    };
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(states),
+                    static_cast<int>(sizeof states / sizeof states[0]));
+    XFlush(display);
+}
+
+QString CX11Desktop::ForeignDesktopWindow()
+{
+    Display* display = CX11Display::Application();
+    if (!display)
+        return {};
+    const Window root = DefaultRootWindow(display);
+    const Atom typeAtom = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
+    const Atom desktopType = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DESKTOP", False);
+    const std::vector<unsigned long> clients =
+        CX11Display::ReadLongs(display, root, XInternAtom(display, "_NET_CLIENT_LIST", False), XA_WINDOW);
+    for (const unsigned long client : clients) {
+        for (const unsigned long type : CX11Display::ReadLongs(display, client, typeAtom, XA_ATOM, kMaxWindowTypes)) {
+            if (type != desktopType)
+                continue;
+            char* name = nullptr;
+            const QString found = XFetchName(display, client, &name) && name ? QString::fromLocal8Bit(name)
+                                                                             : QStringLiteral("a desktop window");
+            if (name)
+                XFree(name);
+            return found;
+        }
+    }
+    return {};
+}
