@@ -39,8 +39,9 @@ function(glow_add_launched_program target output_name report objects)
   configure_file(${carrier}.in ${carrier} @ONLY)
   set_source_files_properties(${carrier} PROPERTIES OBJECT_DEPENDS ${stripped})
 
-  add_executable(${target} ${carrier})
+  add_executable(${target} ${CMAKE_SOURCE_DIR}/launcher/Launcher.c ${carrier})
   target_link_libraries(${target} PRIVATE glow_launcher)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${output_name} C_STANDARD 11 C_EXTENSIONS ON)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_STRIP} --strip-all $<TARGET_FILE:${target}>

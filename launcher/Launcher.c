@@ -94,14 +94,14 @@ static void SonameOf(const char* message, char* out, size_t size)
         if (*p == '/')
             begin = p + 1;
     const size_t len = (size_t)(colon - begin);
-    if (len == 0 || len >= size || strncmp(begin, "/proc/", 6) == 0)
+    if (len == 0 || len >= size)
         return;
     memcpy(out, begin, len);
     out[len] = '\0';
 }
 
 /* Tries each library the program needs on its own and reports the ones that cannot be loaded. */
-static void Diagnose(const char* program, const char* detail, char** argv, int desktop)
+static void Diagnose(const char* program, const char* detail, int desktop)
 {
     const char* needed[kMaxNeeded];
     const size_t count = LauncherElfNeeded(glow_program_begin, (size_t)(glow_program_end - glow_program_begin),
@@ -130,7 +130,7 @@ static void Diagnose(const char* program, const char* detail, char** argv, int d
     LauncherReportKind kind = glow_launcher_report;
     if (kind == kReportQuiet && desktop)
         kind = kReportLog;
-    LauncherReportMissing(kind, program, missing, found, detail, argv);
+    LauncherReportMissing(kind, program, missing, found, detail);
 }
 
 int main(int argc, char** argv)
@@ -153,7 +153,7 @@ int main(int argc, char** argv)
     if (!handle) {
         char detail[1024];
         snprintf(detail, sizeof detail, "%s", dlerror());
-        Diagnose(program, detail, argv, desktop);
+        Diagnose(program, detail, desktop);
         /* The runtime was installed from the message window: start again, the same way. */
         char self[4096];
         const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);

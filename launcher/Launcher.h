@@ -26,6 +26,6 @@ typedef enum {
  * loader's message names none); detail is the loader's own message. Returns only when the user
  * installed the runtime from the message window (the caller then starts again); otherwise exits. */
 void LauncherReportMissing(LauncherReportKind kind, const char* program, const char* const* missing,
-                           size_t count, const char* detail, char** argv);
+                           size_t count, const char* detail);
 
 #endif

@@ -4,8 +4,16 @@
 
 #include <stddef.h>
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 /* Stores up to max pointers to the DT_NEEDED names (NUL-terminated, inside image) in names and
  * returns how many there are; 0 when the image is not a well-formed 64-bit ELF object. */
 size_t LauncherElfNeeded(const unsigned char* image, size_t size, const char** names, size_t max);
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif

@@ -30,9 +30,8 @@ static int RunInstall(const LauncherInstall* install)
 }
 
 void LauncherReportMissing(LauncherReportKind kind, const char* program, const char* const* missing,
-                           size_t count, const char* detail, char** argv)
+                           size_t count, const char* detail)
 {
-    (void)argv;
     LauncherInstall install;
     LauncherInstallFor(NULL, missing, count, &install);
 

@@ -4,6 +4,10 @@
 
 #include <stddef.h>
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 enum { kLauncherMaxArgs = 24 };
 
 typedef struct {
@@ -19,5 +23,9 @@ void LauncherInstallFor(const char* osRelease, const char* const* missing, size_
 
 /* Whether program (a bare name) is an executable file in a folder of PATH. */
 int LauncherOnPath(const char* program);
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif
