@@ -6,7 +6,12 @@
  * file, so the program finds its package (appended after the whole launcher file) and its
  * application folder exactly as it would if it had been started directly. When the object
  * cannot be loaded, the launcher names the missing libraries and the command that installs
- * them, and exits with kLauncherExitRuntimeMissing. */
+ * them, and exits with kLauncherExitRuntimeMissing.
+ *
+ * Loading the object into this process, rather than executing a program from the memory file,
+ * keeps everything that looks at the process as it was: its executable, its name in ps and
+ * pgrep, the path the desktop's autostart and XScreenSaver see. The cost is one copy of the
+ * object (about 4 MB) into memory per start, a few milliseconds. */
 #ifndef GLOW_LAUNCHER_H
 #define GLOW_LAUNCHER_H
 
