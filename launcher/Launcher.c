@@ -1,0 +1,173 @@
+/* Launcher: loads the Qt program carried inside this file from a memory file and runs its main. */
+#define _GNU_SOURCE
+#include "Launcher.h"
+#include "LauncherElf.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <link.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/mman.h>
+#include <sys/sendfile.h>
+#include <unistd.h>
+
+/* The program object and how a missing runtime is reported: the template's carrier part. */
+extern const unsigned char glow_program_begin[];
+extern const unsigned char glow_program_end[];
+extern const LauncherReportKind glow_launcher_report;
+
+enum { kMaxNeeded = 64 };
+
+/* dl_iterate_phdr callback: the offset in this program's file of the carried object (the first
+ * object reported is the program itself). */
+static int CarriedOffset(struct dl_phdr_info* info, size_t size, void* data)
+{
+    (void)size;
+    const ElfW(Addr) at = (ElfW(Addr))glow_program_begin;
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr)* segment = &info->dlpi_phdr[i];
+        const ElfW(Addr) begin = info->dlpi_addr + segment->p_vaddr;
+        if (segment->p_type == PT_LOAD && at >= begin && at - begin < segment->p_filesz) {
+            *(off_t*)data = (off_t)(segment->p_offset + (at - begin));
+            break;
+        }
+    }
+    return 1;
+}
+
+/* Copies the object from this program's file in the kernel (sendfile); 0 when that cannot be done. */
+static int CopyFromOwnFile(int fd, size_t size)
+{
+    off_t offset = -1;
+    dl_iterate_phdr(CarriedOffset, &offset);
+    const int self = offset < 0 ? -1 : open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+    if (self < 0)
+        return 0;
+    size_t left = size;
+    while (left > 0) {
+        const ssize_t sent = sendfile(fd, self, &offset, left);
+        if (sent <= 0)
+            break;
+        left -= (size_t)sent;
+    }
+    close(self);
+    return left == 0;
+}
+
+/* Writes the program object to a new memory file; -1 on failure. sendfile spares the page faults
+ * of reading the object through this program's mapping (about 2 ms instead of 10 for 4 MB). */
+static int ProgramFile(const char* name)
+{
+    const int fd = memfd_create(name, MFD_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    const size_t size = (size_t)(glow_program_end - glow_program_begin);
+    if (CopyFromOwnFile(fd, size))
+        return fd;
+    if (ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0) {
+        close(fd);
+        return -1;
+    }
+    const unsigned char* at = glow_program_begin;
+    while (at < glow_program_end) {
+        const ssize_t written = write(fd, at, (size_t)(glow_program_end - at));
+        if (written <= 0) {
+            close(fd);
+            return -1;
+        }
+        at += written;
+    }
+    return fd;
+}
+
+/* The library a loader message is about: its text before the first ": ", without a folder. */
+static void SonameOf(const char* message, char* out, size_t size)
+{
+    out[0] = '\0';
+    const char* colon = message ? strstr(message, ": ") : NULL;
+    if (!colon)
+        return;
+    const char* begin = message;
+    for (const char* p = message; p < colon; ++p)
+        if (*p == '/')
+            begin = p + 1;
+    const size_t len = (size_t)(colon - begin);
+    if (len == 0 || len >= size)
+        return;
+    memcpy(out, begin, len);
+    out[len] = '\0';
+}
+
+/* Tries each library the program needs on its own and reports the ones that cannot be loaded. */
+static void Diagnose(const char* program, const char* detail, int desktop)
+{
+    const char* needed[kMaxNeeded];
+    const size_t count = LauncherElfNeeded(glow_program_begin, (size_t)(glow_program_end - glow_program_begin),
+                                           needed, kMaxNeeded);
+    static char names[kMaxNeeded][256];
+    const char* missing[kMaxNeeded];
+    size_t found = 0;
+    for (size_t i = 0; i < count; ++i) {
+        void* library = dlopen(needed[i], RTLD_LAZY | RTLD_LOCAL);
+        if (library) {
+            dlclose(library);
+            continue;
+        }
+        /* The library itself, or one it needs in turn, is what the loader names. */
+        SonameOf(dlerror(), names[found], sizeof names[found]);
+        if (names[found][0] == '\0')
+            snprintf(names[found], sizeof names[found], "%s", needed[i]);
+        int seen = 0;
+        for (size_t j = 0; j < found; ++j)
+            seen |= strcmp(missing[j], names[found]) == 0;
+        if (!seen) {
+            missing[found] = names[found];
+            ++found;
+        }
+    }
+    LauncherReportKind kind = glow_launcher_report;
+    if (kind == kReportQuiet && desktop)
+        kind = kReportLog;
+    LauncherReportMissing(kind, program, missing, found, detail);
+}
+
+int main(int argc, char** argv)
+{
+    const char* program = argc > 0 && argv[0] ? strrchr(argv[0], '/') : NULL;
+    program = program ? program + 1 : (argc > 0 && argv[0] ? argv[0] : "glowpane");
+    int desktop = 0;
+    for (int i = 1; i < argc; ++i)
+        desktop |= strcmp(argv[i], "--desktop") == 0;
+
+    const int fd = ProgramFile(program);
+    if (fd < 0) {
+        fprintf(stderr, "%s: cannot start: no memory for the program\n", program);
+        return kLauncherExitRuntimeMissing;
+    }
+    char path[64];
+    snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+    void* handle = dlopen(path, RTLD_LAZY | RTLD_GLOBAL);
+    close(fd);  /* the loader's mappings keep the memory file */
+    if (!handle) {
+        char detail[1024];
+        snprintf(detail, sizeof detail, "%s", dlerror());
+        Diagnose(program, detail, desktop);
+        /* The runtime was installed from the message window: start again, the same way. */
+        char self[4096];
+        const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+        if (n > 0) {
+            self[n] = '\0';
+            execv(self, argv);
+        }
+        perror(program);
+        return kLauncherExitRuntimeMissing;
+    }
+    int (*entry)(int, char**) = (int (*)(int, char**))dlsym(handle, "main");
+    if (!entry) {
+        fprintf(stderr, "%s: cannot start: the program has no entry point\n", program);
+        return kLauncherExitRuntimeMissing;
+    }
+    exit(entry(argc, argv));
+}
