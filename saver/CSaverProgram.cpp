@@ -5,6 +5,7 @@
 #include "CDesktopMode.h"
 #include "CEnvironmentScope.h"
 #include "CForeignWindow.h"
+#include "CPlatformFolders.h"
 #include "CSaverCommandLine.h"
 #include "CSaverStartUp.h"
 #include "CSaverWnd.h"
@@ -54,10 +55,12 @@ bool NeedsDisplay(SaverMode mode)
 
 int RunFullScreen(const CSaverStartUp& startUp)
 {
-    // One full-screen saver per user and display: a later start brings the running one to the front.
-    CSingleInstance instance(QString::fromStdString(startUp.m_strTempFolder), QStringLiteral("GlowSaver"),
-                             QString::fromLocal8Bit(qgetenv("DISPLAY")));
-    if (!startUp.m_strTempFolder.empty() && instance.Send(QLatin1String(kToFrontRequest)))
+    // One full-screen saver per user and display: a later start brings the running one to the
+    // front. The socket lies in the user's private temporary folder, which every saver shares
+    // (each one's scratch folder is its own).
+    const QString sharedFolder = CPlatformFolders::TempFolder();
+    CSingleInstance instance(sharedFolder, QStringLiteral("GlowSaver"), QString::fromLocal8Bit(qgetenv("DISPLAY")));
+    if (!sharedFolder.isEmpty() && instance.Send(QLatin1String(kToFrontRequest)))
         return CSaverProgram::kExitOk;
 
     auto wnd = std::make_unique<CSaverWnd>(startUp, CSaverWnd::Kind::FullScreen);
@@ -65,7 +68,7 @@ int RunFullScreen(const CSaverStartUp& startUp)
         if (request == QLatin1String(kToFrontRequest))
             wnd->ToFront();
     });
-    if (!startUp.m_strTempFolder.empty())
+    if (!sharedFolder.isEmpty())
         instance.Listen();
     wnd->OnCreate(QRect());
     wnd->show();

@@ -3,8 +3,10 @@
 
 #include "PackageTestSupport.h"
 
-#include <chrono>
 #include <cstring>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -12,12 +14,7 @@ constexpr std::time_t kFixedTime = 1700000000;  // 2023-11-14
 
 class ArchiveTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        if (!HaveCommand("zip") || !HaveCommand("unzip"))
-            GTEST_SKIP() << "Info-ZIP zip and unzip are needed";
-        ASSERT_TRUE(binding.CanCompress() && binding.CanExpand());
-    }
+    void SetUp() override { ASSERT_TRUE(binding.CanCompress() && binding.CanExpand()); }
     Bytes Compress(const Bytes& content)
     {
         Bytes archive;
@@ -38,7 +35,18 @@ protected:
     ScratchFolder dir;
 };
 
-TEST_F(ArchiveTest, InfoZipArchivesReadBack)
+// The tests against Info-ZIP's own programs.
+class InfoZipTest : public ArchiveTest {
+protected:
+    void SetUp() override
+    {
+        if (!HaveCommand("zip") || !HaveCommand("unzip"))
+            GTEST_SKIP() << "Info-ZIP zip and unzip are needed";
+        ArchiveTest::SetUp();
+    }
+};
+
+TEST_F(InfoZipTest, InfoZipArchivesReadBack)
 {
     const Bytes text = TextLike(300000), noise = RandomBytes(70000);
     WriteFileBytes(dir / "selfexe.se", text);
@@ -73,7 +81,7 @@ TEST_F(ArchiveTest, InfoZipArchivesReadBack)
         << "the streamed archive should carry data descriptors";
 }
 
-TEST_F(ArchiveTest, OurArchivesPassUnzipWithOneMemberSelfexeSe)
+TEST_F(InfoZipTest, OurArchivesPassUnzipWithOneMemberSelfexeSe)
 {
     const Bytes contents[] = {TextBytes("x"), TextLike(1 << 20), RandomBytes(100000), Bytes(3000000, 0)};
     for (const Bytes& content : contents) {
@@ -94,7 +102,7 @@ TEST_F(ArchiveTest, OurArchivesPassUnzipWithOneMemberSelfexeSe)
     }
 }
 
-TEST_F(ArchiveTest, DeflatesLikeZipAndStoresWhatDoesNotShrink)
+TEST_F(InfoZipTest, DeflatesLikeZipAndStoresWhatDoesNotShrink)
 {
     const Bytes text = TextLike(1 << 20), noise = RandomBytes(1 << 20);
     WriteFileBytes(dir / "selfexe.se", text);
@@ -130,10 +138,25 @@ Bytes Declaring(Bytes archive, uint32_t size)
     return archive;
 }
 
-TEST_F(ArchiveTest, ArchivesThatLieAboutTheirSizeAreRefusedQuickly)
+// The peak resident size of this process, in KiB.
+long PeakKiB()
 {
-    const Bytes zeros(64u << 20, 0);  // deflates to about 64 KiB
-    const Bytes bomb = Compress(zeros);
+    rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Archives that claim a size they do not have are refused without expanding them: in a child
+// process whose CPU time is capped (a runaway expansion is killed, not waited for), and whose
+// peak memory may grow by less than the smallest lie would take.
+TEST_F(ArchiveTest, ArchivesThatLieAboutTheirSizeAreRefusedWithinBounds)
+{
+    constexpr size_t kExpanded = 64u << 20;
+    Bytes bomb;
+    {
+        const Bytes zeros(kExpanded, 0);  // deflates to about 64 KiB
+        bomb = Compress(zeros);
+    }
     ASSERT_LT(bomb.size(), 1u << 20);
     const Bytes small = Compress(TextBytes("small content"));
     const uint32_t smallCompressed = GetU32(small, Find(small, "PK\1\2") + kCentralCompressedSize);
@@ -150,18 +173,44 @@ TEST_F(ArchiveTest, ArchivesThatLieAboutTheirSizeAreRefusedQuickly)
         {"not an archive", TextBytes("PK\3\4 but nothing else")},
         {"empty", Bytes()},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Bytes content = TextBytes("stale");
-        const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(Expand(c.archive, content), 0u);
-        EXPECT_TRUE(content.empty());
-        RecordProperty(c.name, int(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                       std::chrono::steady_clock::now() - start).count()));
+    constexpr long kGrowthKiB = 16 * 1024;  // the smallest lie above would need 64 MiB
+    constexpr rlim_t kCpuSeconds = 20;      // expanding every lie in full would take minutes
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(fds[0]);
+        const rlimit cpu{kCpuSeconds, kCpuSeconds};
+        ::setrlimit(RLIMIT_CPU, &cpu);
+        const long before = PeakKiB();
+        char refused = 1;
+        for (const Case& c : cases) {
+            Bytes content = TextBytes("stale");
+            if (Expand(c.archive, content) != 0 || !content.empty())
+                refused = 0;
+        }
+        const long growth = PeakKiB() - before;
+        [[maybe_unused]] ssize_t n = ::write(fds[1], &refused, 1);
+        n = ::write(fds[1], &growth, sizeof growth);
+        ::_exit(0);
     }
+    ::close(fds[1]);
+    char refused = 0;
+    long growth = -1;
+    const bool read = ::read(fds[0], &refused, 1) == 1 && ::read(fds[0], &growth, sizeof growth) == sizeof growth;
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0)
+                                   << " (SIGXCPU: the lies were expanded)";
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(refused) << "an archive that lies about its size was expanded";
+    EXPECT_LT(growth, kGrowthKiB) << "KiB of memory taken while refusing";
+
     // The bomb itself, honest about its size, is within the ceiling and expands.
     Bytes content;
-    EXPECT_EQ(Expand(bomb, content), zeros.size());
+    EXPECT_EQ(Expand(bomb, content), kExpanded);
 }
 
 TEST(ArchiveBindingTest, AMissingLibraryNeitherCompressesNorExpands)

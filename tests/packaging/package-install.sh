@@ -167,13 +167,15 @@ if [[ -x /usr/bin/glowed ]]; then
   glowed >"$work/editor.log" 2>&1 &
   editor_pid=$!
   wait_window 'Glowpane' "$editor_pid" || fail "the installed editor shows no window: $(tail -5 "$work/editor.log")"
-  # The preview of the new project carries the default movie from /usr/lib/glowpane.
+  # The preview of the new project carries the default movie from /usr/lib/glowpane, in the
+  # editor's own scratch folder.
+  preview="$TMPDIR/glowpane-$(id -u)/Glowpane/$editor_pid.*/Glowpane.swf"
   for _ in $(seq 1 20); do
-    compgen -G "$XDG_CACHE_HOME/glowpane/Temp/*.swf" >/dev/null && break
+    compgen -G "$preview" >/dev/null && break
     sleep 1
   done
-  compgen -G "$XDG_CACHE_HOME/glowpane/Temp/*.swf" >/dev/null \
-    || fail "the editor's preview has no movie: $(ls -R "$XDG_CACHE_HOME" 2>&1 | head -20)"
+  compgen -G "$preview" >/dev/null \
+    || fail "the editor's preview has no movie: $(ls -R "$TMPDIR" 2>&1 | head -20)"
   stop editor_pid
 fi
 
