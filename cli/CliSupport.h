@@ -21,5 +21,7 @@ int Fail(const std::string& what, const CGlowError& why);
 int LoadProject(CProject& project, const std::string& path);
 // True when the argument looks like an option ("-x", "--name"); "-" alone is a plain argument.
 bool IsOption(const std::string& a);
+// Reads a decimal or 0x-hexadecimal whole number from min to max; false for anything else.
+bool ParseInt(const std::string& text, long long min, long long max, long long& value);
 // True when args hold -h or --help; the caller then prints its help and returns 0.
 bool WantsHelp(const std::vector<std::string>& args);
