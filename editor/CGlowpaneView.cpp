@@ -51,14 +51,15 @@ void CGlowpaneView::OnInitialUpdate() { OnUpdate(nullptr); }
 
 QString CGlowpaneView::PagePath() const
 {
-    return CGlowpaneApp::PreviewFolder() + QLatin1Char('/') + QStringLiteral("Glowpane.htm");
+    return CGlowpaneApp::PreviewFolder() + QLatin1Char('/') + QLatin1String(kDefaultProjectName) +
+           QLatin1String(kPageExtension);
 }
 
 void CGlowpaneView::OnUpdate(CGlowpaneView*)
 {
     if (!m_pDoc) return;
     const QString folder = CGlowpaneApp::PreviewFolder();
-    if (!m_pDoc->Project().Export(QFile::encodeName(folder).toStdString(), "Glowpane")) return;
+    if (!m_pDoc->Project().Export(QFile::encodeName(folder).toStdString(), kDefaultProjectName)) return;
     ++m_nRebuilds;
     m_bLoadPending = true;
     if (!m_bNavigated) {

@@ -325,7 +325,7 @@ void SetNewProjectDefaults(CProject& project, const std::string& appFolder, int 
     project.Reset();
     project.SetPath("Glowpane.glw");
     ProjectRecord& r = project.Record();
-    SetFieldText(r.name, "Glowpane");
+    SetFieldText(r.name, kDefaultProjectName);
     r.backgroundColour = 0x770000;
     r.textColour = 0xFFFFFF;
     r.textPosition = kTextTop;

@@ -77,6 +77,11 @@ private:
     CGlowError m_error;
 };
 
+// The name a new project gets, and the base name of every page the programs export for their
+// own use (the editor's and the installer's preview, a screensaver's page, the wallpaper).
+constexpr char kDefaultProjectName[] = "Glowpane";
+constexpr char kPageExtension[] = ".htm";
+
 // The values a new project starts with: Reset, then path "Glowpane.glw", name "Glowpane",
 // colours, 9-point Verdana for logPixelsY, custom rectangle 0/0/100%/100%, and the movie
 // appFolder + "/Glowpane.swf" when it can be read. Shared by the editor and the tool.

@@ -14,9 +14,7 @@
 namespace {
 
 constexpr char kMovieExtension[] = ".swf";
-constexpr char kPageExtension[] = ".htm";
 constexpr char kPreviewSuffix[] = "-Preview";
-constexpr char kWallpaperName[] = "Glowpane";
 constexpr char kWallpaperSubfolders[][10] = {"Web", "Wallpaper"};  // below the Windows folder
 constexpr char kScreenSaverFile[] = "Glowpane.scr";                  // in the system folder
 
@@ -41,6 +39,18 @@ GlowErr NameProblem(const std::string& name)
     return IsOrdinaryFileName(name) ? GlowErr::kNone : GlowErr::kHiddenName;
 }
 
+// Makes name the record's name when it may name files and fits; false, and why, otherwise.
+template <std::size_t N>
+bool TakeName(char (&field)[N], const std::string& name, CGlowError& error)
+{
+    const GlowErr problem = NameProblem(name);
+    if (problem != GlowErr::kNone || !SetFieldText(field, name)) {
+        error.Set(problem != GlowErr::kNone ? problem : GlowErr::kUnsafeName);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int CProject::Export(const std::string& folder, const std::string& name)
@@ -51,16 +61,8 @@ int CProject::Export(const std::string& folder, const std::string& name)
     }
     // The name and the extensions become file names in folder: refuse any that would leave it
     // or make a hidden file, before anything is changed or written.
-    if (!name.empty()) {
-        if (const GlowErr problem = NameProblem(name); problem != GlowErr::kNone) {
-            m_error.Set(problem);
-            return 0;
-        }
-        if (!SetFieldText(m_record.name, name)) {
-            m_error.Set(GlowErr::kUnsafeName);
-            return 0;
-        }
-    }
+    if (!name.empty() && !TakeName(m_record.name, name, m_error))
+        return 0;
     const std::string base = FieldText(m_record.name);
     const std::string backgroundExtension = FieldText(m_record.backgroundExtension);
     const std::string previewExtension = FieldText(m_record.previewExtension);
@@ -108,15 +110,8 @@ int CProject::SetAsWallpaper(const std::string& path)
             return 0;
         }
         folder = slash == 0 ? "/" : path.substr(0, slash);
-        const std::string base = path.substr(slash + 1);
-        if (const GlowErr problem = NameProblem(base); problem != GlowErr::kNone) {
-            m_error.Set(problem);
+        if (!TakeName(m_record.name, path.substr(slash + 1), m_error))
             return 0;
-        }
-        if (!SetFieldText(m_record.name, base)) {
-            m_error.Set(GlowErr::kUnsafeName);
-            return 0;
-        }
     } else {
         folder = GetEnvironment().GetWindowsFolder();
         if (folder.empty()) {
@@ -130,7 +125,7 @@ int CProject::SetAsWallpaper(const std::string& path)
                 return 0;
             }
         }
-        SetFieldText(m_record.name, kWallpaperName);
+        SetFieldText(m_record.name, kDefaultProjectName);
     }
     if (!Export(folder, std::string()))
         return 0;

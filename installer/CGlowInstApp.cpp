@@ -61,7 +61,7 @@ int CGlowInstApp::RunWizard(const std::string& projectFile, CSelfExe& package, c
     std::memset(record.name, 0, sizeof record.name);
     std::memcpy(record.name, record.installerName, ::strnlen(record.installerName, sizeof record.installerName));
     if (record.name[0] == '\0')
-        std::memcpy(record.name, "Glowpane", sizeof "Glowpane");
+        std::memcpy(record.name, kDefaultProjectName, sizeof kDefaultProjectName);
     wizard.DoModal();
     return wizard.InstallFailed() ? kExitInstallFailed : 0;
 }

@@ -157,7 +157,7 @@ QString CInstallWizardDlg::InstalledBaseName() const
     QString name = InstallerName();
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        return QStringLiteral("Glowpane");
+        return QLatin1String(kDefaultProjectName);
     // Nor may it hide the installed files or replace a dotfile: leading dots become "_".
     for (int i = 0; i < name.size() && name[i] == QLatin1Char('.'); ++i)
         name[i] = QLatin1Char('_');
@@ -379,8 +379,8 @@ QString CInstallWizardDlg::TempFolder() { return QFile::decodeName(QByteArray::f
 void CInstallWizardDlg::OnPreview()
 {
     const QString folder = TempFolder();
-    m_project.Export(folder.toStdString(), "Glowpane");
-    const QString page = folder + QStringLiteral("/Glowpane.htm");
+    m_project.Export(folder.toStdString(), kDefaultProjectName);
+    const QString page = folder + QLatin1Char('/') + QLatin1String(kDefaultProjectName) + QLatin1String(kPageExtension);
     if (!m_bPreviewLoaded) {
         m_pPreview->Browser()->Navigate2(page);
         m_bPreviewLoaded = 1;

@@ -12,6 +12,8 @@
 //      the new one, which is how a running desktop learns of a new page.
 #pragma once
 
+#include "ProgramBuilder.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -19,7 +21,7 @@ class CProcessLauncher;
 
 class CDesktopActivation {
 public:
-    static constexpr char kTemplateName[] = "GlowSaver.dat";
+    static constexpr const char* kTemplateName = ProgramBuilder::kScreenSaverTemplate;
     static constexpr char kProgramName[] = "GlowDesk";
     static constexpr char kAutostartName[] = "glowpane-desktop.desktop";
     static constexpr char kDesktopOption[] = "--desktop";

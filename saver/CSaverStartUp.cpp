@@ -3,15 +3,15 @@
 
 #include "CSelfExe.h"
 #include "Environment.h"
+#include "ProgramBuilder.h"
 #include "ProjectRecord.h"
 #include "ScratchFolder.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-const char* const kSaverPageName = "Glowpane";
-const char* const kSaverPageFile = "Glowpane.htm";
-const char* const kSaverProjectFile = "GlowSS.tmp";
+const char* const kSaverPageName = kDefaultProjectName;
+const char* const kSaverProjectFile = ProgramBuilder::kTempProjectName;
 
 namespace {
 // Entry 0 of a screensaver holds the project file.

@@ -25,5 +25,4 @@ public:
 
 // The base name of the exported page and the project file inside the temporary folder.
 extern const char* const kSaverPageName;     // "Glowpane"
-extern const char* const kSaverPageFile;     // "Glowpane.htm"
 extern const char* const kSaverProjectFile;  // "GlowSS.tmp"

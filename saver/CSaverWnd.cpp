@@ -60,7 +60,7 @@ void CSaverWnd::OnCreate(const QRect& rect)
     m_ptRecorded = QCursor::pos();
 
     const QString page = QString::fromStdString(m_startUp.m_strTempFolder) + QLatin1Char('/') +
-                         QLatin1String(kSaverPageFile);
+                         QLatin1String(kSaverPageName) + QLatin1String(kPageExtension);
     if (m_startUp.m_bLoaded)
         m_wndBrowser->Navigate2(page);
     else

@@ -9,8 +9,8 @@ set -u
 tool=$(realpath "$1")
 work=$(mktemp -d /tmp/glow-cli-export.XXXXXX)
 trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/cli-lib.sh"
 cd "$work" || exit 1
-failures=0
 
 export HOME="$work/home" TMPDIR="$work/tmp"
 unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR DISPLAY WAYLAND_DISPLAY
@@ -25,15 +25,6 @@ printf '#!/bin/sh\necho "xscreensaver-settings $*" >>"$HOME/started"\n' >bin/xsc
 chmod 755 bin/xscreensaver-settings
 export PATH="$work/bin:$PATH"
 
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-expect() {
-  local want=$1; shift
-  "$@" >out 2>err
-  local rc=$?
-  [[ $rc == "$want" ]] || fail "'$*' exited $rc, expected $want: $(cat err)"
-}
-has() { grep -qF -- "$2" "$1" || fail "$1 lacks '$2': $(head -c 400 "$1")"; }
-same() { cmp -s "$1" "$2" || fail "$1 differs from $2: $(cmp "$1" "$2" 2>&1)"; }
 files() { (cd "$1" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' '); }
 # Waits for a line in ~/started (programs are started without waiting for them).
 started() {
@@ -182,8 +173,4 @@ done
 expect 2 "$G" export Party.glw exported Name extra
 expect 2 "$G" build-installer Party.glw A.run --template x
 
-if ((failures)); then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "all export command checks passed"
+finish "all export command checks passed"

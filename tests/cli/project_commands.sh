@@ -6,24 +6,14 @@ G=$1
 DATA=$2
 work=$(mktemp -d /tmp/glow-cli-test.XXXXXX)
 trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/cli-lib.sh"
 cd "$work" || exit 1
 # The tool reads the user's settings (the player addresses): a home of its own.
 export HOME="$work/home" TMPDIR="$work"
 unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR
 mkdir -p "$HOME"
-failures=0
 
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-# expect CODE COMMAND...: runs the command, keeps stdout in out and stderr in err.
-expect() {
-  local want=$1; shift
-  "$@" >out 2>err
-  local rc=$?
-  [[ $rc == "$want" ]] || fail "'$*' exited $rc, expected $want: $(cat err)"
-}
-has() { grep -qF -- "$2" "$1" || fail "$1 lacks '$2': $(head -c 400 "$1")"; }
-same() { cmp -s "$1" "$2" || fail "$1 differs from $2: $(cmp "$1" "$2" 2>&1)"; }
 
 # new + set movie gives the new project's golden page (no default movie beside a test build is assumed).
 expect 0 "$G" new Glowpane.glw
@@ -130,8 +120,4 @@ for cmd in new info set page; do
   has out "usage: glowpane $cmd"
 done
 
-if ((failures)); then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "all project command checks passed"
+finish "all project command checks passed"

@@ -16,22 +16,13 @@ fi
 G=$(realpath "$1")
 work=$(mktemp -d /tmp/glow-sound-files.XXXXXX)
 trap 'umount "$work/disk" 2>/dev/null; rm -rf "$work"' EXIT
+. "$(dirname "$0")/cli-lib.sh"
 cd "$work" || exit 1
-failures=0
 export HOME="$work/home" TMPDIR="$work/tmp"
 unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR DISPLAY WAYLAND_DISPLAY
 mkdir -p home tmp disk
 mount -t tmpfs -o size=80m tmpfs disk || { echo "cannot mount a tmpfs"; exit 1; }
 
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-expect() {
-  local want=$1; shift
-  "$@" >out 2>err
-  local rc=$?
-  [[ $rc == "$want" ]] || fail "'$*' exited $rc, expected $want: $(cat err)"
-}
-has() { grep -qF -- "$2" "$1" || fail "$1 lacks '$2': $(head -c 400 "$1")"; }
-same() { cmp -s "$1" "$2" || fail "$1 differs from $2"; }
 # Fills the disk until only $1 KiB are left.
 fill_to() {
   rm -f disk/filler
@@ -113,8 +104,4 @@ for delay in 0.02 0.05 0.1 0.2 0.4; do
 done
 expect 0 "$G" package list disk/Killed.scr
 
-if ((failures)); then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "all full-disk and killed-build checks passed"
+finish "all full-disk and killed-build checks passed"
