@@ -5,8 +5,12 @@
 //                      user and display, it is told to load the page instead and this start
 //                      ends with 0.
 //   --desktop --stop   ends the running desktop (0 also when none runs).
-//   --disable          ends it, removes the autostart entry and forgets the recorded page.
-// Exit codes: 0 done, 1 no page to show or no display, 2 a malformed command line.
+//   --desktop --pause, --desktop --resume
+//                      pauses or resumes the running desktop (1 when none runs).
+//   --desktop --status prints the running desktop's status (1 when none runs).
+//   --disable          ends it and takes away what activation put in place (CDesktopControl).
+// Exit codes: 0 done, 1 no page to show, no display or no desktop to control, 2 a malformed
+// command line.
 #pragma once
 
 #include <QString>
@@ -16,7 +20,7 @@
 
 class CDesktopMode {
 public:
-    enum class Action { None, Show, Stop, Disable, Invalid };
+    enum class Action { None, Show, Stop, Pause, Resume, Status, Disable, Invalid };
 
     struct Command {
         Action action = Action::None;
@@ -36,4 +40,5 @@ public:
 private:
     static int Show(const QString& page, int argc, char** argv);
     static int Disable();
+    static int Control(const char* request);
 };
