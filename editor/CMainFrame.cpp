@@ -14,6 +14,7 @@
 #include "CWindowPlacement.h"
 #include "EditorCommands.h"
 #include "EditorControlIds.h"
+#include "IDialogProvider.h"
 
 #include <QAction>
 #include <QCloseEvent>

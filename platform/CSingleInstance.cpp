@@ -61,8 +61,8 @@ bool CSingleInstance::Listen()
                 const QString request = QString::fromUtf8(socket->readLine(kMaxRequest)).trimmed();
                 QByteArray answer = kAnswer;
                 const QString text = m_answerer ? m_answerer(request) : QString();
-                if (!text.isEmpty())
-                    answer += ' ' + text.simplified().toUtf8();
+                if (!text.isEmpty())  // one line: a line break in the text would end the answer
+                    answer += ' ' + QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' ')).toUtf8();
                 socket->write(answer + '\n');
                 socket->flush();
                 emit Request(request);
