@@ -1,12 +1,15 @@
-// Control commands of the tool: desktop pause|resume|stop|status|disable, deactivate-screensaver.
+// Control commands of the tool: desktop pause|resume|stop|status|disable, deactivate-screensaver, uninstall.
 #include "CliSupport.h"
 #include "Commands.h"
 
 #include "CDesktopControl.h"
+#include "CInstallRecord.h"
 #include "CProcessLauncher.h"
 #include "CScreenSaverRegistration.h"
 
 #include <iostream>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -91,4 +94,38 @@ int RunDeactivateScreenSaver(const Args& args)
     if (CScreenSaverRegistration::Deactivate(&why))
         return kExitOk;
     return Fail("cannot deactivate the screensaver: " + why.toStdString());
+}
+
+int RunUninstall(const Args& args)
+{
+    static const char kUsage[] = "glowpane uninstall NAME [--yes]";
+    if (WantsHelp(args)) {
+        std::cout << "usage: " << kUsage << "\n\n"
+                  << "Removes what the installer NAME installed, as its \"Remove NAME\" menu entry does:\n"
+                     "deactivates the wallpaper and the screensaver it activated and deletes the files it\n"
+                     "wrote, nothing else. Asks first unless --yes is given.\n";
+        return kExitOk;
+    }
+    const bool yes = args.size() == 2 && args[1] == "--yes";
+    if (args.empty() || (args.size() != 1 && !yes) || IsOption(args[0]))
+        return UsageError(args.empty() ? "uninstall needs the installer's name" : "unexpected arguments", kUsage);
+    const QString name = QString::fromStdString(args[0]);
+    const std::optional<CInstallRecord::Contents> contents = CInstallRecord::Read(name);
+    if (!contents)
+        return Fail("cannot remove '" + args[0] + "': nothing is recorded as installed by it");
+    if (!yes) {
+        std::cout << "Remove " << args[0] << "? It " << (contents->wallpaper ? "deactivates its wallpaper, " : "")
+                  << (contents->screensaver ? "deactivates its screensaver, " : "") << "deletes these files:\n";
+        for (const QString& file : contents->files)
+            std::cout << "  " << file.toStdString() << '\n';
+        std::cout << "[y/N] " << std::flush;
+        std::string answer;
+        if (!std::getline(std::cin, answer) || (answer != "y" && answer != "Y" && answer != "yes"))
+            return kExitOk;
+    }
+    CProcessLauncher launcher;
+    QString why;
+    if (CInstallRecord::Remove(name, launcher, &why))
+        return kExitOk;
+    return Fail("cannot remove '" + args[0] + "': " + why.toStdString());
 }

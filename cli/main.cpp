@@ -27,6 +27,7 @@ const Command kCommands[] = {
     {"build-installer", RunBuildInstaller, "build-installer PROJECT.glw TARGET"},
     {"desktop", RunDesktop, "desktop pause|resume|stop|status|disable"},
     {"deactivate-screensaver", RunDeactivateScreenSaver, "deactivate-screensaver"},
+    {"uninstall", RunUninstall, "uninstall NAME [--yes]"},
     {"package", RunPackage, "package list|read|append FILE ..."},
 };
 

@@ -8,6 +8,7 @@
 #include "CDesktopStacking.h"
 #include "CDesktopVisibility.h"
 #include "CDesktopWindow.h"
+#include "CInstallRecord.h"
 #include "CPlatformFolders.h"
 #include "CProcessLauncher.h"
 #include "CSettingsStore.h"
@@ -20,11 +21,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -35,6 +38,7 @@ const char kPauseOption[] = "--pause";
 const char kResumeOption[] = "--resume";
 const char kStatusOption[] = "--status";
 const char kDisableOption[] = "--disable";
+const char kYesOption[] = "--yes";
 constexpr int kVisibilityPollMs = 1000;
 
 // One live desktop per user and display; the requests later starts send it are CDesktopControl's.
@@ -152,6 +156,13 @@ CDesktopMode::Command CDesktopMode::Parse(const std::vector<std::string>& args)
     Command command;
     if (args.empty())
         return command;
+    if (args[0] == CInstallRecord::kUninstallOption) {
+        const bool yes = args.size() == 3 && args[2] == kYesOption;
+        command.action = (args.size() == 2 || yes) && !args[1].empty() ? Action::Uninstall : Action::Invalid;
+        command.name = args.size() > 1 ? QString::fromLocal8Bit(args[1].c_str()) : QString();
+        command.ask = !yes;
+        return command;
+    }
     if (args[0] == kDisableOption) {
         command.action = args.size() == 1 ? Action::Disable : Action::Invalid;
         return command;
@@ -194,8 +205,11 @@ int CDesktopMode::Run(const Command& command, int argc, char** argv)
         return Control(CDesktopControl::kStatusRequest);
     case Action::Disable:
         return Disable();
+    case Action::Uninstall:
+        return Uninstall(command, argc, argv);
     case Action::Invalid:
-        std::fputs("usage: GlowSaver.dat --desktop [PAGE] | --desktop --stop|--pause|--resume|--status | --disable\n",
+        std::fputs("usage: GlowSaver.dat --desktop [PAGE] | --desktop --stop|--pause|--resume|--status | --disable"
+                   " | --uninstall NAME [--yes]\n",
                    stderr);
         return kExitUsage;
     case Action::None:
@@ -209,6 +223,34 @@ int CDesktopMode::Disable()
     CProcessLauncher launcher;
     QString why;
     if (CDesktopControl::Disable(launcher, &why))
+        return kExitOk;
+    SaverLog(why);
+    return kExitFailed;
+}
+
+int CDesktopMode::Uninstall(const Command& command, int argc, char** argv)
+{
+    const std::optional<CInstallRecord::Contents> contents = CInstallRecord::Read(command.name);
+    if (!contents) {
+        SaverLog(QStringLiteral("nothing is recorded as installed by \"%1\"").arg(command.name));
+        return kExitFailed;
+    }
+    if (command.ask) {
+        QApplication app(argc, argv);
+        QStringList parts;
+        if (contents->wallpaper)
+            parts << QStringLiteral("deactivates its wallpaper");
+        if (contents->screensaver)
+            parts << QStringLiteral("deactivates its screensaver");
+        parts << QStringLiteral("deletes the %1 files it installed").arg(contents->files.size());
+        const QString question = QStringLiteral("Remove %1?\n\nThis %2. Nothing else is touched.")
+                                     .arg(command.name, parts.join(QStringLiteral(", ")));
+        if (QMessageBox::question(nullptr, QStringLiteral("Remove %1").arg(command.name), question) != QMessageBox::Yes)
+            return kExitOk;
+    }
+    CProcessLauncher launcher;
+    QString why;
+    if (CInstallRecord::Remove(command.name, launcher, &why))
         return kExitOk;
     SaverLog(why);
     return kExitFailed;

@@ -139,6 +139,20 @@ expect 0 "$G" desktop stop
 expect 0 "$G" desktop disable
 [[ ! -e $HOME/.config/autostart/glowpane-desktop.desktop ]] || fail "autostart entry left after disable"
 [[ ! -e $HOME/.local/share/applications/glowpane-desktop.desktop ]] || fail "menu entry left after disable"
+# uninstall: what a record names goes after the question, nothing else.
+mkdir -p "$HOME/.local/share/glowpane/Installed" gift
+echo ours >gift/Gift.htm; echo mine >gift/Gift.txt
+printf 'file %s\nfolder %s\n' "$work/gift/Gift.htm" "$work/gift" >"$HOME/.local/share/glowpane/Installed/Gift.list"
+echo n | "$G" uninstall Gift >out 2>err || fail "uninstall answered no: $(cat err)"
+has out "$work/gift/Gift.htm"
+[[ -f gift/Gift.htm ]] || fail "uninstall removed a file without a yes"
+echo y | "$G" uninstall Gift >out 2>err || fail "uninstall answered yes: $(cat err)"
+[[ ! -e gift/Gift.htm && -f gift/Gift.txt ]] || fail "uninstall: $(files gift)"
+[[ ! -e $HOME/.local/share/glowpane/Installed/Gift.list ]] || fail "uninstall left its record"
+expect 1 "$G" uninstall Gift --yes
+has err "glowpane: cannot remove 'Gift': nothing is recorded as installed by it"
+expect 2 "$G" uninstall
+expect 2 "$G" uninstall Gift --now
 expect 2 "$G" desktop
 expect 2 "$G" desktop sleep
 expect 2 "$G" desktop pause now
@@ -196,7 +210,7 @@ same Party.glw original.glw
 [[ -z $(ls "$TMPDIR"/glowpane-*/Glowpane/ 2>/dev/null) ]] || fail "temporary project file left"
 
 # Help and usage for each command.
-for cmd in export set-wallpaper build-screensaver install-screensaver build-installer desktop deactivate-screensaver; do
+for cmd in export set-wallpaper build-screensaver install-screensaver build-installer desktop deactivate-screensaver uninstall; do
   expect 0 "$G" "$cmd" --help
   has out "usage: glowpane $cmd"
   [[ $cmd == deactivate-screensaver ]] && continue  # it takes no arguments
