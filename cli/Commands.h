@@ -23,5 +23,10 @@ int RunBuildScreenSaver(const Args& args);
 int RunInstallScreenSaver(const Args& args);
 int RunBuildInstaller(const Args& args);
 
+// Control of the live desktop and the screensaver (DesktopCommands.cpp).
+int RunDesktop(const Args& args);
+int RunDeactivateScreenSaver(const Args& args);
+int RunUninstall(const Args& args);
+
 // Package inspection (PackageCommands.cpp).
 int RunPackage(const Args& args);

@@ -25,6 +25,9 @@ const Command kCommands[] = {
     {"build-screensaver", RunBuildScreenSaver, "build-screensaver PROJECT.glw TARGET [--template FILE]"},
     {"install-screensaver", RunInstallScreenSaver, "install-screensaver PROJECT.glw [TARGET] [--template FILE]"},
     {"build-installer", RunBuildInstaller, "build-installer PROJECT.glw TARGET"},
+    {"desktop", RunDesktop, "desktop pause|resume|stop|status|disable"},
+    {"deactivate-screensaver", RunDeactivateScreenSaver, "deactivate-screensaver"},
+    {"uninstall", RunUninstall, "uninstall NAME [--yes]"},
     {"package", RunPackage, "package list|read|append FILE ..."},
 };
 

@@ -36,6 +36,8 @@ CCommandActions::CCommandActions(QObject* parent) : QObject(parent)
     Make(cmd::kFileSaveAs, QStringLiteral("Save &As..."));
     Make(cmd::kActivateWallpaper, QStringLiteral("Activate &Wallpaper"), QStringLiteral("Ctrl+W"));
     Make(cmd::kActivateScreensaver, QStringLiteral("Activate &Screensaver"), QStringLiteral("Ctrl+E"));
+    Make(cmd::kDeactivateWallpaper, QStringLiteral("&Deactivate Wallpaper"));
+    Make(cmd::kDeactivateScreensaver, QStringLiteral("Deac&tivate Screensaver"));
     Make(cmd::kCreateScreensaver, QStringLiteral("Create Scre&ensaver..."));
     Make(cmd::kCreateInstaller, QStringLiteral("Create &Installer..."), QStringLiteral("Ctrl+I"));
     for (int i = 0; i < cmd::kRecentFileCount; ++i) Make(cmd::kFileMru1 + i, QStringLiteral("Recent File"));

@@ -2,15 +2,19 @@
 #include "CMainFrame.h"
 
 #include "CCommandActions.h"
+#include "CDesktopControl.h"
 #include "CDropDownButton.h"
 #include "CGlowpaneApp.h"
 #include "CGlowpaneDoc.h"
 #include "CGlowpaneView.h"
 #include "CKeyIndicators.h"
+#include "CProcessLauncher.h"
 #include "CRecentFileList.h"
+#include "CScreenSaverRegistration.h"
 #include "CWindowPlacement.h"
 #include "EditorCommands.h"
 #include "EditorControlIds.h"
+#include "IDialogProvider.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -84,8 +88,8 @@ void CMainFrame::BuildFileMenu()
     QMenu* file = AddMenu(nullptr, QStringLiteral("&File"));
     AddActions(file, {cmd::kFileNew, cmd::kFileOpen, cmd::kFileSave, cmd::kFileSaveAs, 0});
     QMenu* exportMenu = AddMenu(file, QStringLiteral("&Export"));
-    AddActions(exportMenu, {cmd::kActivateWallpaper, cmd::kActivateScreensaver, cmd::kCreateScreensaver,
-                            cmd::kCreateInstaller});
+    AddActions(exportMenu, {cmd::kActivateWallpaper, cmd::kActivateScreensaver, cmd::kDeactivateWallpaper,
+                            cmd::kDeactivateScreensaver, cmd::kCreateScreensaver, cmd::kCreateInstaller});
     file->addSeparator();
     AddActions(file, {cmd::kFileMru1, cmd::kFileMru1 + 1, cmd::kFileMru1 + 2, cmd::kFileMru1 + 3, 0,
                       cmd::kAppExit});
@@ -228,6 +232,8 @@ void CMainFrame::OnCommand(int id)
     case cmd::kAppAbout: if (app) app->OnAppAbout(); break;
     case cmd::kHelpIndex: if (app) app->OnHelp(); break;
     case cmd::kWebSite: if (app) app->OnWebSite(); break;
+    case cmd::kDeactivateWallpaper: OnDeactivateWallpaper(); break;
+    case cmd::kDeactivateScreensaver: OnDeactivateScreensaver(); break;
     default: break;
     }
     UpdateCommandUI();
@@ -240,6 +246,24 @@ void CMainFrame::UpdateCommandUI()
         if (it.key() == cmd::kViewToolbar) it.value()->setChecked(IsControlBarVisible(kToolBar));
         if (it.key() == cmd::kViewStatusBar) it.value()->setChecked(IsControlBarVisible(kStatusBar));
     }
+    // Enabled while there is something to take back.
+    Action(cmd::kDeactivateWallpaper)->setEnabled(CDesktopControl::IsActive());
+    Action(cmd::kDeactivateScreensaver)->setEnabled(CScreenSaverRegistration::IsActive());
+}
+
+void CMainFrame::OnDeactivateWallpaper()
+{
+    CProcessLauncher launcher;
+    QString why;
+    if (!CDesktopControl::Disable(launcher, &why))
+        CGlowpaneApp::Dialogs().ShowMessage(this, QStringLiteral("Cannot deactivate the wallpaper: %1.").arg(why));
+}
+
+void CMainFrame::OnDeactivateScreensaver()
+{
+    QString why;
+    if (!CScreenSaverRegistration::Deactivate(&why))
+        CGlowpaneApp::Dialogs().ShowMessage(this, QStringLiteral("Cannot deactivate the screensaver: %1.").arg(why));
 }
 
 void CMainFrame::UpdateRecentFiles()

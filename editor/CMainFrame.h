@@ -50,6 +50,10 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // Export › Deactivate Wallpaper / Deactivate Screensaver: take back what activation did.
+    void OnDeactivateWallpaper();
+    void OnDeactivateScreensaver();
+
     void BuildFileMenu();
     void BuildEditMenu();
     void BuildViewMenu();

@@ -18,6 +18,8 @@ constexpr CommandString kStrings[] = {
     {cmd::kCreateScreensaver, "Create screensaver installer", "Create screensaver install"},
     {cmd::kActivateWallpaper, "Set current project as the wallpaper", "Activate Wallpaper"},
     {cmd::kActivateScreensaver, "Create screensaver and activate it", "Activate Screensaver"},
+    {cmd::kDeactivateWallpaper, "Stop the animated wallpaper and give back the previous one", "Deactivate Wallpaper"},
+    {cmd::kDeactivateScreensaver, "Remove the screensaver and give back the previous one", "Deactivate Screensaver"},
     {cmd::kBackgroundColor, "Background Color", "Background Color"},
     {cmd::kBackgroundPicture, "Background picture", "Background picture"},
     {cmd::kText, "Text", "Text"},

@@ -39,6 +39,8 @@ constexpr int kDropExport = 32801;
 constexpr int kRemoveFlash = 32802;
 constexpr int kLoadFlash = 32803;
 constexpr int kWebSite = 32804;
+constexpr int kDeactivateWallpaper = 32805;
+constexpr int kDeactivateScreensaver = 32806;
 
 constexpr int kToolbarId = 128;   // the toolbar resource, also the sender id of drop-down requests
 constexpr int kRecentFileCount = 4;

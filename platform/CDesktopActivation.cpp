@@ -1,6 +1,7 @@
 // CDesktopActivation: page setting, GlowDesk copy, autostart entry, start.
 #include "CDesktopActivation.h"
 
+#include "CDesktopControl.h"
 #include "CFileReplacement.h"
 #include "CPlatformFolders.h"
 #include "CProcessLauncher.h"
@@ -115,6 +116,13 @@ CDesktopActivation::Result CDesktopActivation::Activate(const QString& page)
         const QString entryPath = autostart + QLatin1Char('/') + QLatin1String(kAutostartName);
         const QByteArray entry = AutostartEntry(program);
         result.autostartWritten = SameBytes(entryPath, entry) || Replace(entryPath, entry, 0644);
+    }
+    // "Glowpane Desktop" in the application menu, with its Pause, Resume and Stop actions.
+    const QString menuPath = CDesktopControl::MenuEntryPath();
+    if (!menuPath.isEmpty() && CPlatformFolders::MakePath(QFileInfo(menuPath).path())) {
+        const QByteArray menuEntry = CDesktopControl::MenuEntry(program);
+        if (!SameBytes(menuPath, menuEntry))
+            Replace(menuPath, menuEntry, 0644);
     }
 
     result.started = m_launcher.StartDetached(program, {QString::fromLatin1(kDesktopOption), pagePath}, data);

@@ -7,7 +7,8 @@
 //      scratch folder; copied only when it differs, so the wallpaper outlives
 //      the installer's temporary files and a running copy is never overwritten in place;
 //   3. writes the XDG autostart entry <config home>/autostart/glowpane-desktop.desktop that
-//      runs "GlowDesk --desktop" at every log-in (the program reads the page from the settings);
+//      runs "GlowDesk --desktop" at every log-in (the program reads the page from the settings),
+//      and the application-menu entry "Glowpane Desktop" with its Pause, Resume and Stop actions;
 //   4. starts "GlowDesk --desktop PAGE" detached. A desktop already running hands over to
 //      the new one, which is how a running desktop learns of a new page.
 #pragma once

@@ -11,7 +11,114 @@
 
 #include <sys/stat.h>
 
+namespace {
+
+const char kBeforeName[] = "xscreensaver.before";
+const char kOursName[] = "xscreensaver.ours";
+const char kProgramsName[] = "xscreensaver.programs";
+
+QString RecordPath(const char* name)
+{
+    const QString data = CPlatformFolders::DataFolder();
+    return data.isEmpty() ? QString() : data + QStringLiteral("/Restore/") + QLatin1String(name);
+}
+
+bool WriteBytes(const QString& path, const QByteArray& bytes, int mode = 0600)
+{
+    return CFileReplacement::WriteFile(QFile::encodeName(path).toStdString(), bytes.constData(),
+                                       static_cast<std::size_t>(bytes.size()), mode);
+}
+
+bool ReadBytes(const QString& path, QByteArray* bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    *bytes = file.readAll();
+    return true;
+}
+
+// The file XScreenSaver reads, through a link as XScreenSaver itself writes it.
+QString ResolvedConfigPath()
+{
+    QString path = CScreenSaverRegistration::ConfigPath();
+    const QFileInfo info(path);
+    if (!path.isEmpty() && info.isSymLink() && !info.canonicalFilePath().isEmpty())
+        path = info.canonicalFilePath();
+    return path;
+}
+
+// Records the file before our first change and, after it, what we wrote and which program.
+bool Record(bool existed, const QByteArray& before, const QByteArray& written, const QString& program)
+{
+    const QString ours = RecordPath(kOursName);
+    if (ours.isEmpty() || !CPlatformFolders::MakePath(QFileInfo(ours).path()))
+        return false;
+    if (!QFileInfo::exists(ours)) {
+        QFile::remove(RecordPath(kBeforeName));
+        if (existed && !WriteBytes(RecordPath(kBeforeName), before))
+            return false;
+        QFile::remove(RecordPath(kProgramsName));
+    }
+    QByteArray programs;
+    ReadBytes(RecordPath(kProgramsName), &programs);
+    const QByteArray line = program.toUtf8() + '\n';
+    if (!programs.split('\n').contains(program.toUtf8()))
+        programs += line;
+    return WriteBytes(RecordPath(kProgramsName), programs) && WriteBytes(ours, written);
+}
+
+}  // namespace
+
 CScreenSaverRegistration::CScreenSaverRegistration(CProcessLauncher& launcher) : m_launcher(launcher) {}
+
+bool CScreenSaverRegistration::IsActive()
+{
+    const QString ours = RecordPath(kOursName);
+    return !ours.isEmpty() && QFileInfo::exists(ours);
+}
+
+bool CScreenSaverRegistration::Deactivate(QString* why)
+{
+    const auto fail = [why](const QString& reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    QByteArray ours, programs, before;
+    if (!ReadBytes(RecordPath(kOursName), &ours))
+        return true;  // nothing of ours recorded
+    ReadBytes(RecordPath(kProgramsName), &programs);
+    const bool existed = ReadBytes(RecordPath(kBeforeName), &before);
+    const QString path = ResolvedConfigPath();
+    if (path.isEmpty())
+        return fail(QStringLiteral("no home folder"));
+
+    QByteArray current;
+    const bool exists = ReadBytes(path, &current);
+    if (exists && current == ours) {
+        if (existed ? !WriteBytes(path, before, 0644) : !QFile::remove(path))
+            return fail(QStringLiteral("cannot write %1").arg(path));
+    } else if (exists) {
+        QStringList entered;
+        for (const QByteArray& line : programs.split('\n'))
+            if (!line.isEmpty())
+                entered << QString::fromUtf8(line);
+        const CXScreenSaverConfig earlier(before, existed);
+        CXScreenSaverConfig config(current, true);
+        const QByteArray mode = existed ? earlier.Value("mode").trimmed() : QByteArray();
+        const QByteArray selected = existed ? earlier.Value("selected").trimmed() : QByteArray();
+        if (config.Remove(entered, mode, selected)) {
+            struct stat st {};
+            const int fileMode = ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : 0644;
+            if (!WriteBytes(path, config.Text(), fileMode))
+                return fail(QStringLiteral("cannot write %1").arg(path));
+        }
+    }
+    for (const char* name : {kOursName, kBeforeName, kProgramsName})
+        QFile::remove(RecordPath(name));
+    return true;
+}
 
 QString CScreenSaverRegistration::ConfigPath()
 {
@@ -22,13 +129,10 @@ QString CScreenSaverRegistration::ConfigPath()
 CScreenSaverRegistration::Result CScreenSaverRegistration::Install(const QString& program)
 {
     Result result;
-    QString path = ConfigPath();
+    // Like XScreenSaver itself, write through a link to the file it names.
+    const QString path = ResolvedConfigPath();
     if (path.isEmpty())
         return result;
-    // Like XScreenSaver itself, write through a link to the file it names.
-    const QFileInfo info(path);
-    if (info.isSymLink() && !info.canonicalFilePath().isEmpty())
-        path = info.canonicalFilePath();
 
     QByteArray text;
     const bool exists = QFileInfo::exists(path);
@@ -50,6 +154,7 @@ CScreenSaverRegistration::Result CScreenSaverRegistration::Install(const QString
                                                   static_cast<std::size_t>(bytes.size()), static_cast<int>(mode)))
         return result;
     result.index = index;
+    Record(exists, text, bytes, program);
 
     QString settings = m_launcher.FindProgram(QString::fromLatin1(kSettingsProgram));
     if (settings.isEmpty())

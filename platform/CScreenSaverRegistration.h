@@ -4,6 +4,13 @@
 // it with "mode: one" and "selected: N", and starts xscreensaver-settings (or the older
 // xscreensaver-demo) when one is installed, without waiting for it. XScreenSaver reads the
 // file again at its next activation.
+//
+// Deactivate() gives the file back. The first Install records the file as it was (in
+// <data folder>/Restore: "xscreensaver.before", absent when there was no file), every Install
+// the bytes it wrote ("xscreensaver.ours") and the programs it entered ("xscreensaver.programs").
+// When the file still holds what we wrote, the earlier file comes back byte for byte (or goes,
+// when there was none); when the user changed it since, only our entries go and the mode and
+// selection recorded before come back if ours was the one selected. The record goes with it.
 #pragma once
 
 #include <QString>
@@ -28,6 +35,12 @@ public:
 
     // The file XScreenSaver reads: ~/.xscreensaver.
     static QString ConfigPath();
+
+    // True when an Install is recorded that Deactivate would undo.
+    static bool IsActive();
+    // Takes our screensaver out of XScreenSaver's settings (see above); true also when none was
+    // there. why tells what failed. The one place that deactivates the screensaver.
+    static bool Deactivate(QString* why = nullptr);
 
 private:
     CProcessLauncher& m_launcher;

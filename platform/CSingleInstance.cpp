@@ -1,11 +1,11 @@
-// CSingleInstance: the hand-over socket, its one-line requests and the answer "ok".
+// CSingleInstance: the hand-over socket, its one-line requests and the answer "ok" [text].
 #include "CSingleInstance.h"
 
 #include <QLocalServer>
 #include <QLocalSocket>
 
 namespace {
-const char kAnswer[] = "ok\n";
+const char kAnswer[] = "ok";
 
 QString SocketName(const QString& folder, const QString& name, QString display)
 {
@@ -21,7 +21,7 @@ CSingleInstance::CSingleInstance(const QString& folder, const QString& name, con
 {
 }
 
-bool CSingleInstance::Send(const QString& request)
+bool CSingleInstance::Send(const QString& request, QString* text)
 {
     QLocalSocket socket;
     socket.connectToServer(m_strName);
@@ -33,7 +33,11 @@ bool CSingleInstance::Send(const QString& request)
     QByteArray answer;
     while (!answer.contains('\n') && socket.waitForReadyRead(kAnswerTimeoutMs))
         answer += socket.readAll();
-    return answer.startsWith("ok");
+    if (!answer.startsWith(kAnswer))
+        return false;
+    if (text)
+        *text = QString::fromUtf8(answer.left(answer.indexOf('\n')).mid(int(sizeof kAnswer) - 1)).trimmed();
+    return true;
 }
 
 bool CSingleInstance::Listen()
@@ -55,7 +59,11 @@ bool CSingleInstance::Listen()
                     return;
                 }
                 const QString request = QString::fromUtf8(socket->readLine(kMaxRequest)).trimmed();
-                socket->write(kAnswer);
+                QByteArray answer = kAnswer;
+                const QString text = m_answerer ? m_answerer(request) : QString();
+                if (!text.isEmpty())  // one line: a line break in the text would end the answer
+                    answer += ' ' + QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' ')).toUtf8();
+                socket->write(answer + '\n');
                 socket->flush();
                 emit Request(request);
             });

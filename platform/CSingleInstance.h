@@ -2,13 +2,16 @@
 //
 // The running instance listens on a local socket in the user's private temporary folder, named
 // after the program and the display ("GlowSaver-:0"). A later start connects, sends one line and
-// waits for the answer "ok"; the running instance answers every complete line and then reports
-// it. What the lines mean is the program's business (the saver comes to the front, the live
-// desktop loads a page or stops).
+// waits for the answer: "ok", followed by a space and a text when the program gives one (the live
+// desktop's status). The running instance answers every complete line and then reports it. What
+// the lines mean is the program's business (the saver comes to the front, the live desktop loads
+// a page, pauses, stops or tells its status).
 #pragma once
 
 #include <QObject>
 #include <QString>
+
+#include <functional>
 
 class QLocalServer;
 
@@ -19,9 +22,12 @@ public:
     CSingleInstance(const QString& folder, const QString& name, const QString& display, QObject* parent = nullptr);
 
     // Sends one request (a line without its line break) to the running instance; true when it answered.
-    bool Send(const QString& request);
+    // answer: the text after "ok " (empty when the instance gave none).
+    bool Send(const QString& request, QString* answer = nullptr);
     // Starts answering later starts (a socket left behind by an instance that died is replaced).
     bool Listen();
+    // The text answered to a request (one line, empty for none); asked before Request is reported.
+    void SetAnswerer(std::function<QString(const QString&)> answerer) { m_answerer = std::move(answerer); }
 
     static constexpr int kConnectTimeoutMs = 1000;
     static constexpr int kAnswerTimeoutMs = 5000;
@@ -33,4 +39,5 @@ signals:
 private:
     QString m_strName;
     QLocalServer* m_pServer = nullptr;
+    std::function<QString(const QString&)> m_answerer;
 };

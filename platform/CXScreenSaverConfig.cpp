@@ -358,3 +358,64 @@ int CXScreenSaverConfig::Install(const QString& name, const QString& program)
         AppendLine(m_text, appended);
     return index;
 }
+
+bool CXScreenSaverConfig::Remove(const QStringList& programs, const QByteArray& mode, const QByteArray& selected)
+{
+    QList<QByteArray> paths;
+    for (const QString& program : programs)
+        paths << QFile::encodeName(program);
+    const std::vector<Setting> settings = ReadSettings(m_text);
+    const Setting* list = FindLast(settings, kProgramsKey);
+    if (!list)
+        return false;
+    const std::vector<Entry> entries = SplitPrograms(list->value);
+    std::vector<Edit> edits;
+    std::vector<int> removed;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const Entry& e = entries[i];
+        if (!paths.contains(FirstShellWord(e.program.command)))
+            continue;
+        removed.push_back(static_cast<int>(i));
+        // The whole physical line when the entry has one to itself, with its "\n\" ending.
+        int from = e.begin;
+        const int lineStart = m_text.lastIndexOf('\n', e.begin - 1) + 1;
+        if (m_text.mid(lineStart, e.begin - lineStart).trimmed().isEmpty())
+            from = lineStart;
+        // Install's own continuation after the key, when it put the entry at the head.
+        if (from == lineStart && lineStart - 3 == list->afterColon && m_text.mid(list->afterColon, 3) == " \\\n")
+            from = list->afterColon;
+        int to = e.end;
+        while (to < m_text.size() && (m_text[to] == ' ' || m_text[to] == '\t'))
+            ++to;
+        if (m_text.mid(to, 4) == "\\n\\\n")
+            to += 4;
+        else if (m_text.mid(to, 2) == "\\n")
+            to += 2;
+        else
+            to = e.end;
+        edits.push_back({from, to - from, QByteArray()});
+    }
+    if (removed.empty())
+        return false;
+
+    const Setting* chosen = FindLast(settings, kSelectedKey);
+    bool isNumber = false;
+    const int index = Value(kSelectedKey).trimmed().toInt(&isNumber);
+    if (chosen && isNumber && !chosen->value.empty()) {
+        QByteArray unused;
+        if (std::find(removed.begin(), removed.end(), index) != removed.end()) {
+            if (!mode.isEmpty())
+                SetValue(settings, kModeKey, mode, edits, unused);
+            if (!selected.isEmpty())
+                SetValue(settings, kSelectedKey, selected, edits, unused);
+        } else {
+            const long before = std::count_if(removed.begin(), removed.end(), [index](int r) { return r < index; });
+            if (before > 0)
+                SetValue(settings, kSelectedKey, QByteArray::number(index - static_cast<int>(before)), edits, unused);
+        }
+    }
+    std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.at > b.at; });
+    for (const Edit& e : edits)
+        m_text.replace(e.at, e.length, e.text);
+    return true;
+}

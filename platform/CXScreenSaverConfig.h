@@ -14,12 +14,13 @@
 //
 // Install() edits the text in place: our entry (the one whose command runs our program)
 // is replaced, or added at the head of the list, and "mode: one" and "selected: N" choose
-// it. Every other byte of the file stays as it was.
+// it. Every other byte of the file stays as it was. Remove() takes such entries out again.
 #pragma once
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class CXScreenSaverConfig {
 public:
@@ -38,6 +39,12 @@ public:
     // name, and selects it. The entry's index, or -1 when the path cannot be written on
     // one line of the list (a newline in it) or is not absolute.
     int Install(const QString& name, const QString& program);
+
+    // Takes the entries that run one of programs out of the list. When "selected" chose one of
+    // them, mode and selected become the given values (the ones before Install; an empty value
+    // leaves the key as it is); a later selection moves up with its entry. Every other byte stays.
+    // false when no such entry was there.
+    bool Remove(const QStringList& programs, const QByteArray& mode, const QByteArray& selected);
 
     const QByteArray& Text() const { return m_text; }
 

@@ -1,6 +1,7 @@
 // CDesktopFallback: detecting where a live desktop cannot work, the still, and the wallpaper setters.
 #include "CDesktopFallback.h"
 
+#include "CDesktopControl.h"
 #include "CPlatformFolders.h"
 #include "CProcessLauncher.h"
 #include "CWebBrowser2.h"
@@ -121,6 +122,7 @@ int CDesktopFallback::Run(const QString& page, CProcessLauncher& launcher)
     const QList<QStringList> commands =
         WallpaperCommands(launcher, qEnvironmentVariable("XDG_CURRENT_DESKTOP"), picture);
     bool ok = !commands.isEmpty();
+    CDesktopControl::RecordPreviousWallpaper(launcher, commands);  // what disabling puts back
     for (const QStringList& command : commands)
         ok = launcher.Run(command.first(), command.mid(1), kCommandTimeoutMs) && ok;
     const QString path = commands.isEmpty() ? QStringLiteral("(no mechanism)") : commands.first().first();

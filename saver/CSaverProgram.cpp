@@ -43,7 +43,12 @@ const char kUsage[] =
     "live desktop (first on the command line):\n"
     "  --desktop [PAGE]   the page (else the recorded one) as the desktop of every screen\n"
     "  --desktop --stop   ends the running desktop\n"
-    "  --disable          ends it, removes its autostart entry and the recorded page\n";
+    "  --desktop --pause, --resume, --status\n"
+    "                     pauses, resumes or tells the status of the running desktop\n"
+    "  --disable          ends it, removes its autostart and menu entries and the recorded page,\n"
+    "                     and puts back the wallpaper setting a still had replaced\n"
+    "  --uninstall NAME [--yes]\n"
+    "                     removes what the installer NAME installed (asks first unless --yes)\n";
 
 const char kToFrontRequest[] = "front";
 
@@ -112,7 +117,7 @@ int RunEmbedded(const CSaverStartUp& startUp, std::uint32_t window, CSaverWnd::K
 int CSaverProgram::Run(int argc, char** argv)
 {
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    // The live desktop (--desktop, --disable) is a mode of its own, ahead of the saver's options.
+    // The live desktop (--desktop, --disable, --uninstall) is a mode of its own, ahead of the saver's options.
     if (const CDesktopMode::Command desktop = CDesktopMode::Parse(args);
         desktop.action != CDesktopMode::Action::None)
         return CDesktopMode::Run(desktop, argc, argv);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The glowpane tool's export, set-wallpaper, build-screensaver, install-screensaver and
-# build-installer commands: files written, desktop activation, exit codes and messages.
+# The glowpane tool's export, set-wallpaper, build-screensaver, install-screensaver,
+# build-installer, desktop and deactivate-screensaver commands: files written, desktop activation
+# and its undoing, exit codes and messages.
 # usage: export_commands.sh GLOWPANE
 #
 # The tool runs as a copy in a fake application folder whose templates are a small shell
@@ -101,6 +102,8 @@ expect 2 "$G" build-screensaver Party.glw
 expect 2 "$G" build-screensaver Party.glw X.scr --template
 
 # install-screensaver: the default file in the system folder, registered with XScreenSaver.
+printf 'mode:\t\trandom\nselected:\t2\nprograms:\t\\\n\t\tmaze -root \\n\\\n\t\tqix -root\n' >"$HOME/.xscreensaver"
+cp "$HOME/.xscreensaver" xscreensaver.before
 expect 0 "$G" install-screensaver Party.glw
 saver="$HOME/.local/share/glowpane/system/Glowpane.scr"
 [[ -x $saver ]] || fail "no default screensaver"
@@ -110,6 +113,40 @@ started "xscreensaver-settings"
 expect 0 "$G" install-screensaver Party.glw Mine.scr --template=other.dat
 has "$HOME/.xscreensaver" "$work/Mine.scr"
 [[ $(grep -c "Mine.scr" "$HOME/.xscreensaver") == 1 ]] || fail "entry not unique"
+# deactivate-screensaver: the file as it was before the first install, byte for byte.
+expect 0 "$G" deactivate-screensaver
+same "$HOME/.xscreensaver" xscreensaver.before
+expect 0 "$G" deactivate-screensaver
+expect 2 "$G" deactivate-screensaver extra
+
+# desktop: no desktop runs here (no display); disable takes away what set-wallpaper put in place.
+[[ -f $HOME/.config/autostart/glowpane-desktop.desktop ]] || fail "no autostart entry to disable"
+has "$HOME/.local/share/applications/glowpane-desktop.desktop" "Actions=Pause;Resume;Stop;"
+expect 0 "$G" desktop status
+has out "running: no"
+expect 1 "$G" desktop pause
+has err "glowpane: cannot pause the desktop: no desktop is running"
+expect 0 "$G" desktop stop
+expect 0 "$G" desktop disable
+[[ ! -e $HOME/.config/autostart/glowpane-desktop.desktop ]] || fail "autostart entry left after disable"
+[[ ! -e $HOME/.local/share/applications/glowpane-desktop.desktop ]] || fail "menu entry left after disable"
+# uninstall: what a record names goes after the question, nothing else.
+mkdir -p "$HOME/.local/share/glowpane/Installed" gift
+echo ours >gift/Gift.htm; echo mine >gift/Gift.txt
+printf 'file %s\nfolder %s\n' "$work/gift/Gift.htm" "$work/gift" >"$HOME/.local/share/glowpane/Installed/Gift.list"
+echo n | "$G" uninstall Gift >out 2>err || fail "uninstall answered no: $(cat err)"
+has out "$work/gift/Gift.htm"
+[[ -f gift/Gift.htm ]] || fail "uninstall removed a file without a yes"
+echo y | "$G" uninstall Gift >out 2>err || fail "uninstall answered yes: $(cat err)"
+[[ ! -e gift/Gift.htm && -f gift/Gift.txt ]] || fail "uninstall: $(files gift)"
+[[ ! -e $HOME/.local/share/glowpane/Installed/Gift.list ]] || fail "uninstall left its record"
+expect 1 "$G" uninstall Gift --yes
+has err "glowpane: cannot remove 'Gift': nothing is recorded as installed by it"
+expect 2 "$G" uninstall
+expect 2 "$G" uninstall Gift --now
+expect 2 "$G" desktop
+expect 2 "$G" desktop sleep
+expect 2 "$G" desktop pause now
 
 # build-installer: two entries, the project and the screensaver template.
 expect 0 "$G" build-installer Party.glw Party.run
@@ -164,9 +201,10 @@ same Party.glw original.glw
 [[ -z $(ls "$TMPDIR"/glowpane-*/Glowpane/ 2>/dev/null) ]] || fail "temporary project file left"
 
 # Help and usage for each command.
-for cmd in export set-wallpaper build-screensaver install-screensaver build-installer; do
+for cmd in export set-wallpaper build-screensaver install-screensaver build-installer desktop deactivate-screensaver uninstall; do
   expect 0 "$G" "$cmd" --help
   has out "usage: glowpane $cmd"
+  [[ $cmd == deactivate-screensaver ]] && continue  # it takes no arguments
   expect 2 "$G" "$cmd"
   has err "usage: glowpane $cmd"
 done

@@ -5,7 +5,7 @@
 # backend) and xfconf-query (xfconfd) run for real, each in a private D-Bus session, and the key
 # is read back. KDE's plasma-apply-wallpaperimage and LXQt's pcmanfm-qt cannot run here: fake
 # programs of those names on PATH record their arguments, and the exact command line is checked.
-# (feh is run for real by desktop-test.sh.)
+# (feh is run for real by desktop-test.sh.) Disabling the desktop puts GNOME's earlier picture back.
 # usage: desktop-fallback-test.sh APP_DIR TEST_WINDOW_PROGRAM   (on a display with openbox running)
 set -uo pipefail
 APP_DIR=$1
@@ -39,7 +39,7 @@ for ((i = 0; i < 50; i++)); do xdotool search --name '^icon manager$' >/dev/null
 # (what the read-back printed).
 fallback() {
   local desktop=$1 before=$2 readback=$3 out
-  rm -rf "$still" "$WORK"/calls/* "$XDG_CONFIG_HOME/dconf" "$XDG_CONFIG_HOME/xfce4"  # each case from scratch
+  rm -rf "$still" "$WORK"/calls/* "$XDG_CONFIG_HOME/dconf" "$XDG_CONFIG_HOME/xfce4" "$XDG_CONFIG_HOME/Norvane"  # each case from scratch
   out=$(XDG_CURRENT_DESKTOP=$desktop PATH="$WORK/fake:$PATH" dbus-run-session -- bash -c "
     $before
     timeout 90 '$APP_DIR/GlowSaver.dat' --desktop '$page' 2>'$WORK/log'; echo \"rc=\$?\"
@@ -88,6 +88,24 @@ done
 fallback KDE "PATH=/usr/bin:/bin" ""
 check "KDE without its tool: fails" test "$rc" = 1
 check "KDE without its tool: logged" grep -q "could not set still wallpaper .* through plasma-apply-wallpaperimage" <<<"$log"
+
+# Disabling puts back the setting the first still replaced (a second still keeps that record).
+gs="gsettings get org.gnome.desktop.background"
+fallback GNOME "gsettings set org.gnome.desktop.background picture-uri file:///home/me/old.png
+    gsettings set org.gnome.desktop.background picture-uri-dark file:///home/me/old-dark.png
+    timeout 90 '$APP_DIR/GlowSaver.dat' --desktop '$page' 2>/dev/null" \
+  "$gs picture-uri; $gs picture-uri-dark; '$APP_DIR/glowpane' desktop status | grep mode
+   '$APP_DIR/glowpane' desktop disable && $gs picture-uri && $gs picture-uri-dark
+   '$APP_DIR/glowpane' desktop status | grep -c mode"
+expected="'$uri'
+'$uri'
+mode: still
+'file:///home/me/old.png'
+'file:///home/me/old-dark.png'
+0"
+check "GNOME: still set twice" test "$rc" = 0
+if [ "$got" = "$expected" ]; then check "GNOME: disabling restores the earlier picture" true
+else check "GNOME: disabling restores the earlier picture" false; printf 'expected:\n%s\ngot:\n%s\n' "$expected" "$got"; fi
 
 echo quit >&"${ICONS[1]}"; wait $helper 2>/dev/null; helper=
 echo "$failures failure(s)"

@@ -580,8 +580,8 @@ void EditorDocumentTest::menusHaveTheirTextsAndKeys()
                                 "&Export", "-"}));
     QCOMPARE(texts(top[0]->menu()).last(), QStringLiteral("E&xit"));
     QCOMPARE(texts(frame()->DropDownMenu(cmd::kDropExport)),
-             (QStringList{"Activate &Wallpaper\tCtrl+W", "Activate &Screensaver\tCtrl+E",
-                          "Create Scre&ensaver...", "Create &Installer...\tCtrl+I"}));
+             (QStringList{"Activate &Wallpaper\tCtrl+W", "Activate &Screensaver\tCtrl+E", "&Deactivate Wallpaper",
+                          "Deac&tivate Screensaver", "Create Scre&ensaver...", "Create &Installer...\tCtrl+I"}));
     QCOMPARE(texts(top[1]->menu()), (QStringList{"&Flash File", "&Position", "&Background", "&Text"}));
     QCOMPARE(texts(top[1]->menu()->actions()[0]->menu()),
              (QStringList{"Load &Flash File...\tCtrl+L", "&Remove Flash File\tCtrl+R"}));
@@ -627,6 +627,7 @@ void EditorDocumentTest::promptsAndTooltips()
         {cmd::kCreateInstaller, "Create Glowpane Wallpaper and Screensaver installer", "Create installer"},
         {cmd::kCreateScreensaver, "Create screensaver installer", "Create screensaver install"},
         {cmd::kLoadFlash, "Load Flash media file", "Load Flash File"},
+        {cmd::kDeactivateWallpaper, "Stop the animated wallpaper and give back the previous one", "Deactivate Wallpaper"},
         {cmd::kFileNew, "Create a new project", "New"},
         {cmd::kAppExit, "Quit ", "Exit"},
         {cmd::kViewToolbar, "Show or hide the toolbar", "Toggle ToolBar"},

@@ -4,6 +4,7 @@
 #include "CComponentsPage.h"
 #include "CDesktopEnvironment.h"
 #include "CDestinationPage.h"
+#include "CInstallRecord.h"
 #include "CInstallWizardDlg.h"
 #include "CPreviewPage.h"
 #include "CProcessLauncher.h"
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -826,6 +828,76 @@ private slots:
         const CInstallation::Result relative = good.Run(QStringLiteral("relative/folder"), true, true);
         QVERIFY(!relative.folderMade);
         QVERIFY(!relative.Complete());
+    }
+
+    // The record of an installation and its "Remove" menu entry, run as the menu runs it (with
+    // --yes for the question): what was installed goes, a file the user put beside it stays.
+    void removalTakesBackWhatWasInstalled()
+    {
+        CProject project;
+        InstallerFields fields;
+        MakeProject(project, fields);
+        const QString saverTemplate = InstallerTempFolder() + QStringLiteral("/GlowSaver.dat");
+        const QString home = QDir::homePath();
+        const QString folder = home + QStringLiteral("/Removable/Deeper");
+        const QString alone = home + QStringLiteral("/Removable/Alone");
+        QVERIFY(QDir().mkpath(alone));
+        CInstallation installation(project, QStringLiteral("Removable"), saverTemplate);
+        QVERIFY(installation.Run(folder, true, true).Complete());
+        QFile notes(folder + QStringLiteral("/Removable notes.txt"));
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write("mine\n");
+        notes.close();
+
+        const std::optional<CInstallRecord::Contents> record = CInstallRecord::Read(QStringLiteral("Removable"));
+        QVERIFY(record);
+        QVERIFY(record->wallpaper);
+        QVERIFY(record->screensaver);
+        const QString system = QString::fromUtf8(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/glowpane/system");
+        for (const QString& file : {folder + QStringLiteral("/Removable.htm"), folder + QStringLiteral("/Removable.swf"),
+                                    system + QStringLiteral("/Removable.scr")})
+            QVERIFY2(record->files.contains(file), qPrintable(record->files.join(QLatin1Char(' '))));
+        QVERIFY(!record->files.contains(notes.fileName()));
+        QCOMPARE(record->folders, QStringList{folder});  // Removable/ existed already
+        for (const QString& file : record->files)
+            QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+
+        QFile entry(CInstallRecord::MenuEntryPath(QStringLiteral("Removable")));
+        QVERIFY(entry.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(entry.readAll());
+        QVERIFY(text.contains(QStringLiteral("\nName=Remove Removable\n")));
+        const QString exec = text.section(QStringLiteral("\nExec=\""), 1).section(QLatin1Char('"'), 0, 0);
+        QVERIFY(text.contains(QStringLiteral("\" --uninstall \"Removable\"\n")));
+        QVERIFY2(QFileInfo(exec).isExecutable(), qPrintable(exec));
+
+        QProcess removal;
+        removal.setProcessChannelMode(QProcess::ForwardedChannels);
+        removal.start(exec, {QStringLiteral("--uninstall"), QStringLiteral("Removable"), QStringLiteral("--yes")});
+        QVERIFY(removal.waitForFinished(60000));
+        QCOMPARE(removal.exitCode(), 0);
+        for (const QString& file : record->files)
+            QVERIFY2(!QFileInfo::exists(file), qPrintable(file));
+        QVERIFY(notes.exists());
+        QVERIFY(QFileInfo(alone).isDir());
+        QVERIFY(!QFileInfo::exists(CInstallRecord::RecordPath(QStringLiteral("Removable"))));
+        QVERIFY(!entry.exists());
+        QVERIFY(!QFileInfo::exists(QString::fromUtf8(qgetenv("XDG_CONFIG_HOME")) +
+                                   QStringLiteral("/autostart/glowpane-desktop.desktop")));
+        QFile xscreensaver(home + QStringLiteral("/.xscreensaver"));
+        QVERIFY(!xscreensaver.open(QIODevice::ReadOnly) || !xscreensaver.readAll().contains("Removable.scr"));
+
+        // Removed once: nothing recorded any more.
+        QProcess again;
+        again.start(saverTemplate,
+                    {QStringLiteral("--uninstall"), QStringLiteral("Removable"), QStringLiteral("--yes")});
+        QVERIFY(again.waitForFinished(60000));
+        QCOMPARE(again.exitCode(), 1);
+
+        // A folder the installation made and that holds nothing else goes with it.
+        CInstallation other(project, QStringLiteral("Tidy"), saverTemplate);
+        QVERIFY(other.Run(home + QStringLiteral("/Tidy/Inner"), true, false).Complete());
+        QVERIFY(CInstallRecord::Remove(QStringLiteral("Tidy"), m_launcher));
+        QVERIFY(!QFileInfo::exists(home + QStringLiteral("/Tidy")));
     }
 
     void createFolderPath()

@@ -97,3 +97,72 @@ TEST(ScreenSaverRegistration, RealSettingsProgramIsStartedWithoutWaiting)
     EXPECT_TRUE(result.settingsStarted);
     EXPECT_EQ(WaitForFile(home.Path("demo")), "started\n");
 }
+
+// Deactivate gives the file back as it was before the first Install, or, when the user changed it
+// since, takes out only our entries and the selection of ours.
+TEST(ScreenSaverRegistration, DeactivateGivesTheFileBack)
+{
+    const QByteArray fixture = ReadFile(GLOW_TEST_DATA "/platform/xscreensaver-6.06");
+    const QByteArray ownLayout = "timeout: 0:05:00\nmode: random\nselected: 1\nprograms: maze -root\\n\\\n  qix -root\n";
+    const struct {
+        const char* name;
+        bool exists;
+        QByteArray before;
+        int installs;            // different screensavers activated one after the other
+        QByteArray userAppends;  // what the user changes after activation
+        QByteArray expected;     // the file after Deactivate
+    } cases[] = {
+        {"xscreensaver's own file", true, fixture, 1, {}, fixture},
+        {"no file before", false, {}, 1, {}, {}},
+        {"one-line list, two savers", true, ownLayout, 2, {}, ownLayout},
+        {"changed meanwhile", true, fixture, 1, "lock:\t\tTrue\n", fixture + "lock:\t\tTrue\n"},
+        {"changed meanwhile, own layout", true, ownLayout, 1, "dpmsEnabled: True\n",
+         ownLayout + "dpmsEnabled: True\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestHome home;
+        RecordingLauncher launcher;
+        const QString file = home.Path(".xscreensaver");
+        if (c.exists) {
+            ASSERT_TRUE(WriteFile(file, c.before));
+        }
+        EXPECT_FALSE(CScreenSaverRegistration::IsActive());
+        for (int i = 0; i < c.installs; ++i)
+            ASSERT_GE(CScreenSaverRegistration(launcher).Install(home.Path(QString("system/Saver%1.scr").arg(i))).index, 0);
+        EXPECT_TRUE(CScreenSaverRegistration::IsActive());
+        if (!c.userAppends.isEmpty()) {
+            ASSERT_TRUE(WriteFile(file, ReadFile(file) + c.userAppends));
+        }
+
+        QString why;
+        EXPECT_TRUE(CScreenSaverRegistration::Deactivate(&why)) << why.toStdString();
+        EXPECT_EQ(QFileInfo::exists(file), c.exists);
+        EXPECT_EQ(ReadFile(file).toStdString(), c.expected.toStdString());
+        EXPECT_FALSE(CScreenSaverRegistration::IsActive());
+        EXPECT_TRUE(CScreenSaverRegistration::Deactivate(&why)) << "nothing left to do is no failure";
+        EXPECT_EQ(ReadFile(file).toStdString(), c.expected.toStdString());
+    }
+}
+
+TEST(ScreenSaverRegistration, DeactivateKeepsTheUsersLaterChoice)
+{
+    TestHome home;
+    RecordingLauncher launcher;
+    const QString file = home.Path(".xscreensaver");
+    ASSERT_TRUE(WriteFile(file, ReadFile(GLOW_TEST_DATA "/platform/xscreensaver-6.06")));
+    ASSERT_EQ(CScreenSaverRegistration(launcher).Install(home.Path("Glowpane.scr")).index, 0);
+    // The user chooses the third of the list (ours is first) in xscreensaver-settings.
+    CXScreenSaverConfig chosen(ReadFile(file), true);
+    QByteArray text = chosen.Text();
+    text.replace("selected:\t0", "selected:\t2");
+    ASSERT_TRUE(WriteFile(file, text));
+    ASSERT_EQ(CXScreenSaverConfig(ReadFile(file), true).Value("selected"), "2");
+
+    ASSERT_TRUE(CScreenSaverRegistration::Deactivate());
+    const CXScreenSaverConfig after(ReadFile(file), true);
+    EXPECT_EQ(after.Value("selected"), "1") << "the same screensaver, one place up";
+    EXPECT_EQ(after.Value("mode"), "one");
+    for (const auto& program : after.Programs())
+        EXPECT_NE(CXScreenSaverConfig::FirstShellWord(program.command), QFile::encodeName(home.Path("Glowpane.scr")));
+}

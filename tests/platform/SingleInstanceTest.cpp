@@ -20,6 +20,7 @@ constexpr int kWaitMs = 10000;
 struct HandOver {
     bool answered = false;
     QStringList received;
+    QString answer;  // the text after "ok"
 };
 
 HandOver SendTo(CSingleInstance& running, const QString& folder, const QString& name, const QString& display,
@@ -30,9 +31,9 @@ HandOver SendTo(CSingleInstance& running, const QString& folder, const QString& 
     QObject::connect(&running, &CSingleInstance::Request, &loop, [&](const QString& line) {
         result.received.append(line);
     });
-    std::future<bool> sent = std::async(std::launch::async, [=] {
+    std::future<bool> sent = std::async(std::launch::async, [=, &result] {
         CSingleInstance later(folder, name, display);
-        return later.Send(request);
+        return later.Send(request, &result.answer);
     });
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
@@ -89,6 +90,25 @@ TEST(SingleInstance, ASocketLeftByAnInstanceThatDiedIsReplaced)
         SendTo(running, folder.path(), QStringLiteral("GlowSaver"), QStringLiteral(":0.0"), QStringLiteral("front"));
     EXPECT_TRUE(handOver.answered);
     EXPECT_EQ(handOver.received, QStringList{QStringLiteral("front")});
+}
+
+TEST(SingleInstance, TheAnswerCarriesTheProgramsText)
+{
+    QTemporaryDir folder;
+    CSingleInstance running(folder.path(), QStringLiteral("GlowDesk"), QStringLiteral(":0"));
+    running.SetAnswerer([](const QString& request) {
+        return request == QLatin1String("status") ? QStringLiteral("mode=window\tpage=/a b\nc.htm") : QString();
+    });
+    ASSERT_TRUE(running.Listen());
+    const HandOver status =
+        SendTo(running, folder.path(), QStringLiteral("GlowDesk"), QStringLiteral(":0"), QStringLiteral("status"));
+    EXPECT_TRUE(status.answered);
+    EXPECT_EQ(status.answer, QStringLiteral("mode=window\tpage=/a b c.htm")) << "tabs kept, the line break not";
+    const HandOver pause =
+        SendTo(running, folder.path(), QStringLiteral("GlowDesk"), QStringLiteral(":0"), QStringLiteral("pause"));
+    EXPECT_TRUE(pause.answered);
+    EXPECT_EQ(pause.answer, QString());
+    EXPECT_EQ(pause.received, QStringList{QStringLiteral("pause")});
 }
 
 int main(int argc, char** argv)

@@ -1,0 +1,131 @@
+// Control commands of the tool: desktop pause|resume|stop|status|disable, deactivate-screensaver, uninstall.
+#include "CliSupport.h"
+#include "Commands.h"
+
+#include "CDesktopControl.h"
+#include "CInstallRecord.h"
+#include "CProcessLauncher.h"
+#include "CScreenSaverRegistration.h"
+
+#include <iostream>
+#include <optional>
+#include <string>
+
+namespace {
+
+const char kDesktopUsage[] = "glowpane desktop pause|resume|stop|status|disable";
+const char kDeactivateUsage[] = "glowpane deactivate-screensaver";
+
+const char kDesktopHelp[] =
+    "usage: glowpane desktop pause|resume|stop|status|disable\n\n"
+    "Controls the live desktop of this user and display.\n"
+    "  pause    stops the movie where it is (the desktop stays on the screen)\n"
+    "  resume   lets it play again\n"
+    "  stop     ends the desktop for this session (it starts again at the next login)\n"
+    "  status   prints whether it runs, its mode (window, bottom window, still), whether it is\n"
+    "           paused and why (user, hidden), and its page\n"
+    "  disable  ends it for good: removes its autostart and menu entries, forgets the page and\n"
+    "           puts back the wallpaper setting a still wallpaper had replaced\n";
+const char kDeactivateHelp[] =
+    "usage: glowpane deactivate-screensaver\n\n"
+    "Takes the Glowpane screensaver out of ~/.xscreensaver: the file is given back as it was\n"
+    "before Activate Screensaver, or, when it was changed since, only the Glowpane entry goes\n"
+    "and the screensaver chosen before is chosen again.\n";
+
+int Status()
+{
+    const CDesktopControl::Status status = CDesktopControl::QueryStatus();
+    std::cout << "running: " << (status.running ? "yes" : "no") << '\n';
+    if (!status.mode.isEmpty())
+        std::cout << "mode: " << status.mode.toStdString() << '\n';
+    if (status.running)
+        std::cout << "paused: "
+                  << (status.paused == QLatin1String("user")     ? "yes (by request)"
+                      : status.paused == QLatin1String("hidden") ? "yes (the desktop is covered)"
+                                                                 : "no")
+                  << '\n';
+    if (!status.page.isEmpty())
+        std::cout << "page: " << status.page.toStdString() << '\n';
+    return kExitOk;
+}
+
+}  // namespace
+
+int RunDesktop(const Args& args)
+{
+    if (WantsHelp(args)) {
+        std::cout << kDesktopHelp;
+        return kExitOk;
+    }
+    if (args.size() != 1)
+        return UsageError(args.empty() ? "desktop needs an action" : "too many arguments", kDesktopUsage);
+    const std::string& action = args[0];
+    if (action == "status")
+        return Status();
+    if (action == "disable") {
+        CProcessLauncher launcher;
+        QString why;
+        if (CDesktopControl::Disable(launcher, &why))
+            return kExitOk;
+        return Fail("cannot disable the desktop: " + why.toStdString());
+    }
+    const char* request = action == "pause"    ? CDesktopControl::kPauseRequest
+                          : action == "resume" ? CDesktopControl::kResumeRequest
+                          : action == "stop"   ? CDesktopControl::kStopRequest
+                                               : nullptr;
+    if (!request)
+        return UsageError("unknown action '" + action + "'", kDesktopUsage);
+    if (CDesktopControl::Send(QString::fromLatin1(request)))
+        return kExitOk;
+    if (action == "stop")
+        return kExitOk;  // nothing runs: nothing to stop
+    return Fail("cannot " + action + " the desktop: no desktop is running");
+}
+
+int RunDeactivateScreenSaver(const Args& args)
+{
+    if (WantsHelp(args)) {
+        std::cout << kDeactivateHelp;
+        return kExitOk;
+    }
+    if (!args.empty())
+        return UsageError("too many arguments", kDeactivateUsage);
+    QString why;
+    if (CScreenSaverRegistration::Deactivate(&why))
+        return kExitOk;
+    return Fail("cannot deactivate the screensaver: " + why.toStdString());
+}
+
+int RunUninstall(const Args& args)
+{
+    static const char kUsage[] = "glowpane uninstall NAME [--yes]";
+    if (WantsHelp(args)) {
+        std::cout << "usage: " << kUsage << "\n\n"
+                  << "Removes what the installer NAME installed, as its \"Remove NAME\" menu entry does:\n"
+                     "deactivates the wallpaper and the screensaver it activated and deletes the files it\n"
+                     "wrote, nothing else. Asks first unless --yes is given.\n";
+        return kExitOk;
+    }
+    const bool yes = args.size() == 2 && args[1] == "--yes";
+    if (args.empty() || (args.size() != 1 && !yes) || IsOption(args[0]))
+        return UsageError(args.empty() ? "uninstall needs the installer's name" : "unexpected arguments", kUsage);
+    const QString name = QString::fromStdString(args[0]);
+    const std::optional<CInstallRecord::Contents> contents = CInstallRecord::Read(name);
+    if (!contents)
+        return Fail("cannot remove '" + args[0] + "': nothing is recorded as installed by it");
+    if (!yes) {
+        std::cout << "Remove " << args[0] << "? It " << (contents->wallpaper ? "deactivates its wallpaper, " : "")
+                  << (contents->screensaver ? "deactivates its screensaver, " : "") << "deletes these files:\n";
+        for (const QString& file : contents->files)
+            std::cout << "  " << file.toStdString() << '\n';
+        std::cout << "[y/N] " << std::flush;
+        std::string answer;
+        if (!std::getline(std::cin, answer) || (answer != "y" && answer != "Y" && answer != "yes"))
+            return kExitOk;
+    }
+    CProcessLauncher launcher;
+    QString why;
+    if (CInstallRecord::Remove(name, launcher, &why))
+        return kExitOk;
+    return Fail("cannot remove '" + args[0] + "': " + why.toStdString());
+}

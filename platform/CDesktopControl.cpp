@@ -1,0 +1,206 @@
+// CDesktopControl: requests to the running desktop, its status, and disabling with the wallpaper put back.
+#include "CDesktopControl.h"
+
+#include "CDesktopActivation.h"
+#include "CPlatformFolders.h"
+#include "CProcessLauncher.h"
+#include "CSettingsStore.h"
+#include "CSingleInstance.h"
+#include "DesktopEntryText.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QThread>
+
+namespace {
+
+constexpr int kToolTimeoutMs = 15000;
+constexpr int kStopWaitMs = 5000;  // for the stopped desktop to let go of its channel
+
+CSingleInstance MakeInstance()
+{
+    return CSingleInstance(CPlatformFolders::TempFolder(), QString::fromLatin1(CDesktopControl::kInstanceName),
+                           QString::fromLocal8Bit(qgetenv("DISPLAY")));
+}
+
+QString RestoreRecord() { return CSettingsStore().ReadString(QString::fromLatin1(CSettingsStore::kDesktopSection), QString::fromLatin1(CDesktopControl::kRestoreValue)); }
+
+bool WriteRestoreRecord(const QString& json)
+{
+    return CSettingsStore().WriteString(QString::fromLatin1(CSettingsStore::kDesktopSection),
+                                        QString::fromLatin1(CDesktopControl::kRestoreValue), json);
+}
+
+// The command that puts back what command is about to replace; empty when it cannot be read back.
+QStringList RestoreCommand(CProcessLauncher& launcher, const QStringList& command)
+{
+    const QString tool = command.value(0);
+    if (tool == QLatin1String("gsettings") && command.size() == 5 && command[1] == QLatin1String("set")) {
+        QByteArray value;
+        if (!launcher.Run(tool, {QStringLiteral("get"), command[2], command[3]}, kToolTimeoutMs, &value))
+            return {};
+        // gsettings prints the value as a GVariant text, which "set" reads back as it is.
+        return {tool, QStringLiteral("set"), command[2], command[3], QString::fromUtf8(value).trimmed()};
+    }
+    if (tool == QLatin1String("xfconf-query")) {
+        const int c = command.indexOf(QStringLiteral("-c"));
+        const int p = command.indexOf(QStringLiteral("-p"));
+        if (c < 0 || p < 0 || c + 1 >= command.size() || p + 1 >= command.size())
+            return {};
+        const QStringList property = {QStringLiteral("-c"), command[c + 1], QStringLiteral("-p"), command[p + 1]};
+        QByteArray value;
+        if (launcher.Run(tool, property, kToolTimeoutMs, &value)) {
+            QString text = QString::fromUtf8(value);
+            if (text.endsWith(QLatin1Char('\n')))
+                text.chop(1);
+            return QStringList{tool} + property + QStringList{QStringLiteral("-s"), text};
+        }
+        return QStringList{tool} + property + QStringList{QStringLiteral("-r")};  // it did not exist
+    }
+    return {};
+}
+
+bool RemoveFile(const QString& path, QStringList& failed)
+{
+    QFile file(path);
+    if (path.isEmpty() || !file.exists() || file.remove())
+        return true;
+    failed << path;
+    return false;
+}
+
+}  // namespace
+
+bool CDesktopControl::Send(const QString& request, QString* answer)
+{
+    return MakeInstance().Send(request, answer);
+}
+
+QString CDesktopControl::StatusAnswer(const QString& mode, const QString& paused, const QString& page)
+{
+    return QStringLiteral("mode=%1\tpaused=%2\tpage=%3").arg(mode, paused, page);
+}
+
+CDesktopControl::Status CDesktopControl::QueryStatus()
+{
+    Status status;
+    QString answer;
+    if (Send(QString::fromLatin1(kStatusRequest), &answer)) {
+        status.running = true;
+        for (const QString& field : answer.split(QLatin1Char('\t'))) {
+            const int eq = field.indexOf(QLatin1Char('='));
+            const QString key = field.left(eq);
+            const QString value = eq < 0 ? QString() : field.mid(eq + 1);
+            if (key == QLatin1String("mode"))
+                status.mode = value;
+            else if (key == QLatin1String("paused"))
+                status.paused = value;
+            else if (key == QLatin1String("page"))
+                status.page = value;
+        }
+        return status;
+    }
+    status.page = CSettingsStore().DesktopPage();
+    if (!RestoreRecord().isEmpty())
+        status.mode = QStringLiteral("still");
+    return status;
+}
+
+QString CDesktopControl::AutostartEntryPath()
+{
+    const QString folder = CPlatformFolders::AutostartFolder();
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + QLatin1String(CDesktopActivation::kAutostartName);
+}
+
+QString CDesktopControl::MenuEntryPath()
+{
+    const QString data = CPlatformFolders::DataHome();
+    return data.isEmpty() ? QString() : data + QStringLiteral("/applications/") + QLatin1String(kMenuEntryName);
+}
+
+QByteArray CDesktopControl::MenuEntry(const QString& program)
+{
+    const QString exec = DesktopEntryText::QuoteExecArgument(program) + QLatin1Char(' ') +
+                         QLatin1String(CDesktopActivation::kDesktopOption);
+    const QString entry = QStringLiteral(
+                              "[Desktop Entry]\n"
+                              "Type=Application\n"
+                              "Name=Glowpane Desktop\n"
+                              "Comment=The animated Glowpane desktop: start, pause, resume or stop it\n"
+                              "Exec=%1\n"
+                              "Icon=application-x-glowpane\n"
+                              "Terminal=false\n"
+                              "Categories=Settings;DesktopSettings;\n"
+                              "Actions=Pause;Resume;Stop;\n"
+                              "\n"
+                              "[Desktop Action Pause]\n"
+                              "Name=Pause\n"
+                              "Exec=%1 --pause\n"
+                              "\n"
+                              "[Desktop Action Resume]\n"
+                              "Name=Resume\n"
+                              "Exec=%1 --resume\n"
+                              "\n"
+                              "[Desktop Action Stop]\n"
+                              "Name=Stop\n"
+                              "Exec=%1 --stop\n")
+                              .arg(exec);
+    return entry.toUtf8();
+}
+
+bool CDesktopControl::IsActive()
+{
+    if (!CSettingsStore().DesktopPage().isEmpty() || !RestoreRecord().isEmpty())
+        return true;
+    const QString autostart = AutostartEntryPath();
+    const QString menu = MenuEntryPath();
+    return (!autostart.isEmpty() && QFileInfo::exists(autostart)) || (!menu.isEmpty() && QFileInfo::exists(menu));
+}
+
+void CDesktopControl::RecordPreviousWallpaper(CProcessLauncher& launcher, const QList<QStringList>& commands)
+{
+    if (!RestoreRecord().isEmpty())
+        return;  // the first replaced setting is the user's own; later ones are our stills
+    QJsonArray record;
+    for (const QStringList& command : commands) {
+        const QStringList restore = RestoreCommand(launcher, command);
+        if (!restore.isEmpty())
+            record.append(QJsonArray::fromStringList(restore));
+    }
+    if (!record.isEmpty())
+        WriteRestoreRecord(QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)));
+}
+
+bool CDesktopControl::Disable(CProcessLauncher& launcher, QString* why)
+{
+    QStringList failed;
+    if (Send(QString::fromLatin1(kStopRequest))) {
+        // The desktop answers before it ends; wait until it no longer listens.
+        for (int waited = 0; waited < kStopWaitMs && Send(QString::fromLatin1(kShowRequest)); waited += 100)
+            QThread::msleep(100);
+    }
+    RemoveFile(AutostartEntryPath(), failed);
+    RemoveFile(MenuEntryPath(), failed);
+    CSettingsStore settings;
+    if (!settings.DesktopPage().isEmpty() && !settings.SetDesktopPage(QString()))
+        failed << settings.FileName();
+
+    const QJsonArray record = QJsonDocument::fromJson(RestoreRecord().toUtf8()).array();
+    bool restored = true;
+    for (const QJsonValue& value : record) {
+        QStringList command;
+        for (const QJsonValue& argument : value.toArray())
+            command << argument.toString();
+        if (command.isEmpty() || !launcher.Run(command.first(), command.mid(1), kToolTimeoutMs)) {
+            failed << QStringLiteral("the wallpaper setting (%1)").arg(command.join(QLatin1Char(' ')));
+            restored = false;
+        }
+    }
+    if (restored && !record.isEmpty())
+        WriteRestoreRecord(QString());
+    if (why && !failed.isEmpty())
+        *why = QStringLiteral("cannot remove or restore ") + failed.join(QStringLiteral(", "));
+    return failed.isEmpty();
+}
