@@ -47,11 +47,11 @@ const char kBuildScreenSaverHelp[] =
 const char kInstallScreenSaverHelp[] =
     "usage: glowpane install-screensaver PROJECT.glw [TARGET] [--template FILE] [--idle TIME]\n\n"
     "Builds the screensaver as build-screensaver does (TARGET defaults to Glowpane.scr in\n"
-    "~/.local/share/glowpane/system), adds it to ~/.xscreensaver and selects it, and starts\n"
-    "xscreensaver-settings when it is installed. Where XScreenSaver's daemon does not run\n"
-    "(GNOME, KDE, Cinnamon, MATE, XFCE, a bare window manager), Glowpane's own idle watcher\n"
-    "GlowIdle starts the screensaver instead: it is put in ~/.local/share/glowpane with an\n"
-    "autostart entry and started now. --idle TIME sets how long the computer must be idle\n"
+    "~/.local/share/glowpane/system) and adds it to ~/.xscreensaver and selects it. Where\n"
+    "XScreenSaver's daemon runs, it starts xscreensaver-settings when that is installed.\n"
+    "Elsewhere (GNOME, KDE, Cinnamon, MATE, XFCE, a bare window manager) Glowpane's own idle\n"
+    "watcher GlowIdle starts the screensaver instead: it is put in ~/.local/share/glowpane\n"
+    "with an autostart entry and started now. --idle TIME sets how long the computer must be idle\n"
     "first (30s, 10m, 1h; kept for next time); without it the delay set before stays, else\n"
     "the desktop's own idle delay, else 10 minutes. One line on stdout tells which program\n"
     "starts the screensaver.\n";

@@ -79,10 +79,12 @@ bool CDesktopEnvironment::WriteBinarySetting(const std::string& section, const s
 bool CDesktopEnvironment::StartScreenSaverInstallation(const std::string& path)
 {
     const QString saver = FromPath(path);
-    const bool registered = CScreenSaverRegistration(*m_pLauncher).Install(saver).index >= 0;
-    // Where XScreenSaver's daemon does not run, nothing would start the screensaver but our own watcher.
+    // Where XScreenSaver's daemon does not run, nothing would start the screensaver but our own
+    // watcher; XScreenSaver's entry is still written, for a daemon started later, but its
+    // settings are opened only where the watcher did not take over.
     const CIdleWatcherRegistration::Result watcher =
         CIdleWatcherRegistration(m_strApplicationFolder, *m_pLauncher).Activate(saver);
+    const bool registered = CScreenSaverRegistration(*m_pLauncher).Install(saver, !watcher.started).index >= 0;
     if (watcher.xscreensaverInCharge)
         m_strScreenSaverNote = QStringLiteral("XScreenSaver starts the screensaver when the computer is idle");
     else if (watcher.started)

@@ -19,7 +19,7 @@ QString CScreenSaverRegistration::ConfigPath()
     return home.isEmpty() ? QString() : home + QLatin1Char('/') + QLatin1String(kConfigName);
 }
 
-CScreenSaverRegistration::Result CScreenSaverRegistration::Install(const QString& program)
+CScreenSaverRegistration::Result CScreenSaverRegistration::Install(const QString& program, bool openSettings)
 {
     Result result;
     QString path = ConfigPath();
@@ -50,6 +50,8 @@ CScreenSaverRegistration::Result CScreenSaverRegistration::Install(const QString
                                                   static_cast<std::size_t>(bytes.size()), static_cast<int>(mode)))
         return result;
     result.index = index;
+    if (!openSettings)
+        return result;
 
     QString settings = m_launcher.FindProgram(QString::fromLatin1(kSettingsProgram));
     if (settings.isEmpty())

@@ -15,5 +15,7 @@ def load(mock, parameters):
         ('Inhibit', 'susu', 'u',
          'ret = dbus.UInt32(self.next_cookie); self.inhibitions[self.next_cookie] = args[3]; self.next_cookie += 1'),
         ('Uninhibit', 'u', '', 'self.inhibitions.pop(int(args[0]), None)'),
-        ('IsInhibited', 'u', 'b', 'ret = any(flags & args[0] for flags in self.inhibitions.values())'),
+        ('IsInhibited', 'u', 'b',
+         'import functools, operator; '
+         'ret = bool(args[0] & functools.reduce(operator.or_, self.inhibitions.values(), 0))'),
     ])

@@ -39,7 +39,7 @@ movie_moves() {
 }
 
 # The inhibitor stand-in answers before the watcher first asks.
-python3 -m dbusmock --template "$here/gnome_session_inhibit.py" >"$WORK/mock.log" 2>&1 &
+/usr/bin/python3 -m dbusmock --template "$here/gnome_session_inhibit.py" >"$WORK/mock.log" 2>&1 &
 wait_for 10 gdbus introspect --session --dest org.gnome.SessionManager --object-path /org/gnome/SessionManager >/dev/null 2>&1 \
   || echo "FAIL the inhibitor stand-in did not come up"
 
@@ -55,10 +55,11 @@ check "watcher runs" wait_for 5 watcher_runs
 watcher=$(pids_of "$WATCHER")
 
 # 1. No input: the screensaver comes on, full screen, with its movie.
+nudge 10; sleep 3
 check "no screensaver before the delay" saver_gone
 check "screensaver starts when idle" wait_for 15 saver_runs
 sleep 8  # WebEngine start-up and the movie's first frames
-shot "$WORK/idle-1.png"
+shot "$WORK/idle-1.png"; cp "$WORK/idle-1.png" "$PWD/idle-watcher-screensaver.png"  # kept for a person to look at
 check "the movie plays full screen" movie_moves
 check "the screensaver's window covers the screen" bash -c \
   "xdotool search --onlyvisible --name '^Screen Saver\$' getwindowgeometry | grep -q 'Geometry: 1280x800'"
@@ -88,7 +89,7 @@ check "ended again" wait_for 10 saver_gone
 
 # 5. An idle inhibitor held on the bus keeps it off; releasing it lets it start.
 cookie=$(gdbus call --session --dest org.gnome.SessionManager --object-path /org/gnome/SessionManager \
-  --method org.gnome.SessionManager.Inhibit "video player" 0 "Playing a video" 8 | grep -o '[0-9]\+' | head -1)
+  --method org.gnome.SessionManager.Inhibit "video player" 0 "Playing a video" 8 | sed -n 's/^(uint32 \([0-9]*\),)$/\1/p')
 check "inhibitor taken" test -n "$cookie"
 nudge 10
 sleep 10
