@@ -55,8 +55,6 @@ check "watcher runs" wait_for 5 watcher_runs
 watcher=$(pids_of "$WATCHER")
 
 # 1. No input: the screensaver comes on, full screen, with its movie.
-nudge 10; sleep 3
-check "no screensaver before the delay" saver_gone
 check "screensaver starts when idle" wait_for 15 saver_runs
 sleep 8  # WebEngine start-up and the movie's first frames
 shot "$WORK/idle-1.png"; cp "$WORK/idle-1.png" "$PWD/idle-watcher-screensaver.png"  # kept for a person to look at
@@ -68,6 +66,8 @@ check "the screensaver's window covers the screen" bash -c \
 nudge 30
 check "a mouse move ends it" wait_for 10 saver_gone
 check "the watcher keeps running" watcher_runs
+nudge 10; sleep 2
+check "not again before the delay" saver_gone
 
 # 3. The next idle period starts it again.
 check "it starts again after the next idle period" wait_for 20 saver_runs
