@@ -8,7 +8,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../../build}" && pwd)
 seconds=${2:-60}
 if [ -z "${GLOW_BENCH_INNER:-}" ]; then
-  GLOW_BENCH_INNER=1 exec "$here/../../tests/xvfb-run.sh" --wm -- dbus-run-session -- "$0" "$build" "$seconds"
+  GLOW_BENCH_INNER=1 exec "$here/../../tests/xvfb-run.sh" --wm -- dbus-run-session -- "$here/bench-idle.sh" "$build" "$seconds"
 fi
 APP_DIR=$build/bin
 . "$here/../../tests/desktop/desktop-lib.sh"
@@ -17,6 +17,7 @@ WATCHER=$XDG_DATA_HOME/glowpane/GlowIdle
 watcher_pid() {
   local p
   for p in /proc/[0-9]*; do [ "$(readlink "$p/exe" 2>/dev/null)" = "$WATCHER" ] && echo "${p#/proc/}"; done
+  return 0
 }
 trap 'p=$(watcher_pid); [ -n "$p" ] && kill $p; rm -rf "$WORK"' EXIT
 
