@@ -101,6 +101,13 @@ check "it starts once the inhibitor is released" wait_for 10 saver_runs
 sleep 3; nudge -10
 check "ended again" wait_for 10 saver_gone
 
+# 6. Activating again replaces the running watcher through its quit request (as deactivation stops it).
+check "install-screensaver again" "$APP_DIR/glowpane" install-screensaver "$WORK/A.glw" >/dev/null 2>>"$LOG"
+one_new_watcher() { local p; p=$(pids_of "$WATCHER"); [ -n "$p" ] && [ "$p" != "$watcher" ] && [ "$(wc -w <<<"$p")" = 1 ]; }
+check "one watcher runs, the new one" wait_for 10 one_new_watcher
+check "the new one says it took over" grep -q "took over from the watcher that ran" "$LOG"
+watcher=$(pids_of "$WATCHER")
+
 echo "--- watcher log"; cat "$LOG"
 if [ $failures = 0 ]; then echo "idle watcher: all checks passed"; exit 0; fi
 echo "idle watcher: $failures checks failed"; exit 1
