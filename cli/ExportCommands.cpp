@@ -5,6 +5,8 @@
 #include "CliSupport.h"
 #include "Commands.h"
 
+#include "CDesktopEnvironment.h"
+#include "CIdleWatcherRegistration.h"
 #include "CProject.h"
 #include "RecordText.h"
 #include "SafeFileName.h"
@@ -20,7 +22,8 @@ namespace fs = std::filesystem;
 const char kExportUsage[] = "glowpane export PROJECT.glw FOLDER [NAME]";
 const char kSetWallpaperUsage[] = "glowpane set-wallpaper PROJECT.glw [PATH]";
 const char kBuildScreenSaverUsage[] = "glowpane build-screensaver PROJECT.glw TARGET [--template FILE]";
-const char kInstallScreenSaverUsage[] = "glowpane install-screensaver PROJECT.glw [TARGET] [--template FILE]";
+const char kInstallScreenSaverUsage[] =
+    "glowpane install-screensaver PROJECT.glw [TARGET] [--template FILE] [--idle TIME]";
 const char kBuildInstallerUsage[] = "glowpane build-installer PROJECT.glw TARGET";
 
 const char kExportHelp[] =
@@ -42,10 +45,16 @@ const char kBuildScreenSaverHelp[] =
     "Writes a screensaver program to TARGET (mode 0755): a copy of the screensaver template\n"
     "(GlowSaver.dat beside this tool, or FILE) with the project appended as its package.\n";
 const char kInstallScreenSaverHelp[] =
-    "usage: glowpane install-screensaver PROJECT.glw [TARGET] [--template FILE]\n\n"
+    "usage: glowpane install-screensaver PROJECT.glw [TARGET] [--template FILE] [--idle TIME]\n\n"
     "Builds the screensaver as build-screensaver does (TARGET defaults to Glowpane.scr in\n"
-    "~/.local/share/glowpane/system), adds it to ~/.xscreensaver and selects it, and starts\n"
-    "xscreensaver-settings when it is installed.\n";
+    "~/.local/share/glowpane/system) and adds it to ~/.xscreensaver and selects it. Where\n"
+    "XScreenSaver's daemon runs, it starts xscreensaver-settings when that is installed.\n"
+    "Elsewhere (GNOME, KDE, Cinnamon, MATE, XFCE, a bare window manager) Glowpane's own idle\n"
+    "watcher GlowIdle starts the screensaver instead: it is put in ~/.local/share/glowpane\n"
+    "with an autostart entry and started now. --idle TIME sets how long the computer must be idle\n"
+    "first (30s, 10m, 1h; kept for next time); without it the delay set before stays, else\n"
+    "the desktop's own idle delay, else 10 minutes. One line on stdout tells which program\n"
+    "starts the screensaver.\n";
 const char kBuildInstallerHelp[] =
     "usage: glowpane build-installer PROJECT.glw TARGET\n\n"
     "Writes an installer program to TARGET (mode 0755; the usual extension is .run): a\n"
@@ -197,9 +206,19 @@ int RunInstallScreenSaver(const Args& args)
         std::cout << kInstallScreenSaverHelp;
         return kExitOk;
     }
-    Args plain;
+    Args rest, plain;
     std::string templatePath, why;
-    if (!ParseArguments(args, true, plain, templatePath, why))
+    int idleDelay = 0;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--idle") {
+            rest.push_back(args[i]);
+            continue;
+        }
+        idleDelay = i + 1 < args.size() ? CIdleWatcherRegistration::ParseDelay(QString::fromStdString(args[++i])) : -1;
+        if (idleDelay < 0)
+            return UsageError("--idle needs a time such as 30s, 10m or 1h", kInstallScreenSaverUsage);
+    }
+    if (!ParseArguments(rest, true, plain, templatePath, why))
         return UsageError(why, kInstallScreenSaverUsage);
     if (plain.empty() || plain.size() > 2)
         return UsageError(plain.empty() ? "install-screensaver needs the project file" : "too many arguments",
@@ -209,9 +228,13 @@ int RunInstallScreenSaver(const Args& args)
     CProject project;
     if (const int rc = LoadProject(project, plain[0]))
         return rc;
-    if (project.InstallScreenSaver(target, templatePath))
-        return kExitOk;
-    return Fail("cannot install the screensaver", project.GetError());
+    if (idleDelay > 0 && !CIdleWatcherRegistration::StoreDelay(idleDelay))
+        return Fail("cannot keep the idle delay: the settings cannot be written");
+    if (!project.InstallScreenSaver(target, templatePath))
+        return Fail("cannot install the screensaver", project.GetError());
+    if (const auto* desktop = dynamic_cast<const CDesktopEnvironment*>(&GetEnvironment()))
+        std::cout << desktop->ScreenSaverNote().toStdString() << '\n';
+    return kExitOk;
 }
 
 int RunBuildInstaller(const Args& args)

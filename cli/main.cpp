@@ -23,7 +23,7 @@ const Command kCommands[] = {
     {"export", RunExport, "export PROJECT.glw FOLDER [NAME]"},
     {"set-wallpaper", RunSetWallpaper, "set-wallpaper PROJECT.glw [PATH]"},
     {"build-screensaver", RunBuildScreenSaver, "build-screensaver PROJECT.glw TARGET [--template FILE]"},
-    {"install-screensaver", RunInstallScreenSaver, "install-screensaver PROJECT.glw [TARGET] [--template FILE]"},
+    {"install-screensaver", RunInstallScreenSaver, "install-screensaver PROJECT.glw [TARGET] [--template FILE] [--idle TIME]"},
     {"build-installer", RunBuildInstaller, "build-installer PROJECT.glw TARGET"},
     {"desktop", RunDesktop, "desktop pause|resume|stop|status|disable"},
     {"deactivate-screensaver", RunDeactivateScreenSaver, "deactivate-screensaver"},

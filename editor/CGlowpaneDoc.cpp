@@ -3,10 +3,14 @@
 
 #include "CCaptionTextDlg.h"
 #include "CCustomPositionDlg.h"
+#include "CDesktopEnvironment.h"
 #include "CGlowpaneApp.h"
 #include "CGlowpaneView.h"
+#include "CIdleDelayDlg.h"
+#include "CIdleWatcherRegistration.h"
 #include "CInstallerInfoDlg.h"
 #include "CMainFrame.h"
+#include "CProcessLauncher.h"
 #include "CRecentFileList.h"
 #include "EditorCommands.h"
 #include "Environment.h"
@@ -16,6 +20,7 @@
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
+#include <QStatusBar>
 
 CGlowpaneDoc::CGlowpaneDoc() = default;
 CGlowpaneDoc::~CGlowpaneDoc() = default;
@@ -313,8 +318,21 @@ void CGlowpaneDoc::OnActivateWallpaper()
 
 void CGlowpaneDoc::OnActivateScreensaver()
 {
-    if (!m_project.InstallScreenSaver(std::string(), std::string()))
+    // The idle delay is Glowpane's own watcher's; where XScreenSaver runs, its settings decide.
+    CProcessLauncher launcher;
+    CIdleDelayDlg dialog(Owner());
+    dialog.m_nMinutes = (CIdleWatcherRegistration::EffectiveDelay(launcher) + 59) / 60;
+    if (!CGlowpaneApp::Dialogs().RunDialog(dialog)) return;
+    CIdleWatcherRegistration::StoreDelay(dialog.m_nMinutes * 60);
+    if (!m_project.InstallScreenSaver(std::string(), std::string())) {
         ReportFailure(QStringLiteral("Cannot activate the screensaver"));
+        return;
+    }
+    // Who starts it when the computer is idle, in the status bar.
+    const auto* desktop = dynamic_cast<const CDesktopEnvironment*>(&GetEnvironment());
+    CGlowpaneApp* app = CGlowpaneApp::Instance();
+    if (desktop && app && app->MainWindow())
+        app->MainWindow()->statusBar()->showMessage(desktop->ScreenSaverNote(), kStatusNoteMs);
 }
 
 QString CGlowpaneDoc::ExportFileName() const

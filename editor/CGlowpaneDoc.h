@@ -63,7 +63,9 @@ public:
     void OnFont();
     void OnTextPosition(int code);
     void OnActivateWallpaper();
+    // Asks the idle delay (CIdleDelayDlg), then builds and activates; says in the status bar who starts it.
     void OnActivateScreensaver();
+    static constexpr int kStatusNoteMs = 15000;
     void OnCreateScreensaver();
     void OnCreateInstaller();
     void OnDropDown(int id);

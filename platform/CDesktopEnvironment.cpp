@@ -2,6 +2,7 @@
 #include "CDesktopEnvironment.h"
 
 #include "CDesktopActivation.h"
+#include "CIdleWatcherRegistration.h"
 #include "CPlatformFolders.h"
 #include "CProcessLauncher.h"
 #include "CScreenMetrics.h"
@@ -77,5 +78,23 @@ bool CDesktopEnvironment::WriteBinarySetting(const std::string& section, const s
 
 bool CDesktopEnvironment::StartScreenSaverInstallation(const std::string& path)
 {
-    return CScreenSaverRegistration(*m_pLauncher).Install(FromPath(path)).index >= 0;
+    const QString saver = FromPath(path);
+    // Where XScreenSaver's daemon does not run, nothing would start the screensaver but our own
+    // watcher; XScreenSaver's entry is still written, for a daemon started later, but its
+    // settings are opened only where the watcher did not take over.
+    const CIdleWatcherRegistration::Result watcher =
+        CIdleWatcherRegistration(m_strApplicationFolder, *m_pLauncher).Activate(saver);
+    const bool registered = CScreenSaverRegistration(*m_pLauncher).Install(saver, !watcher.started).index >= 0;
+    if (watcher.xscreensaverInCharge)
+        m_strScreenSaverNote = QStringLiteral("XScreenSaver starts the screensaver when the computer is idle");
+    else if (watcher.started)
+        m_strScreenSaverNote = QStringLiteral("Glowpane's idle watcher starts the screensaver after %1 idle")
+                                   .arg(CIdleWatcherRegistration::DelayText(
+                                       CIdleWatcherRegistration::EffectiveDelay(*m_pLauncher)));
+    else
+        m_strScreenSaverNote = QStringLiteral("registered with XScreenSaver, whose daemon does not run; "
+                                              "the idle watcher GlowIdle could not be started");
+    return registered || watcher.started;
 }
+
+QString CDesktopEnvironment::ScreenSaverNote() const { return m_strScreenSaverNote; }

@@ -30,7 +30,11 @@ public:
                             const std::vector<std::uint8_t>& value) override;
     bool StartScreenSaverInstallation(const std::string& path) override;
 
+    // After StartScreenSaverInstallation: who starts the screensaver when the user is idle, in words.
+    QString ScreenSaverNote() const;
+
 private:
     QString m_strApplicationFolder;
     CProcessLauncher* m_pLauncher;
+    QString m_strScreenSaverNote;
 };

@@ -126,7 +126,7 @@ QString CScreenSaverRegistration::ConfigPath()
     return home.isEmpty() ? QString() : home + QLatin1Char('/') + QLatin1String(kConfigName);
 }
 
-CScreenSaverRegistration::Result CScreenSaverRegistration::Install(const QString& program)
+CScreenSaverRegistration::Result CScreenSaverRegistration::Install(const QString& program, bool openSettings)
 {
     Result result;
     // Like XScreenSaver itself, write through a link to the file it names.
@@ -155,6 +155,8 @@ CScreenSaverRegistration::Result CScreenSaverRegistration::Install(const QString
         return result;
     result.index = index;
     Record(exists, text, bytes, program);
+    if (!openSettings)
+        return result;
 
     QString settings = m_launcher.FindProgram(QString::fromLatin1(kSettingsProgram));
     if (settings.isEmpty())

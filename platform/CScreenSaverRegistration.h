@@ -31,7 +31,8 @@ public:
     explicit CScreenSaverRegistration(CProcessLauncher& launcher);
 
     // program: the screensaver's absolute path; its file name without extension names the entry.
-    Result Install(const QString& program);
+    // openSettings false leaves XScreenSaver's settings closed (where its daemon is not the one in charge).
+    Result Install(const QString& program, bool openSettings = true);
 
     // The file XScreenSaver reads: ~/.xscreensaver.
     static QString ConfigPath();

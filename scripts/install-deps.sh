@@ -18,7 +18,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils x11-xserver-utils openbox imagemagick
   zip unzip xscreensaver libglib2.0-bin feh
-  i3-wm xfwm4 xfconf dbus-daemon dconf-gsettings-backend
+  i3-wm xfwm4 xfconf dbus-daemon dconf-gsettings-backend python3-dbusmock
   gsettings-desktop-schemas mate-desktop-common cinnamon-desktop-data
   desktop-file-utils shared-mime-info libxml2-utils groff-base
   # Ruffle comes from npm
