@@ -40,9 +40,9 @@ int Status()
         std::cout << "mode: " << status.mode.toStdString() << '\n';
     if (status.running)
         std::cout << "paused: "
-                  << (status.paused == QLatin1String("user")     ? "yes (by request)"
-                      : status.paused == QLatin1String("hidden") ? "yes (the desktop is covered)"
-                                                                 : "no")
+                  << (status.paused == QLatin1String("user")         ? "yes (by request)"
+                          : status.paused == QLatin1String("hidden") ? "yes (the desktop is covered)"
+                                                                     : "no")
                   << '\n';
     if (!status.page.isEmpty())
         std::cout << "page: " << status.page.toStdString() << '\n';
@@ -69,10 +69,10 @@ int RunDesktop(const Args& args)
             return kExitOk;
         return Fail("cannot disable the desktop: " + why.toStdString());
     }
-    const char* request = action == "pause"    ? CDesktopControl::kPauseRequest
-                          : action == "resume" ? CDesktopControl::kResumeRequest
-                          : action == "stop"   ? CDesktopControl::kStopRequest
-                                               : nullptr;
+    const char* request = action == "pause" ? CDesktopControl::kPauseRequest
+        : action == "resume"                ? CDesktopControl::kResumeRequest
+        : action == "stop"                  ? CDesktopControl::kStopRequest
+                                            : nullptr;
     if (!request)
         return UsageError("unknown action '" + action + "'", kDesktopUsage);
     if (CDesktopControl::Send(QString::fromLatin1(request)))

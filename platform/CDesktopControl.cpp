@@ -25,7 +25,11 @@ CSingleInstance MakeInstance()
                            QString::fromLocal8Bit(qgetenv("DISPLAY")));
 }
 
-QString RestoreRecord() { return CSettingsStore().ReadString(QString::fromLatin1(CSettingsStore::kDesktopSection), QString::fromLatin1(CDesktopControl::kRestoreValue)); }
+QString RestoreRecord()
+{
+    return CSettingsStore().ReadString(QString::fromLatin1(CSettingsStore::kDesktopSection),
+                                       QString::fromLatin1(CDesktopControl::kRestoreValue));
+}
 
 bool WriteRestoreRecord(const QString& json)
 {
@@ -122,8 +126,8 @@ QString CDesktopControl::MenuEntryPath()
 
 QByteArray CDesktopControl::MenuEntry(const QString& program)
 {
-    const QString exec = DesktopEntryText::QuoteExecArgument(program) + QLatin1Char(' ') +
-                         QLatin1String(CDesktopActivation::kDesktopOption);
+    const QString exec = DesktopEntryText::QuoteExecArgument(program) + QLatin1Char(' ')
+        + QLatin1String(CDesktopActivation::kDesktopOption);
     const QString entry = QStringLiteral(
                               "[Desktop Entry]\n"
                               "Type=Application\n"

@@ -35,7 +35,7 @@ public:
     static constexpr char kStatusRequest[] = "status";
     static constexpr char kStopRequest[] = "stop";
     static constexpr char kMenuEntryName[] = "glowpane-desktop.desktop";  // in <data home>/applications
-    static constexpr char kRestoreValue[] = "RestoreWallpaper";             // in the "Desktop" section
+    static constexpr char kRestoreValue[] = "RestoreWallpaper";           // in the "Desktop" section
 
     // The running desktop's status; running false when none answers.
     struct Status {

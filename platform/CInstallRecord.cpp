@@ -17,8 +17,8 @@ namespace {
 
 bool WriteBytes(const QString& path, const QByteArray& bytes, int mode)
 {
-    return CPlatformFolders::MakePath(QFileInfo(path).path()) &&
-           CFileReplacement::WriteFile(QFile::encodeName(path).toStdString(), bytes.constData(),
+    return CPlatformFolders::MakePath(QFileInfo(path).path())
+        && CFileReplacement::WriteFile(QFile::encodeName(path).toStdString(), bytes.constData(),
                                        static_cast<std::size_t>(bytes.size()), mode);
 }
 
@@ -36,7 +36,8 @@ QString FileNamePart(QString name)
 QString CInstallRecord::RecordPath(const QString& name)
 {
     const QString data = CPlatformFolders::DataFolder();
-    return data.isEmpty() ? QString() : data + QStringLiteral("/Installed/") + FileNamePart(name) + QStringLiteral(".list");
+    return data.isEmpty() ? QString()
+                          : data + QStringLiteral("/Installed/") + FileNamePart(name) + QStringLiteral(".list");
 }
 
 QString CInstallRecord::MenuEntryPath(const QString& name)
@@ -46,23 +47,25 @@ QString CInstallRecord::MenuEntryPath(const QString& name)
     for (QChar& c : id)
         if (!c.isLetterOrNumber() && c != QLatin1Char('-') && c != QLatin1Char('_'))
             c = QLatin1Char('_');
-    return data.isEmpty() ? QString() : data + QStringLiteral("/applications/glowpane-remove-") + id + QStringLiteral(".desktop");
+    return data.isEmpty() ? QString()
+                          : data + QStringLiteral("/applications/glowpane-remove-") + id + QStringLiteral(".desktop");
 }
 
 QByteArray CInstallRecord::MenuEntry(const QString& name, const QString& program)
 {
     QString title = name;
     title.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    const QString exec = DesktopEntryText::QuoteExecArgument(program) + QLatin1Char(' ') +
-                         QLatin1String(kUninstallOption) + QLatin1Char(' ') + DesktopEntryText::QuoteExecArgument(name);
-    return QStringLiteral("[Desktop Entry]\n"
-                          "Type=Application\n"
-                          "Name=Remove %1\n"
-                          "Comment=Removes what the installer %1 installed\n"
-                          "Exec=%2\n"
-                          "Icon=edit-delete\n"
-                          "Terminal=false\n"
-                          "Categories=Settings;\n")
+    const QString exec = DesktopEntryText::QuoteExecArgument(program) + QLatin1Char(' ')
+        + QLatin1String(kUninstallOption) + QLatin1Char(' ') + DesktopEntryText::QuoteExecArgument(name);
+    return QStringLiteral(
+               "[Desktop Entry]\n"
+               "Type=Application\n"
+               "Name=Remove %1\n"
+               "Comment=Removes what the installer %1 installed\n"
+               "Exec=%2\n"
+               "Icon=edit-delete\n"
+               "Terminal=false\n"
+               "Categories=Settings;\n")
         .arg(title, exec)
         .toUtf8();
 }
@@ -80,8 +83,8 @@ bool CInstallRecord::Write(const QString& name, const Contents& contents, const 
         text += "screensaver\n";
     const QString record = RecordPath(name);
     const QString entry = MenuEntryPath(name);
-    return !record.isEmpty() && !entry.isEmpty() && WriteBytes(record, text, 0600) &&
-           WriteBytes(entry, MenuEntry(name, program), 0644);
+    return !record.isEmpty() && !entry.isEmpty() && WriteBytes(record, text, 0600)
+        && WriteBytes(entry, MenuEntry(name, program), 0644);
 }
 
 std::optional<CInstallRecord::Contents> CInstallRecord::Read(const QString& name)

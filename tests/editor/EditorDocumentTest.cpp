@@ -106,6 +106,7 @@ private slots:
     void taskbarPiecesKeepProportion();
     void menusHaveTheirTextsAndKeys();
     void promptsAndTooltips();
+    void deactivateCommandsTakeBackActivation();
     void acceleratorsRunCommands();
     void saveOpenAndRecentFiles();
     void newAsksBeforeDiscardingChanges();
@@ -614,6 +615,47 @@ void EditorDocumentTest::menusHaveTheirTextsAndKeys()
                               cmd::kDropExport, cmd::kHelpIndex}));
     QCOMPARE(separators, 3);
     QCOMPARE(frame()->ToolBar()->iconSize(), QSize(32, 32));
+}
+
+// Export › Deactivate Wallpaper and Deactivate Screensaver: greyed while nothing is active, and
+// they take back exactly what the Activate commands did.
+void EditorDocumentTest::deactivateCommandsTakeBackActivation()
+{
+    m_dialogs->messages.clear();
+    trigger(cmd::kDeactivateWallpaper);
+    trigger(cmd::kDeactivateScreensaver);
+    const QString config = QDir::homePath() + QStringLiteral("/.xscreensaver");
+    const QByteArray users = "timeout:\t0:07:00\nmode:\t\tblank\nselected:\t-1\n";
+    QFile file(config);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(users);
+    file.close();
+    frame()->UpdateCommandUI();
+    QVERIFY(!frame()->Action(cmd::kDeactivateWallpaper)->isEnabled());
+    QVERIFY(!frame()->Action(cmd::kDeactivateScreensaver)->isEnabled());
+
+    trigger(cmd::kActivateWallpaper);
+    trigger(cmd::kActivateScreensaver);
+    QVERIFY(frame()->Action(cmd::kDeactivateWallpaper)->isEnabled());
+    QVERIFY(frame()->Action(cmd::kDeactivateScreensaver)->isEnabled());
+    const QString autostart = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/autostart/glowpane-desktop.desktop");
+    const QString menuEntry = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications/glowpane-desktop.desktop");
+    QVERIFY(QFileInfo::exists(autostart));
+    QVERIFY(QFileInfo::exists(menuEntry));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll() != users);
+    file.close();
+
+    trigger(cmd::kDeactivateScreensaver);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), users);
+    file.close();
+    trigger(cmd::kDeactivateWallpaper);
+    QVERIFY(!QFileInfo::exists(autostart));
+    QVERIFY(!QFileInfo::exists(menuEntry));
+    QVERIFY(!frame()->Action(cmd::kDeactivateWallpaper)->isEnabled());
+    QVERIFY(!frame()->Action(cmd::kDeactivateScreensaver)->isEnabled());
+    QVERIFY2(m_dialogs->messages.isEmpty(), qPrintable(m_dialogs->messages.join(QLatin1Char('\n'))));
 }
 
 void EditorDocumentTest::promptsAndTooltips()

@@ -271,6 +271,48 @@ private slots:
         QVERIFY2(moving, "the desktop does not move");
     }
 
+    // The installer's "Remove Borealis" menu entry, run as a menu runs it (--yes answers its
+    // question): every file the installer wrote goes, a file the user put beside them stays, the
+    // wallpaper and the screensaver are deactivated.
+    void removalEntryTakesBackTheInstallation()
+    {
+        const QString data = QString::fromUtf8(qgetenv("XDG_DATA_HOME"));
+        QFile entry(data + QStringLiteral("/applications/glowpane-remove-Borealis.desktop"));
+        QVERIFY(entry.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(entry.readAll());
+        entry.close();
+        QVERIFY(text.contains(QStringLiteral("\nName=Remove Borealis\n")));
+        QVERIFY(text.contains(QStringLiteral("\" --uninstall \"Borealis\"\n")));
+        const QString program = text.section(QStringLiteral("\nExec=\""), 1).section(QLatin1Char('"'), 0, 0);
+
+        const QString folder = QDir::homePath() + QStringLiteral("/Desktops/Borealis Desk");
+        const QStringList installed = {folder + QStringLiteral("/Borealis.htm"), folder + QStringLiteral("/Borealis.swf"),
+                                       data + QStringLiteral("/glowpane/system/Borealis.scr")};
+        for (const QString& file : installed)
+            QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+        QFile notes(folder + QStringLiteral("/Borealis notes.txt"));
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write("mine\n");
+        notes.close();
+
+        QProcess removal;
+        removal.setProcessChannelMode(QProcess::ForwardedChannels);
+        removal.start(program, {QStringLiteral("--uninstall"), QStringLiteral("Borealis"), QStringLiteral("--yes")});
+        QVERIFY(removal.waitForFinished(60000));
+        QCOMPARE(removal.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(removal.exitCode(), 0);
+        for (const QString& file : installed)
+            QVERIFY2(!QFileInfo::exists(file), qPrintable(file));
+        QVERIFY(notes.exists());
+        QVERIFY(!entry.exists());
+        const QString config = QString::fromUtf8(qgetenv("XDG_CONFIG_HOME"));
+        QVERIFY(!QFileInfo::exists(config + QStringLiteral("/autostart/glowpane-desktop.desktop")));
+        QVERIFY(!QFileInfo::exists(data + QStringLiteral("/applications/glowpane-desktop.desktop")));
+        QVERIFY(ProcessesOf(data + QStringLiteral("/glowpane/GlowDesk")).isEmpty());
+        QFile xscreensaver(QDir::homePath() + QStringLiteral("/.xscreensaver"));
+        QVERIFY(!xscreensaver.open(QIODevice::ReadOnly) || !xscreensaver.readAll().contains("Borealis.scr"));
+    }
+
     // A step that fails is not reported as success: the installer ends with status 1.
     void failingStepEndsWithStatusOne()
     {
