@@ -14,7 +14,10 @@
 
 namespace {
 
-void Log(const QString& text) { std::fprintf(stderr, "GlowIdle: %s\n", text.toLocal8Bit().constData()); }
+void Log(const QString& text)
+{
+    std::fprintf(stderr, "GlowIdle: %s\n", text.toLocal8Bit().constData());
+}
 
 }  // namespace
 
@@ -52,8 +55,8 @@ QString CIdleWatcher::DisplayName()
 
 bool CIdleWatcher::Start()
 {
-    m_pInstance = new CSingleInstance(CPlatformFolders::TempFolder(), QString::fromLatin1(kInstanceName),
-                                      DisplayName(), this);
+    m_pInstance = new CSingleInstance(CPlatformFolders::TempFolder(), QString::fromLatin1(kInstanceName), DisplayName(),
+                                      this);
     // The one that ran removes its socket as it ends: listen only once it no longer answers.
     bool tookOver = false;
     for (int i = 0; i < kTakeOverTries && m_pInstance->Send(QString::fromLatin1(kQuitRequest)); ++i) {
@@ -71,7 +74,8 @@ bool CIdleWatcher::Start()
         return false;
     }
     if (!m_idle.Open()) {
-        Log(QStringLiteral("this session tells no idle time (no GNOME idle monitor, no X server with "
+        Log(
+            QStringLiteral("this session tells no idle time (no GNOME idle monitor, no X server with "
                            "MIT-SCREEN-SAVER); not watching"));
         return false;
     }
@@ -84,7 +88,10 @@ bool CIdleWatcher::Start()
     return true;
 }
 
-void CIdleWatcher::Wait(qint64 ms) { m_timer.start(static_cast<int>(std::clamp<qint64>(ms, kMinWaitMs, kMaxWaitMs))); }
+void CIdleWatcher::Wait(qint64 ms)
+{
+    m_timer.start(static_cast<int>(std::clamp<qint64>(ms, kMinWaitMs, kMaxWaitMs)));
+}
 
 void CIdleWatcher::Check()
 {
