@@ -142,7 +142,10 @@ bool CIdleWatcherRegistration::StoreDelay(int seconds)
 
 int CIdleWatcherRegistration::DesktopDelay(CProcessLauncher& launcher)
 {
-    // GNOME (and the desktops built on its settings) answer "uint32 300"; 0 means never.
+    // Only GNOME's own sessions keep it there (elsewhere gsettings answers GNOME's default):
+    // "uint32 300"; 0 means never.
+    if (!qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':')).contains(QLatin1String("GNOME")))
+        return 0;
     const QString gsettings = launcher.FindProgram(QStringLiteral("gsettings"));
     QByteArray output;
     if (gsettings.isEmpty()

@@ -51,10 +51,17 @@ TEST(IdleWatcherRegistration, DelayIsTheStoredOneElseTheDesktopsElseTenMinutes)
     TestHome home;
     SessionLauncher launcher;
     EXPECT_EQ(CIdleWatcherRegistration::EffectiveDelay(launcher), 600);
+    const QByteArray desktop = qEnvironmentVariableIsSet("XDG_CURRENT_DESKTOP") ? qgetenv("XDG_CURRENT_DESKTOP")
+                                                                                : QByteArray();
+    launcher.gnomeDelay = "uint32 300\n";
+    qputenv("XDG_CURRENT_DESKTOP", "openbox");  // gsettings answers GNOME's default there
+    EXPECT_EQ(CIdleWatcherRegistration::EffectiveDelay(launcher), 600);
+    qputenv("XDG_CURRENT_DESKTOP", "ubuntu:GNOME");
+    EXPECT_EQ(CIdleWatcherRegistration::EffectiveDelay(launcher), 300);
     launcher.gnomeDelay = "uint32 0\n";  // GNOME's "never"
     EXPECT_EQ(CIdleWatcherRegistration::EffectiveDelay(launcher), 600);
     launcher.gnomeDelay = "uint32 300\n";
-    EXPECT_EQ(CIdleWatcherRegistration::EffectiveDelay(launcher), 300);
+    desktop.isNull() ? qunsetenv("XDG_CURRENT_DESKTOP") : qputenv("XDG_CURRENT_DESKTOP", desktop);
     ASSERT_TRUE(CIdleWatcherRegistration::StoreDelay(45));
     EXPECT_EQ(CIdleWatcherRegistration::EffectiveDelay(launcher), 45);
 }
