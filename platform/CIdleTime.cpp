@@ -89,3 +89,18 @@ qint64 CIdleTime::IdleMs() const
     }
     return -1;
 }
+
+int CIdleTime::XConnectionFd() const
+{
+    return m_pDisplay ? ConnectionNumber(m_pDisplay) : -1;
+}
+
+void CIdleTime::XDrain() const
+{
+    if (!m_pDisplay)
+        return;
+    while (XPending(m_pDisplay) > 0) {
+        XEvent event;
+        XNextEvent(m_pDisplay, &event);
+    }
+}

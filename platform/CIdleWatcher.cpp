@@ -7,6 +7,7 @@
 #include "CSingleInstance.h"
 
 #include <QCoreApplication>
+#include <QSocketNotifier>
 #include <QThread>
 
 #include <algorithm>
@@ -80,6 +81,11 @@ bool CIdleWatcher::Start()
         return false;
     }
     m_guards = CIdleGuards(m_idle.XDisplay());
+    // The watcher belongs to the session: it ends with the X server it was started for.
+    if (m_idle.XConnectionFd() >= 0) {
+        auto* server = new QSocketNotifier(m_idle.XConnectionFd(), QSocketNotifier::Read, this);
+        connect(server, &QSocketNotifier::activated, this, [this] { m_idle.XDrain(); });
+    }
     Log(QStringLiteral("Glowpane's idle watcher is in charge: %1 starts after %2 s idle (idle time from %3)")
             .arg(m_strSaver)
             .arg(m_delayMs / 1000)
