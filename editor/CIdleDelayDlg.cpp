@@ -4,8 +4,7 @@
 #include <QLabel>
 #include <QSpinBox>
 
-CIdleDelayDlg::CIdleDelayDlg(QWidget* parent)
-    : CEditorDialog(parent, QStringLiteral("Activate Screensaver"), 202, 86)
+CIdleDelayDlg::CIdleDelayDlg(QWidget* parent) : CEditorDialog(parent, QStringLiteral("Activate Screensaver"), 202, 86)
 {
     AddLabel(QStringLiteral("Start the screensaver after the computer has been idle for:"), 7, 7, 188, 8);
     m_pMinutes = new QSpinBox(this);
@@ -13,7 +12,8 @@ CIdleDelayDlg::CIdleDelayDlg(QWidget* parent)
     m_pMinutes->setRange(1, kMaxMinutes);
     m_pMinutes->setSuffix(QStringLiteral(" min"));
     Units().Place(*m_pMinutes, 7, 19, 60, 12);
-    QLabel* note = AddLabel(QStringLiteral("Where XScreenSaver runs, its own settings decide instead."), 7, 38, 188, 16);
+    QLabel* note = AddLabel(QStringLiteral("Where XScreenSaver runs, its own settings decide instead."), 7, 38, 188,
+                            16);
     note->setWordWrap(true);
     AddOk(94, 64, 48, 15);
     AddCancel(147, 64, 48, 15);

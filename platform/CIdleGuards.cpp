@@ -60,7 +60,7 @@ bool CIdleGuards::Locked() const
     if (AskBool("org.gnome.ScreenSaver", "/org/gnome/ScreenSaver", "org.gnome.ScreenSaver", "GetActive"))
         return true;
     return AskBool("org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver",
-                      "GetActive");
+                   "GetActive");
 }
 
 bool CIdleGuards::FullScreenActive() const
@@ -68,8 +68,8 @@ bool CIdleGuards::FullScreenActive() const
     if (!m_pDisplay)
         return false;
     const unsigned long root = DefaultRootWindow(m_pDisplay);
-    const std::vector<unsigned long> active =
-        CX11Display::ReadLongs(m_pDisplay, root, CX11Display::InternAtom(m_pDisplay, "_NET_ACTIVE_WINDOW"), XA_WINDOW, 1);
+    const std::vector<unsigned long> active = CX11Display::ReadLongs(
+        m_pDisplay, root, CX11Display::InternAtom(m_pDisplay, "_NET_ACTIVE_WINDOW"), XA_WINDOW, 1);
     if (active.empty() || active[0] == 0)
         return false;
     const std::vector<unsigned long> state = CX11Display::ReadLongs(

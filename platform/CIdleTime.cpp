@@ -14,7 +14,10 @@ namespace {
 constexpr int kCallTimeoutMs = 2000;
 
 // A window that goes away between two questions is no reason to end the watcher.
-int IgnoreError(Display*, XErrorEvent*) { return 0; }
+int IgnoreError(Display*, XErrorEvent*)
+{
+    return 0;
+}
 
 bool OnSessionBus(const char* service)
 {
@@ -59,12 +62,9 @@ bool CIdleTime::Open()
 QString CIdleTime::SourceName() const
 {
     switch (m_source) {
-    case Source::GnomeIdleMonitor:
-        return QStringLiteral("GNOME's idle monitor");
-    case Source::X11ScreenSaver:
-        return QStringLiteral("the X server's MIT-SCREEN-SAVER extension");
-    case Source::NoSource:
-        break;
+    case Source::GnomeIdleMonitor: return QStringLiteral("GNOME's idle monitor");
+    case Source::X11ScreenSaver: return QStringLiteral("the X server's MIT-SCREEN-SAVER extension");
+    case Source::NoSource: break;
     }
     return QStringLiteral("nothing");
 }
@@ -72,10 +72,9 @@ QString CIdleTime::SourceName() const
 qint64 CIdleTime::IdleMs() const
 {
     if (m_source == Source::GnomeIdleMonitor) {
-        QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kMutterService),
-                                                           QString::fromLatin1(kMutterPath),
-                                                           QString::fromLatin1(kMutterInterface),
-                                                           QStringLiteral("GetIdletime"));
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QString::fromLatin1(kMutterService), QString::fromLatin1(kMutterPath),
+            QString::fromLatin1(kMutterInterface), QStringLiteral("GetIdletime"));
         const QDBusReply<qulonglong> reply = QDBusConnection::sessionBus().call(call, QDBus::Block, kCallTimeoutMs);
         return reply.isValid() ? static_cast<qint64>(reply.value()) : -1;
     }
@@ -89,4 +88,19 @@ qint64 CIdleTime::IdleMs() const
         return idle;
     }
     return -1;
+}
+
+int CIdleTime::XConnectionFd() const
+{
+    return m_pDisplay ? ConnectionNumber(m_pDisplay) : -1;
+}
+
+void CIdleTime::XDrain() const
+{
+    if (!m_pDisplay)
+        return;
+    while (XPending(m_pDisplay) > 0) {
+        XEvent event;
+        XNextEvent(m_pDisplay, &event);
+    }
 }

@@ -36,6 +36,10 @@ public:
 
     // Our own connection to the X server (nullptr without one); the guards read windows through it.
     Display* XDisplay() const { return m_pDisplay; }
+    // The connection's socket, -1 without one: readable when the server sends or goes away.
+    int XConnectionFd() const;
+    // Reads what the server sent; when the server has gone (the session ended), Xlib ends the process.
+    void XDrain() const;
 
 private:
     Source m_source = Source::NoSource;

@@ -7,6 +7,7 @@
 #include "CSingleInstance.h"
 
 #include <QCoreApplication>
+#include <QSocketNotifier>
 #include <QThread>
 
 #include <algorithm>
@@ -14,7 +15,10 @@
 
 namespace {
 
-void Log(const QString& text) { std::fprintf(stderr, "GlowIdle: %s\n", text.toLocal8Bit().constData()); }
+void Log(const QString& text)
+{
+    std::fprintf(stderr, "GlowIdle: %s\n", text.toLocal8Bit().constData());
+}
 
 }  // namespace
 
@@ -52,8 +56,8 @@ QString CIdleWatcher::DisplayName()
 
 bool CIdleWatcher::Start()
 {
-    m_pInstance = new CSingleInstance(CPlatformFolders::TempFolder(), QString::fromLatin1(kInstanceName),
-                                      DisplayName(), this);
+    m_pInstance = new CSingleInstance(CPlatformFolders::TempFolder(), QString::fromLatin1(kInstanceName), DisplayName(),
+                                      this);
     // The one that ran removes its socket as it ends: listen only once it no longer answers.
     bool tookOver = false;
     for (int i = 0; i < kTakeOverTries && m_pInstance->Send(QString::fromLatin1(kQuitRequest)); ++i) {
@@ -71,11 +75,17 @@ bool CIdleWatcher::Start()
         return false;
     }
     if (!m_idle.Open()) {
-        Log(QStringLiteral("this session tells no idle time (no GNOME idle monitor, no X server with "
+        Log(
+            QStringLiteral("this session tells no idle time (no GNOME idle monitor, no X server with "
                            "MIT-SCREEN-SAVER); not watching"));
         return false;
     }
     m_guards = CIdleGuards(m_idle.XDisplay());
+    // The watcher belongs to the session: it ends with the X server it was started for.
+    if (m_idle.XConnectionFd() >= 0) {
+        auto* server = new QSocketNotifier(m_idle.XConnectionFd(), QSocketNotifier::Read, this);
+        connect(server, &QSocketNotifier::activated, this, [this] { m_idle.XDrain(); });
+    }
     Log(QStringLiteral("Glowpane's idle watcher is in charge: %1 starts after %2 s idle (idle time from %3)")
             .arg(m_strSaver)
             .arg(m_delayMs / 1000)
@@ -84,7 +94,10 @@ bool CIdleWatcher::Start()
     return true;
 }
 
-void CIdleWatcher::Wait(qint64 ms) { m_timer.start(static_cast<int>(std::clamp<qint64>(ms, kMinWaitMs, kMaxWaitMs))); }
+void CIdleWatcher::Wait(qint64 ms)
+{
+    m_timer.start(static_cast<int>(std::clamp<qint64>(ms, kMinWaitMs, kMaxWaitMs)));
+}
 
 void CIdleWatcher::Check()
 {

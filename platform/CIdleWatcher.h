@@ -32,10 +32,10 @@ class CIdleWatcher : public QObject {
 public:
     static constexpr char kInstanceName[] = "GlowIdle";
     static constexpr char kQuitRequest[] = "quit";
-    static constexpr int kMinWaitMs = 250;        // never ask more often than this while waiting
-    static constexpr int kGuardRetryMs = 3000;    // re-ask the guards this often while one objects
-    static constexpr int kLockCheckMs = 5000;     // look for a locker this often while the screensaver runs
-    static constexpr int kTakeOverTries = 30;     // tenths of a second a running watcher has to end
+    static constexpr int kMinWaitMs = 250;      // never ask more often than this while waiting
+    static constexpr int kGuardRetryMs = 3000;  // re-ask the guards this often while one objects
+    static constexpr int kLockCheckMs = 5000;   // look for a locker this often while the screensaver runs
+    static constexpr int kTakeOverTries = 30;   // tenths of a second a running watcher has to end
     static constexpr int kMaxWaitMs = 3600 * 1000;
 
     CIdleWatcher(const QString& saver, int delaySeconds, CProcessLauncher& launcher, QObject* parent = nullptr);

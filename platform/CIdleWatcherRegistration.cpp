@@ -35,16 +35,17 @@ QString CIdleWatcherRegistration::AutostartPath()
 
 QByteArray CIdleWatcherRegistration::AutostartEntry(const QString& program, const QString& saver)
 {
-    const QString exec =
-        DesktopEntryText::QuoteExecArgument(program) + QLatin1Char(' ') + DesktopEntryText::QuoteExecArgument(saver);
-    return QStringLiteral("[Desktop Entry]\n"
-                          "Type=Application\n"
-                          "Name=Glowpane idle watcher\n"
-                          "Comment=Starts the Glowpane screensaver when the computer is idle\n"
-                          "Exec=%1\n"
-                          "Terminal=false\n"
-                          "NoDisplay=true\n"
-                          "X-GNOME-Autostart-enabled=true\n")
+    const QString exec = DesktopEntryText::QuoteExecArgument(program) + QLatin1Char(' ')
+        + DesktopEntryText::QuoteExecArgument(saver);
+    return QStringLiteral(
+               "[Desktop Entry]\n"
+               "Type=Application\n"
+               "Name=Glowpane idle watcher\n"
+               "Comment=Starts the Glowpane screensaver when the computer is idle\n"
+               "Exec=%1\n"
+               "Terminal=false\n"
+               "NoDisplay=true\n"
+               "X-GNOME-Autostart-enabled=true\n")
         .arg(exec)
         .toUtf8();
 }
@@ -80,8 +81,8 @@ CIdleWatcherRegistration::Result CIdleWatcherRegistration::Activate(const QStrin
     if (!entryPath.isEmpty() && CPlatformFolders::MakePath(QFileInfo(entryPath).path())) {
         const QByteArray entry = AutostartEntry(program, saver);
         result.autostartWritten = CFileReplacement::WriteFile(QFile::encodeName(entryPath).toStdString(),
-                                                              entry.constData(),
-                                                              static_cast<std::size_t>(entry.size()), 0644);
+                                                              entry.constData(), static_cast<std::size_t>(entry.size()),
+                                                              0644);
     }
     result.started = m_launcher.StartDetached(program, {saver}, QFileInfo(program).path());
     return result;
@@ -128,9 +129,8 @@ QString CIdleWatcherRegistration::DelayText(int seconds)
 int CIdleWatcherRegistration::StoredDelay()
 {
     bool ok = false;
-    const int seconds = CSettingsStore()
-                            .ReadString(QString::fromLatin1(kSettingsSection), QString::fromLatin1(kDelayValue))
-                            .toInt(&ok);
+    const int seconds =
+        CSettingsStore().ReadString(QString::fromLatin1(kSettingsSection), QString::fromLatin1(kDelayValue)).toInt(&ok);
     return ok && seconds > 0 ? seconds : 0;
 }
 
@@ -142,13 +142,17 @@ bool CIdleWatcherRegistration::StoreDelay(int seconds)
 
 int CIdleWatcherRegistration::DesktopDelay(CProcessLauncher& launcher)
 {
-    // GNOME (and the desktops built on its settings) answer "uint32 300"; 0 means never.
+    // Only GNOME's own sessions keep it there (elsewhere gsettings answers GNOME's default):
+    // "uint32 300"; 0 means never.
+    if (!qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':')).contains(QLatin1String("GNOME")))
+        return 0;
     const QString gsettings = launcher.FindProgram(QStringLiteral("gsettings"));
     QByteArray output;
     if (gsettings.isEmpty()
-        || !launcher.Run(gsettings, {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.session"),
-                                     QStringLiteral("idle-delay")},
-                         kXScreenSaverTimeoutMs, &output))
+        || !launcher.Run(
+            gsettings,
+            {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.session"), QStringLiteral("idle-delay")},
+            kXScreenSaverTimeoutMs, &output))
         return 0;
     const QList<QByteArray> words = output.simplified().split(' ');
     bool ok = false;

@@ -55,7 +55,8 @@ public:
     // The stored delay in seconds, 0 when none is stored.
     static int StoredDelay();
     static bool StoreDelay(int seconds);
-    // The desktop's own idle delay in seconds (GNOME's idle-delay), 0 when it cannot be read or is "never".
+    // The desktop's own idle delay in seconds (GNOME's idle-delay, in a session whose
+    // XDG_CURRENT_DESKTOP names GNOME), 0 when it cannot be read or is "never".
     static int DesktopDelay(CProcessLauncher& launcher);
     // The delay the watcher uses: the stored one, else the desktop's, else ten minutes.
     static int EffectiveDelay(CProcessLauncher& launcher);

@@ -3,6 +3,7 @@
 #include "CDropDownButton.h"
 #include "CGlowpaneDoc.h"
 #include "CGlowpaneView.h"
+#include "CIdleWatcherRegistration.h"
 #include "CInstallerInfoDlg.h"
 #include "CKeyIndicators.h"
 #include "CMainFrame.h"
@@ -28,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
@@ -95,6 +97,7 @@ private slots:
     void removeFlashWithoutMovieStillMarksModified();
     void textAndFontCommit();
     void exportCommandsLeaveModifiedFlag();
+    void activateScreensaverAsksTheIdleDelay();
     void exportDialogsProposeTitle();
     void createInstallerFirstUseProposesDefaults();
     void createInstallerCancelInSaveDialogKeepsInformation();
@@ -328,6 +331,37 @@ void EditorDocumentTest::textAndFontCommit()
     QCOMPARE(QByteArray(record().font.faceName), QByteArray("DejaVu Sans"));
     QCOMPARE(record().textColour, 0x332211u);
     QVERIFY(doc()->IsModified());
+}
+
+// Activate Screensaver asks the idle delay first: Cancel installs nothing; OK keeps the delay,
+// installs the screensaver, starts the idle watcher (no XScreenSaver daemon here) and says so.
+void EditorDocumentTest::activateScreensaverAsksTheIdleDelay()
+{
+    qunsetenv("XDG_CURRENT_DESKTOP");  // no desktop's own delay to propose: ten minutes
+    const QString saver = QString::fromStdString(GetEnvironment().GetSystemFolder()) + QStringLiteral("/Glowpane.scr");
+    QFile::remove(saver);
+    trigger(cmd::kActivateScreensaver);
+    QCOMPARE(m_dialogs->dialogTitles.value(0), QStringLiteral("Activate Screensaver"));
+    QVERIFY(!QFileInfo::exists(saver));
+
+    int proposed = 0;
+    m_dialogs->dialogAnswers << [&proposed](QDialog& dialog) {
+        auto* minutes = dialog.findChild<QSpinBox*>(QStringLiteral("IdleMinutes"));
+        proposed = minutes->value();
+        minutes->setValue(3);
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("IDOK")), Qt::LeftButton);
+        return true;
+    };
+    trigger(cmd::kActivateScreensaver);
+    QCOMPARE(proposed, 10);
+    QCOMPARE(CIdleWatcherRegistration::StoredDelay(), 180);
+    QVERIFY(QFileInfo(saver).isExecutable());
+    auto* env = dynamic_cast<TestEnvironment*>(&GetEnvironment());
+    QVERIFY(env);
+    QVERIFY(env->m_launcher.started.contains(CIdleWatcherRegistration::ProgramPath()));
+    QCOMPARE(frame()->statusBar()->currentMessage(),
+             QStringLiteral("Glowpane's idle watcher starts the screensaver after 3 min idle"));
+    QVERIFY(m_dialogs->messages.isEmpty());
 }
 
 void EditorDocumentTest::exportCommandsLeaveModifiedFlag()

@@ -4,6 +4,8 @@
 # full screen; a mouse move ends it; the watcher starts it again after the next idle period; a
 # full-screen window and an idle inhibitor held on the bus (a stand-in for GNOME's session
 # manager served by python3-dbusmock) keep it from starting, and releasing them lets it start.
+# A second activation replaces the running watcher; with GNOME's idle monitor on the bus (a
+# stand-in again) the watcher takes the idle time from it.
 # usage: idle-watcher-test.sh APP_DIR TEST_WINDOW   (run under xvfb-run.sh --wm and dbus-run-session)
 set -uo pipefail
 APP_DIR=$1
@@ -102,11 +104,30 @@ sleep 3; nudge -10
 check "ended again" wait_for 10 saver_gone
 
 # 6. Activating again replaces the running watcher through its quit request (as deactivation stops it).
-check "install-screensaver again" "$APP_DIR/glowpane" install-screensaver "$WORK/A.glw" >/dev/null 2>>"$LOG"
+"$APP_DIR/glowpane" install-screensaver "$WORK/A.glw" >/dev/null 2>>"$LOG"
+check "install-screensaver again" test $? = 0
 one_new_watcher() { local p; p=$(pids_of "$WATCHER"); [ -n "$p" ] && [ "$p" != "$watcher" ] && [ "$(wc -w <<<"$p")" = 1 ]; }
 check "one watcher runs, the new one" wait_for 10 one_new_watcher
 check "the new one says it took over" grep -q "took over from the watcher that ran" "$LOG"
 watcher=$(pids_of "$WATCHER")
+
+# 7. Where GNOME's idle monitor is on the bus, it tells the idle time (a stand-in here, set by hand).
+/usr/bin/python3 -m dbusmock --template "$here/mutter_idle_monitor.py" >"$WORK/mutter.log" 2>&1 &
+monitor() {
+  gdbus call --session --dest org.gnome.Mutter.IdleMonitor --object-path /org/gnome/Mutter/IdleMonitor/Core \
+    --method "org.gnome.Mutter.IdleMonitor.$@" >/dev/null 2>&1
+}
+check "the idle monitor stand-in is up" wait_for 10 monitor GetIdletime
+"$APP_DIR/glowpane" install-screensaver "$WORK/A.glw" >/dev/null 2>>"$LOG"
+check "the watcher asks GNOME's idle monitor" wait_for 10 grep -q "idle time from GNOME's idle monitor" "$LOG"
+watcher=$(pids_of "$WATCHER")
+sleep 8
+check "no screensaver while the monitor says the user is there" saver_gone
+monitor SetIdletime 6000
+check "it starts when the monitor says 6 s idle" wait_for 10 saver_runs
+monitor SetIdletime 0
+sleep 3; nudge 10
+check "ended again" wait_for 10 saver_gone
 
 echo "--- watcher log"; cat "$LOG"
 if [ $failures = 0 ]; then echo "idle watcher: all checks passed"; exit 0; fi

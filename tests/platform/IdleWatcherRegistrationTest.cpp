@@ -36,8 +36,8 @@ TEST(IdleWatcherRegistration, DelaysAsTyped)
         const char* text;
         int seconds;
     } cases[] = {
-        {"30s", 30}, {"30", 30}, {"10m", 600}, {"1h", 3600}, {" 5s ", 5}, {"24h", 86400},
-        {"0", -1},   {"0s", -1}, {"25h", -1},  {"-5s", -1},  {"5 s", -1}, {"1.5m", -1}, {"10x", -1}, {"", -1}, {"m", -1},
+        {"30s", 30}, {"30", 30},  {"10m", 600}, {"1h", 3600}, {" 5s ", 5}, {"24h", 86400}, {"0", -1}, {"0s", -1},
+        {"25h", -1}, {"-5s", -1}, {"5 s", -1},  {"1.5m", -1}, {"10x", -1}, {"", -1},       {"m", -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CIdleWatcherRegistration::ParseDelay(c.text), c.seconds) << c.text;
@@ -51,10 +51,17 @@ TEST(IdleWatcherRegistration, DelayIsTheStoredOneElseTheDesktopsElseTenMinutes)
     TestHome home;
     SessionLauncher launcher;
     EXPECT_EQ(CIdleWatcherRegistration::EffectiveDelay(launcher), 600);
+    const QByteArray desktop = qEnvironmentVariableIsSet("XDG_CURRENT_DESKTOP") ? qgetenv("XDG_CURRENT_DESKTOP")
+                                                                                : QByteArray();
+    launcher.gnomeDelay = "uint32 300\n";
+    qputenv("XDG_CURRENT_DESKTOP", "openbox");  // gsettings answers GNOME's default there
+    EXPECT_EQ(CIdleWatcherRegistration::EffectiveDelay(launcher), 600);
+    qputenv("XDG_CURRENT_DESKTOP", "ubuntu:GNOME");
+    EXPECT_EQ(CIdleWatcherRegistration::EffectiveDelay(launcher), 300);
     launcher.gnomeDelay = "uint32 0\n";  // GNOME's "never"
     EXPECT_EQ(CIdleWatcherRegistration::EffectiveDelay(launcher), 600);
     launcher.gnomeDelay = "uint32 300\n";
-    EXPECT_EQ(CIdleWatcherRegistration::EffectiveDelay(launcher), 300);
+    desktop.isNull() ? qunsetenv("XDG_CURRENT_DESKTOP") : qputenv("XDG_CURRENT_DESKTOP", desktop);
     ASSERT_TRUE(CIdleWatcherRegistration::StoreDelay(45));
     EXPECT_EQ(CIdleWatcherRegistration::EffectiveDelay(launcher), 45);
 }
@@ -69,7 +76,8 @@ TEST(IdleWatcherRegistration, WatcherIsPutInPlaceOnlyWhereXScreenSaverIsNotInCha
     const QString program = home.Path(".local/share/glowpane/GlowIdle");
     const QString entry = home.Path(".config/autostart/glowpane-idle.desktop");
 
-    const CIdleWatcherRegistration::Result activated = CIdleWatcherRegistration(home.Path("app"), launcher).Activate(saver);
+    const CIdleWatcherRegistration::Result activated =
+        CIdleWatcherRegistration(home.Path("app"), launcher).Activate(saver);
     EXPECT_FALSE(activated.xscreensaverInCharge);
     EXPECT_TRUE(activated.programReady && activated.autostartWritten && activated.started);
     EXPECT_EQ(ReadFile(program), "watcher\n");
@@ -83,7 +91,8 @@ TEST(IdleWatcherRegistration, WatcherIsPutInPlaceOnlyWhereXScreenSaverIsNotInCha
 
     // XScreenSaver's daemon answers: it starts the screensaver, and the watcher's entry goes.
     launcher.daemonRuns = true;
-    const CIdleWatcherRegistration::Result declined = CIdleWatcherRegistration(home.Path("app"), launcher).Activate(saver);
+    const CIdleWatcherRegistration::Result declined =
+        CIdleWatcherRegistration(home.Path("app"), launcher).Activate(saver);
     EXPECT_TRUE(declined.xscreensaverInCharge);
     EXPECT_FALSE(declined.started);
     EXPECT_EQ(launcher.started.size(), 1u);
