@@ -2,6 +2,7 @@
 #include "CScreenSaverRegistration.h"
 
 #include "CFileReplacement.h"
+#include "CIdleWatcherRegistration.h"
 #include "CPlatformFolders.h"
 #include "CProcessLauncher.h"
 #include "CXScreenSaverConfig.h"
@@ -85,6 +86,10 @@ bool CScreenSaverRegistration::Deactivate(QString* why)
             *why = reason;
         return false;
     };
+    // Where Glowpane's own idle watcher starts the screensaver, it stops and leaves the autostart.
+    CProcessLauncher launcher;
+    if (!CIdleWatcherRegistration(CPlatformFolders::ApplicationFolder(), launcher).Deactivate())
+        return fail(QStringLiteral("the idle watcher could not be stopped"));
     QByteArray ours, programs, before;
     if (!ReadBytes(RecordPath(kOursName), &ours))
         return true;  // nothing of ours recorded

@@ -11,6 +11,8 @@
 // When the file still holds what we wrote, the earlier file comes back byte for byte (or goes,
 // when there was none); when the user changed it since, only our entries go and the mode and
 // selection recorded before come back if ours was the one selected. The record goes with it.
+// Glowpane's own idle watcher, where it starts the screensaver, is stopped and its autostart
+// entry removed first.
 #pragma once
 
 #include <QString>
