@@ -5,6 +5,7 @@
 #include "CDesktopMode.h"
 #include "CEnvironmentScope.h"
 #include "CForeignWindow.h"
+#include "CLoopRenderer.h"
 #include "CSaverCommandLine.h"
 #include "CSaverStartUp.h"
 #include "CSaverWnd.h"
@@ -109,6 +110,8 @@ int RunEmbedded(const CSaverStartUp& startUp, std::uint32_t window, CSaverWnd::K
 int CSaverProgram::Run(int argc, char** argv)
 {
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    if (CLoopRenderer::Wants(args))
+        return CLoopRenderer::Run(args, argc, argv);
     // The live desktop (--desktop, --disable) is a mode of its own, ahead of the saver's options.
     if (const CDesktopMode::Command desktop = CDesktopMode::Parse(args);
         desktop.action != CDesktopMode::Action::None)
