@@ -166,7 +166,18 @@ int CLoopRenderer::Run(const std::vector<std::string>& args, int argc, char** ar
     for (uint32_t i = 0; i <= frames; ++i) {
         if (i > 0 && !step())
             return Fail(QStringLiteral("the movie stopped asking for frames"));
-        const QImage grab = view->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        // The view may show the frame a screen refresh late: grab until two grabs agree.
+        QImage grab = view->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        for (int tries = 0; hasMovie && tries < kStableGrabTries; ++tries) {
+            Evaluate(webPage, QStringLiteral("glowpaneStepper.settle()"));
+            if (!WaitFor(webPage, QStringLiteral("glowpaneStepper.drawn()"), kStepTimeoutMs))
+                break;
+            QImage again = view->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            const bool same = again == grab;
+            grab = std::move(again);
+            if (same)
+                break;
+        }
         if (grab.width() != int(width) || grab.height() != int(height))
             return Fail(QStringLiteral("the view is %1x%2").arg(grab.width()).arg(grab.height()));
         if (i == 0)

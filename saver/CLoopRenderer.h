@@ -35,6 +35,7 @@ public:
 
     static constexpr int kOffScreenGap = 64;        // the window lies left of every screen
     static constexpr int kSettleSteps = 3;          // steps before the first grab
+    static constexpr int kStableGrabTries = 4;      // grabs of one frame until two agree
     static constexpr int kLoadTimeoutMs = 30000;
     static constexpr int kStepTimeoutMs = 5000;     // one step drawn
     static constexpr double kLoopTolerance = 2.0;   // last grab against the first

@@ -14,7 +14,7 @@
 // instead: requests wait until glowpaneStepper.step() answers them with a time exactly one
 // movie frame (and a hair, so rounding never leaves the player short of a frame) after the last
 // one, and drawn() turns true once the screen has been drawn twice since, so the view holds
-// the new frame.
+// the new frame; settle() waits two more screen frames without stepping.
 (function () {
   'use strict';
   var nativeRequest = window.requestAnimationFrame.bind(window);
@@ -48,6 +48,11 @@
         queue = [];
         isDrawn = false;
         run.forEach(function (request) { request.callback(clock); });
+        nativeRequest(function () { nativeRequest(function () { isDrawn = true; }); });
+        return true;
+      },
+      settle: function () {
+        isDrawn = false;
         nativeRequest(function () { nativeRequest(function () { isDrawn = true; }); });
         return true;
       },
