@@ -11,6 +11,7 @@
 #include "CLoopReader.h"
 #include "CLoopRenderer.h"
 #include "CPageLoop.h"
+#include "CPowerSource.h"
 #include "CPlatformFolders.h"
 #include "CProcessLauncher.h"
 #include "CSettingsStore.h"
@@ -68,6 +69,12 @@ public:
     {
         CheckPage();
         connect(&m_loopPoll, &QTimer::timeout, this, &CDesktopSession::PollLoops);
+        // "Desktop"/"PauseOnBattery" (default "1"): the desktop rests while on battery.
+        m_bPauseOnBattery = CSettingsStore().ReadString(QLatin1String(CSettingsStore::kDesktopSection),
+                                                        QStringLiteral("PauseOnBattery"),
+                                                        QStringLiteral("1")) != QLatin1String("0");
+        if (m_bPauseOnBattery)
+            connect(&m_power, &CPowerSource::OnBatteryChanged, this, &CDesktopSession::PollVisibility);
         for (QScreen* screen : QGuiApplication::screens())
             AddScreen(screen);
         connect(qApp, &QGuiApplication::screenAdded, this, &CDesktopSession::AddScreen);
@@ -196,11 +203,13 @@ private:
         for (const auto& window : m_windows)
             own.insert(static_cast<unsigned long>(window->winId()));
         m_visibility.Poll(own);
+        const bool onBattery = m_bPauseOnBattery && m_power.IsOnBattery();
         for (const auto& window : m_windows) {
             const bool hidden = m_visibility.IsHidden(window->geometry());
-            if (hidden != window->IsPaused()) {
-                SaverLog(hidden ? QStringLiteral("paused (desktop hidden)") : QStringLiteral("resumed"));
-                window->SetPaused(hidden);
+            if ((hidden || onBattery) != window->IsPaused()) {
+                SaverLog(onBattery ? QStringLiteral("paused (on battery)")
+                                   : hidden ? QStringLiteral("paused (desktop hidden)") : QStringLiteral("resumed"));
+                window->SetPaused(hidden || onBattery);
             }
         }
     }
@@ -217,6 +226,8 @@ private:
     CDesktopStacking m_stacking;
     std::vector<std::unique_ptr<CDesktopWindow>> m_windows;
     CDesktopVisibility m_visibility;
+    CPowerSource m_power;
+    bool m_bPauseOnBattery = true;
     QTimer m_poll;
 };
 
