@@ -43,7 +43,9 @@ const char kUsage[] =
     "live desktop (first on the command line):\n"
     "  --desktop [PAGE]   the page (else the recorded one) as the desktop of every screen\n"
     "  --desktop --stop   ends the running desktop\n"
-    "  --disable          ends it, removes its autostart entry and the recorded page\n";
+    "  --disable          ends it, removes its autostart entry and the recorded page\n"
+    "\n"
+    "  --render-loop PAGE WIDTHxHEIGHT   renders a repeating page's loop into the loop cache\n";
 
 const char kToFrontRequest[] = "front";
 

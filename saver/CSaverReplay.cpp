@@ -12,7 +12,7 @@
 
 #include <memory>
 
-CReplayView* CSaverReplay::Start(const QString& page, const QRect& area, QWidget* parent)
+CReplayView* CSaverReplay::Start(const QString& page, const QRect& area, QWidget* parent, bool render)
 {
     if (!qEnvironmentVariableIsEmpty("GLOWPANE_LIVE_ONLY") || area.isEmpty())
         return nullptr;
@@ -38,7 +38,7 @@ CReplayView* CSaverReplay::Start(const QString& page, const QRect& area, QWidget
     // The page's folder lasts as long as this saver runs: the loop is there next time when the
     // saver ran long enough to render it.
     const QString program = QString::fromStdString(ProgramFile());
-    if (!program.isEmpty())
+    if (render && !program.isEmpty())
         CProcessLauncher().StartDetached(program, {QLatin1String(CLoopRenderer::kOption), page,
                                                    QStringLiteral("%1x%2").arg(area.width()).arg(area.height())});
     return nullptr;

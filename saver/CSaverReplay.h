@@ -11,7 +11,7 @@ class QWidget;
 class CSaverReplay {
 public:
     // A replay of page over area of parent, shown and letting input through to parent; null
-    // (after starting the helper that renders the loop, when the page repeats) when the cache
-    // has no loop for it. GLOWPANE_LIVE_ONLY set: always null, nothing started.
-    static CReplayView* Start(const QString& page, const QRect& area, QWidget* parent);
+    // when the cache has no loop for it (after starting the helper that renders the loop when
+    // render is true and the page repeats). GLOWPANE_LIVE_ONLY set: always null, nothing started.
+    static CReplayView* Start(const QString& page, const QRect& area, QWidget* parent, bool render);
 };

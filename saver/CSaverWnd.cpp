@@ -62,7 +62,8 @@ void CSaverWnd::OnCreate(const QRect& rect)
 
     const QString page = QString::fromStdString(m_startUp.m_strTempFolder) + QLatin1Char('/') +
                          QLatin1String(kSaverPageFile);
-    if (m_startUp.m_bLoaded && CSaverReplay::Start(page, m_wndBrowser->geometry(), this))
+    // A preview is too short-lived to have its loop rendered; it replays one that is there.
+    if (m_startUp.m_bLoaded && CSaverReplay::Start(page, m_wndBrowser->geometry(), this, m_kind != Kind::Preview))
         m_wndBrowser->hide();  // the stored loop plays; the window itself takes the input
     else if (m_startUp.m_bLoaded)
         m_wndBrowser->Navigate2(page);
