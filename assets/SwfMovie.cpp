@@ -12,6 +12,7 @@ constexpr uint16_t kTagShowFrame = 1;
 constexpr uint16_t kTagSetBackgroundColor = 9;
 constexpr uint16_t kTagPlaceObject2 = 26;
 constexpr uint16_t kTagDefineShape3 = 32;
+constexpr uint16_t kTagDefineSprite = 39;
 constexpr uint16_t kTagFileAttributes = 69;
 // A short tag header holds lengths up to 62; 63 announces a 32-bit length.
 constexpr uint32_t kShortTagMax = 62;
@@ -177,6 +178,16 @@ void SwfMovie::ShowFrame()
 {
     Tag(kTagShowFrame, {});
     ++m_nFrames;
+}
+
+void SwfMovie::DefineSprite(uint16_t id, const SwfMovie& sprite)
+{
+    SwfBits body;
+    body.U16(id);
+    body.U16(sprite.m_nFrames);
+    body.Bytes(sprite.m_tags.Data());
+    body.U16(uint16_t(kTagEnd << 6)); // the sprite's own End tag
+    Tag(kTagDefineSprite, body.Data());
 }
 
 std::vector<uint8_t> SwfMovie::Finish()

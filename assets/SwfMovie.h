@@ -40,6 +40,11 @@ public:
     void Place(uint16_t depth, uint16_t id, const Transform& matrix, const int* mult = nullptr,
                const int* add = nullptr);
     void ShowFrame();
+    // DefineSprite: character id whose own timeline is what was written into sprite (its frames
+    // and control tags; sprite is not finished).
+    void DefineSprite(uint16_t id, const SwfMovie& sprite);
+    // Any tag, body as given (for movies that exercise tags the encoder has no helper for).
+    void RawTag(uint16_t code, const std::vector<uint8_t>& body) { Tag(code, body); }
     // Ends the movie and returns the file bytes.
     std::vector<uint8_t> Finish();
 

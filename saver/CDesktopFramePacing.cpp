@@ -8,14 +8,15 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 
-void CDesktopFramePacing::Install()
+void CDesktopFramePacing::Install(bool stepping)
 {
     QFile source(QStringLiteral(":/glowpane/DesktopFramePacing.js"));
     if (!source.open(QIODevice::ReadOnly))
         return;
     QWebEngineScript script;
     script.setName(QStringLiteral("glowpane-desktop-frame-pacing"));
-    script.setSourceCode(QString::fromUtf8(source.readAll()));
+    const QByteArray prefix = stepping ? QByteArrayLiteral("window.glowpaneLoopStepping = true;\n") : QByteArray();
+    script.setSourceCode(QString::fromUtf8(prefix + source.readAll()));
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setWorldId(QWebEngineScript::MainWorld);
     script.setRunsOnSubFrames(false);

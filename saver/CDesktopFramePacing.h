@@ -6,6 +6,7 @@
 
 class CDesktopFramePacing {
 public:
-    // Call once, before the first page is loaded.
-    static void Install();
+    // Call once, before the first page is loaded. stepping: the clock is the loop renderer's
+    // (glowpaneStepper in the page), not the screen's.
+    static void Install(bool stepping = false);
 };

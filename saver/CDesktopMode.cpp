@@ -9,16 +9,23 @@
 #include "CDesktopVisibility.h"
 #include "CDesktopWindow.h"
 #include "CInstallRecord.h"
+#include "CFrameCache.h"
+#include "CLoopReader.h"
+#include "CLoopRenderer.h"
+#include "CPageLoop.h"
+#include "CPowerSource.h"
 #include "CPlatformFolders.h"
 #include "CProcessLauncher.h"
 #include "CSettingsStore.h"
 #include "CSingleInstance.h"
 #include "CTermSignal.h"
+#include "ProgramFile.h"
 #include "SaverLog.h"
 #include "WebEngineSetup.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -28,6 +35,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace {
@@ -40,6 +48,8 @@ const char kStatusOption[] = "--status";
 const char kDisableOption[] = "--disable";
 const char kYesOption[] = "--yes";
 constexpr int kVisibilityPollMs = 1000;
+constexpr int kLoopPollMs = 1000;    // while a loop is being rendered
+constexpr int kLoopWaitMs = 300000;  // how long a window waits for its loop
 
 // One live desktop per user and display; the requests later starts send it are CDesktopControl's.
 const char* const kPageRequest = CDesktopControl::kPageRequest;
@@ -53,11 +63,23 @@ CSingleInstance MakeInstance()
 }
 
 // The desktop windows of all screens, one page, and the poll that pauses them.
+// A page that repeats is replayed from its stored loop when the loop of the screen's size is in
+// the cache; otherwise it plays live while a helper (this program with --render-loop) renders
+// the loop, and each window switches to the replay once it is there.
 class CDesktopSession : public QObject {
 public:
     // unmanaged: override-redirect windows kept at the bottom, for a tiling window manager.
-    CDesktopSession(const QString& page, bool unmanaged) : m_strPage(page), m_bUnmanaged(unmanaged)
+    CDesktopSession(const QString& page, bool unmanaged)
+        : m_strPage(page), m_bUnmanaged(unmanaged), m_cache(CLoopRenderer::Cache())
     {
+        CheckPage();
+        connect(&m_loopPoll, &QTimer::timeout, this, &CDesktopSession::PollLoops);
+        // "Desktop"/"PauseOnBattery" (default "1"): the desktop rests while on battery.
+        m_bPauseOnBattery = CSettingsStore().ReadString(QLatin1String(CSettingsStore::kDesktopSection),
+                                                        QStringLiteral("PauseOnBattery"),
+                                                        QStringLiteral("1")) != QLatin1String("0");
+        if (m_bPauseOnBattery)
+            connect(&m_power, &CPowerSource::OnBatteryChanged, this, &CDesktopSession::PollVisibility);
         for (QScreen* screen : QGuiApplication::screens())
             AddScreen(screen);
         connect(qApp, &QGuiApplication::screenAdded, this, &CDesktopSession::AddScreen);
@@ -79,7 +101,11 @@ public:
         bool hidden = false;
         for (const auto& window : m_windows)
             hidden = hidden || window->IsPaused();
-        const QString paused = m_bUserPaused ? QStringLiteral("user") : hidden ? QStringLiteral("hidden") : QStringLiteral("no");
+        const bool onBattery = m_bPauseOnBattery && m_power.IsOnBattery();
+        const QString paused = m_bUserPaused ? QStringLiteral("user")
+                               : onBattery   ? QStringLiteral("on battery")
+                               : hidden      ? QStringLiteral("hidden")
+                                             : QStringLiteral("no");
         return CDesktopControl::StatusAnswer(mode, paused, m_strPage);
     }
 
@@ -87,19 +113,93 @@ public:
     {
         SaverLog(QStringLiteral("showing %1").arg(page));
         m_strPage = page;
-        for (const auto& window : m_windows)
-            window->Navigate(page);
+        CheckPage();
+        for (const auto& window : m_windows) {
+            if (!TryReplay(*window)) {
+                window->Navigate(page);
+                RequestLoop(*window);
+            }
+        }
     }
 
 private:
     void AddScreen(QScreen* screen)
     {
         auto window = std::make_unique<CDesktopWindow>(screen, m_bUnmanaged);
-        window->Create();
-        window->Navigate(m_strPage);
+        std::unique_ptr<CLoopReader> loop = OpenLoop(*window);
+        window->Create(!loop);
+        if (!loop || !window->ShowReplay(std::move(loop))) {
+            window->Navigate(m_strPage);
+            RequestLoop(*window);
+        } else {
+            SaverLog(QStringLiteral("replaying the stored loop on %1").arg(screen->name()));
+        }
         connect(screen, &QScreen::geometryChanged, window.get(), &CDesktopWindow::FollowScreen);
         m_windows.push_back(std::move(window));
         WatchStacking();
+    }
+
+    // Whether the page repeats; GLOWPANE_LIVE_ONLY set keeps every page live (for measurements).
+    void CheckPage()
+    {
+        m_bRepeats = false;
+        if (!qEnvironmentVariableIsEmpty("GLOWPANE_LIVE_ONLY"))
+            return;
+        m_pageLoop.Check(m_strPage.toStdString());
+        m_bRepeats = m_pageLoop.Repeats();
+        if (!m_bRepeats)
+            SaverLog(QStringLiteral("the page plays live: %1").arg(QString::fromStdString(m_pageLoop.Reason())));
+    }
+
+    std::string KeyFor(const CDesktopWindow& window) const
+    {
+        const QSize size = window.Screen() ? window.Screen()->geometry().size() : window.size();
+        return m_bRepeats ? CFrameCache::Key(m_pageLoop, uint32_t(size.width()), uint32_t(size.height()))
+                          : std::string();
+    }
+
+    std::unique_ptr<CLoopReader> OpenLoop(const CDesktopWindow& window) const
+    {
+        auto reader = std::make_unique<CLoopReader>();
+        const std::string key = KeyFor(window);
+        if (key.empty() || !m_cache.Open(key, *reader))
+            return nullptr;
+        return reader;
+    }
+
+    bool TryReplay(CDesktopWindow& window)
+    {
+        std::unique_ptr<CLoopReader> loop = OpenLoop(window);
+        if (!loop || !window.ShowReplay(std::move(loop)))
+            return false;
+        SaverLog(QStringLiteral("replaying the stored loop on %1")
+                     .arg(window.Screen() ? window.Screen()->name() : QString()));
+        return true;
+    }
+
+    // Starts the helper that renders the window's loop, once per page and size.
+    void RequestLoop(const CDesktopWindow& window)
+    {
+        const std::string key = KeyFor(window);
+        if (key.empty() || !m_requested.insert(key).second)
+            return;
+        const QSize size = window.Screen() ? window.Screen()->geometry().size() : window.size();
+        const QString program = QString::fromStdString(ProgramFile());
+        if (program.isEmpty() ||
+            !m_launcher.StartDetached(program, {QLatin1String(CLoopRenderer::kOption), m_strPage,
+                                                QStringLiteral("%1x%2").arg(size.width()).arg(size.height())}))
+            SaverLog(QStringLiteral("cannot start the loop renderer"));
+        m_loopClock.start();
+        m_loopPoll.start(kLoopPollMs);
+    }
+
+    void PollLoops()
+    {
+        bool waiting = false;
+        for (const auto& window : m_windows)
+            waiting = (!window->IsReplaying() && !TryReplay(*window)) || waiting;
+        if (!waiting || m_loopClock.elapsed() > kLoopWaitMs)
+            m_loopPoll.stop();
     }
 
     void WatchStacking()
@@ -129,12 +229,14 @@ private:
         for (const auto& window : m_windows)
             own.insert(static_cast<unsigned long>(window->winId()));
         m_visibility.Poll(own);
+        const bool onBattery = m_bPauseOnBattery && m_power.IsOnBattery();
         for (const auto& window : m_windows) {
             const bool hidden = m_visibility.IsHidden(window->geometry());
-            const bool paused = hidden || m_bUserPaused;
+            const bool paused = hidden || onBattery || m_bUserPaused;
             if (paused != window->IsPaused()) {
                 if (!m_bUserPaused)
-                    SaverLog(hidden ? QStringLiteral("paused (desktop hidden)") : QStringLiteral("resumed"));
+                    SaverLog(onBattery ? QStringLiteral("paused (on battery)")
+                                       : hidden ? QStringLiteral("paused (desktop hidden)") : QStringLiteral("resumed"));
                 window->SetPaused(paused);
             }
         }
@@ -143,9 +245,18 @@ private:
     QString m_strPage;
     bool m_bUnmanaged;
     bool m_bUserPaused = false;
+    CFrameCache m_cache;
+    CPageLoop m_pageLoop;
+    bool m_bRepeats = false;
+    std::set<std::string> m_requested;  // loops a helper was started for
+    CProcessLauncher m_launcher;
+    QTimer m_loopPoll;
+    QElapsedTimer m_loopClock;
     CDesktopStacking m_stacking;
     std::vector<std::unique_ptr<CDesktopWindow>> m_windows;
     CDesktopVisibility m_visibility;
+    CPowerSource m_power;
+    bool m_bPauseOnBattery = true;
     QTimer m_poll;
 };
 

@@ -1,15 +1,20 @@
 // CDesktopWindow: the desktop window of one screen, its page and its pause.
 #include "CDesktopWindow.h"
 
+#include "CLoopReader.h"
+#include "CReplayView.h"
 #include "CWebBrowser2.h"
 #include "CX11Desktop.h"
 
 #include <QGuiApplication>
+#include <QElapsedTimer>
 #include <QScreen>
 #include <QTimerEvent>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QWindow>
+
+#include <cmath>
 
 CDesktopWindow::CDesktopWindow(QScreen* screen, bool unmanaged)
     : QWidget(nullptr), m_pScreen(screen)
@@ -32,11 +37,17 @@ CDesktopWindow::~CDesktopWindow()
     m_wndInput.UnsubclassWindow();
 }
 
-void CDesktopWindow::Create()
+void CDesktopWindow::CreateBrowser()
 {
     m_pBrowser = new CWebBrowser2(this);
     m_pBrowser->setFocusPolicy(Qt::NoFocus);
     m_pBrowser->setContextMenuPolicy(Qt::NoContextMenu);
+}
+
+void CDesktopWindow::Create(bool live)
+{
+    if (live)
+        CreateBrowser();
 
     // The desktop type only takes when set after the native window exists and before it is shown.
     winId();
@@ -47,13 +58,52 @@ void CDesktopWindow::Create()
     CX11Desktop::MarkSticky(static_cast<unsigned long>(winId()));  // before the mapping, when the manager reads it
     show();
     lower();
-    m_timer.start(kHookPeriodMs, this);
+    if (live)
+        m_timer.start(kHookPeriodMs, this);
+}
+
+bool CDesktopWindow::ShowReplay(std::unique_ptr<CLoopReader> reader)
+{
+    uint32_t start = 0;
+    QWebEngineView* view = m_pBrowser ? m_pBrowser->View() : nullptr;
+    if (view && !m_bPaused) {
+        // Where the live movie is now, then how far it moves while we look.
+        QElapsedTimer clock;
+        clock.start();
+        start = CReplayView::ClosestFrame(*reader, view->grab().toImage());
+        start += uint32_t(std::lround(clock.elapsed() * reader->FrameRate() / 1000.0));
+    }
+    auto* replay = new CReplayView(std::move(reader), start, this);
+    if (!replay->IsValid()) {
+        delete replay;
+        return false;
+    }
+    delete m_pReplay;
+    m_pReplay = replay;
+    m_pReplay->setGeometry(QRect(QPoint(0, 0), size()));
+    m_pReplay->SetPaused(m_bPaused);
+    m_pReplay->show();
+    m_pReplay->raise();
+    if (m_pBrowser) {
+        m_timer.stop();
+        m_wndInput.UnsubclassWindow();
+        delete m_pBrowser;
+        m_pBrowser = nullptr;
+    }
+    return true;
 }
 
 void CDesktopWindow::Navigate(const QString& page)
 {
-    if (!m_pBrowser)
-        return;
+    if (!m_pBrowser) {
+        delete m_pReplay;
+        m_pReplay = nullptr;
+        CreateBrowser();
+        m_pBrowser->setGeometry(QRect(QPoint(0, 0), size()));
+        m_pBrowser->show();
+        if (m_bPaused)
+            m_pBrowser->hide();
+    }
     const bool wasPaused = m_bPaused;
     SetPaused(false);
     if (page == m_pBrowser->PagePath())
@@ -74,13 +124,19 @@ void CDesktopWindow::FollowScreen()
     setGeometry(area);
     if (m_pBrowser)
         m_pBrowser->setGeometry(QRect(QPoint(0, 0), area.size()));
+    if (m_pReplay)
+        m_pReplay->setGeometry(QRect(QPoint(0, 0), area.size()));
 }
 
 void CDesktopWindow::SetPaused(bool paused)
 {
-    if (paused == m_bPaused || !m_pBrowser)
+    if (paused == m_bPaused)
         return;
     m_bPaused = paused;
+    if (m_pReplay)
+        m_pReplay->SetPaused(paused);
+    if (!m_pBrowser)
+        return;
     QWebEngineView* view = m_pBrowser->View();
     if (paused) {
         m_pBrowser->hide();

@@ -7,6 +7,7 @@
 // CDesktopStacking keeps it at the bottom.
 // Paused, the page is frozen and hidden (Chromium then neither draws nor runs its timers);
 // resumed, it goes on where it was.
+// A repeating page whose loop is stored is replayed instead (CReplayView): no browser then.
 #pragma once
 
 #include "CBrowserInputWnd.h"
@@ -16,6 +17,10 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <memory>
+
+class CLoopReader;
+class CReplayView;
 class CWebBrowser2;
 
 class CDesktopWindow : public QWidget {
@@ -25,10 +30,16 @@ public:
     CDesktopWindow(QScreen* screen, bool unmanaged);
     ~CDesktopWindow() override;
 
-    // Shows the window over its screen; call once.
-    void Create();
-    // Loads another page (or the same one again).
+    // Shows the window over its screen; call once. live: with a browser (else ShowReplay next).
+    void Create(bool live = true);
+    // Loads another page (or the same one again), live.
     void Navigate(const QString& page);
+    // Replays a stored loop of the page in place of the browser, which goes. When the page
+    // plays live, the replay starts at the frame closest to what the view shows, so the movie
+    // goes on without a jump. False (nothing changed) when the loop cannot be drawn.
+    bool ShowReplay(std::unique_ptr<CLoopReader> reader);
+    bool IsReplaying() const { return m_pReplay != nullptr; }
+    CReplayView* Replay() const { return m_pReplay; }
     // Follows the screen's geometry.
     void FollowScreen();
     void SetPaused(bool paused);
@@ -44,7 +55,10 @@ protected:
 
 private:
     QPointer<QScreen> m_pScreen;
+    void CreateBrowser();
+
     CWebBrowser2* m_pBrowser = nullptr;
+    CReplayView* m_pReplay = nullptr;
     CBrowserInputWnd m_wndInput;  // only keeps the context menu away: no input closes it
     QBasicTimer m_timer;
     bool m_bPaused = false;

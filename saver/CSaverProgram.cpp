@@ -5,6 +5,7 @@
 #include "CDesktopMode.h"
 #include "CEnvironmentScope.h"
 #include "CForeignWindow.h"
+#include "CLoopRenderer.h"
 #include "CPlatformFolders.h"
 #include "CSaverCommandLine.h"
 #include "CSaverStartUp.h"
@@ -48,7 +49,9 @@ const char kUsage[] =
     "  --disable          ends it, removes its autostart and menu entries and the recorded page,\n"
     "                     and puts back the wallpaper setting a still had replaced\n"
     "  --uninstall NAME [--yes]\n"
-    "                     removes what the installer NAME installed (asks first unless --yes)\n";
+    "                     removes what the installer NAME installed (asks first unless --yes)\n"
+    "\n"
+    "  --render-loop PAGE WIDTHxHEIGHT   renders a repeating page's loop into the loop cache\n";
 
 const char kToFrontRequest[] = "front";
 
@@ -117,6 +120,8 @@ int RunEmbedded(const CSaverStartUp& startUp, std::uint32_t window, CSaverWnd::K
 int CSaverProgram::Run(int argc, char** argv)
 {
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    if (CLoopRenderer::Wants(args))
+        return CLoopRenderer::Run(args, argc, argv);
     // The live desktop (--desktop, --disable, --uninstall) is a mode of its own, ahead of the saver's options.
     if (const CDesktopMode::Command desktop = CDesktopMode::Parse(args);
         desktop.action != CDesktopMode::Action::None)

@@ -1,6 +1,7 @@
 // CSaverWnd: placement, page, input hook and close rules of the saver window.
 #include "CSaverWnd.h"
 
+#include "CSaverReplay.h"
 #include "CSaverStartUp.h"
 #include "CWebBrowser2.h"
 
@@ -61,7 +62,10 @@ void CSaverWnd::OnCreate(const QRect& rect)
 
     const QString page = QString::fromStdString(m_startUp.m_strTempFolder) + QLatin1Char('/') +
                          QLatin1String(kSaverPageName) + QLatin1String(kPageExtension);
-    if (m_startUp.m_bLoaded)
+    // A preview is too short-lived to have its loop rendered; it replays one that is there.
+    if (m_startUp.m_bLoaded && CSaverReplay::Start(page, m_wndBrowser->geometry(), this, m_kind != Kind::Preview))
+        m_wndBrowser->hide();  // the stored loop plays; the window itself takes the input
+    else if (m_startUp.m_bLoaded)
         m_wndBrowser->Navigate2(page);
     else
         m_wndBrowser->hide();

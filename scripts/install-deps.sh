@@ -13,7 +13,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools
   qt6-webengine-dev qt6-webengine-dev-tools libqt6webenginecore6-bin
   qt6-l10n-tools qt6-svg-dev qt6-image-formats-plugins
-  libzip-dev libx11-dev libxss-dev
+  libzip-dev libx11-dev libxss-dev libzstd-dev zlib1g-dev
   # tests, benchmarks and their peers
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils x11-xserver-utils openbox imagemagick

@@ -17,12 +17,13 @@ desk_project() {
   "$APP_DIR/glowpane" new "$file" >/dev/null && "$APP_DIR/glowpane" set "$file" "$@" >/dev/null
 }
 
-# The pids of running GlowDesk programs (by their executable, this user's only).
+# The pids of running GlowDesk programs (by their executable, this user's only), not counting
+# the helpers that render a page's loop (--render-loop).
 desk_pids() {
   local p exe
   for p in /proc/[0-9]*; do
     exe=$(readlink "$p/exe" 2>/dev/null) || continue
-    [ "$exe" = "$GLOWDESK" ] && echo "${p#/proc/}"
+    [ "$exe" = "$GLOWDESK" ] && ! tr '\0' ' ' <"$p/cmdline" 2>/dev/null | grep -q -- --render-loop && echo "${p#/proc/}"
   done
 }
 

@@ -61,9 +61,8 @@ paused=$(desk_cpu "$pid" 6)
 echo "CPU while covered: $paused %"
 check "paused while covered (< $PAUSED_CPU % of a core)" awk -v c="$paused" -v m="$PAUSED_CPU" 'BEGIN { exit !(c < m) }'
 echo normal >&"${HELPER[1]}"; sleep 2
-playing=$(desk_cpu "$pid" 3)
-echo "CPU after uncovering: $playing %"
-check "plays again when uncovered" awk -v c="$playing" 'BEGIN { exit !(c > 2.0) }'
+shot "$WORK/u1.png"; sleep 0.7; shot "$WORK/u2.png"
+check "plays again when uncovered" test "$(diff_pixels "$WORK/u1.png" "$WORK/u2.png" 640x400+320+200)" -gt 500
 shot "$WORK/r1.png"; sleep 0.7; shot "$WORK/r2.png"
 check "movie moves again" test "$(diff_pixels "$WORK/r1.png" "$WORK/r2.png" 300x300+700+400)" -gt 200
 echo full >&"${HELPER[1]}"; sleep 4

@@ -70,9 +70,6 @@ echo "CPU under the tiled window: $paused %"
 check "paused while tiles cover it (< 2 % of a core)" awk -v c="$paused" 'BEGIN { exit !(c < 2.0) }'
 echo quit >&"${HELPER[1]}"; wait $helper 2>/dev/null; helper=
 sleep 2
-playing=$(desk_cpu "$pid" 3)
-echo "CPU once the window closed: $playing %"
-check "plays again when uncovered" awk -v c="$playing" 'BEGIN { exit !(c > 2.0) }'
 shot "$WORK/r1.png"; sleep 0.7; shot "$WORK/r2.png"
 check "movie moves again" test "$(diff_pixels "$WORK/r1.png" "$WORK/r2.png" 640x400+320+200)" -gt 500
 

@@ -1,0 +1,42 @@
+// CLoopRenderer: the render-once helper — a repeating page's loop, drawn frame by frame on a
+// clock we control and stored in the loop cache, for the desktop and the screensaver to replay.
+//
+//   --render-loop PAGE WIDTHxHEIGHT
+//
+// The page is loaded at that size in an unmanaged window left of the screens (Chromium draws
+// only a page that is shown), with the frame pacing script in stepping mode: the player gets exactly
+// one movie frame of time per step. After a few steps to settle, the loop's frames and one more
+// are grabbed; that last one must match the first (the loop really repeats) before the file is
+// stored. Exit codes: 0 stored (or already there), 1 the page does not repeat or rendering
+// failed, 2 a malformed command line.
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <string>
+#include <vector>
+
+class CFrameCache;
+
+class CLoopRenderer {
+public:
+    static constexpr char kOption[] = "--render-loop";
+
+    // Whether args (after the program name) ask for this mode.
+    static bool Wants(const std::vector<std::string>& args);
+    static int Run(const std::vector<std::string>& args, int argc, char** argv);
+
+    // The cache of stored loops ($XDG_CACHE_HOME/glowpane/loops); the folder is empty when
+    // there is no cache home.
+    static CFrameCache Cache();
+    // The mean difference of two pictures of one size, per channel, 0..255 (every 4th pixel).
+    static double MeanDifference(const QImage& a, const QImage& b);
+
+    static constexpr int kOffScreenGap = 64;        // the window lies left of every screen
+    static constexpr int kSettleSteps = 3;          // steps before the first grab
+    static constexpr int kStableGrabTries = 4;      // grabs of one frame until two agree
+    static constexpr int kLoadTimeoutMs = 30000;
+    static constexpr int kStepTimeoutMs = 5000;     // one step drawn
+    static constexpr double kLoopTolerance = 2.0;   // last grab against the first
+};

@@ -1,0 +1,17 @@
+// CSaverReplay: the screensaver's use of the stored loops — the page's loop at the saver's size
+// replayed when it is in the cache, else rendered in the background for the next time.
+#pragma once
+
+#include <QRect>
+#include <QString>
+
+class CReplayView;
+class QWidget;
+
+class CSaverReplay {
+public:
+    // A replay of page over area of parent, shown and letting input through to parent; null
+    // when the cache has no loop for it (after starting the helper that renders the loop when
+    // render is true and the page repeats). GLOWPANE_LIVE_ONLY set: always null, nothing started.
+    static CReplayView* Start(const QString& page, const QRect& area, QWidget* parent, bool render);
+};

@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# The live desktop's replay of repeating pages, for real under Xvfb and openbox: the loop the
+# render-once helper stores matches the live movie frame for frame (the default movie, and one
+# with nested sprites of other lengths); a page with a script or a caption link is never
+# replayed; the first activation plays live and switches to the replay with the movie moving
+# and no blank frame, after which no browser process runs; a damaged loop is thrown away, the
+# page plays live and the loop is rendered again.
+# usage: desktop-replay-test.sh APP_DIR TESTS_DIR
+set -uo pipefail
+APP_DIR=$1
+TESTS=$2
+. "$(dirname "$0")/desktop-lib.sh"
+desk_setup_home
+trap '[ -n "${dpid:-}" ] && kill $dpid 2>/dev/null; rm -rf "$WORK"' EXIT
+export QT_QPA_PLATFORM=xcb
+SAVER=$APP_DIR/GlowSaver.dat
+LOOPS=$XDG_CACHE_HOME/glowpane/loops
+
+# page NAME MOVIE [KEY=VALUE...]: the project exported as $WORK/NAME/NAME.htm
+page() {
+  local name=$1 movie=$2; shift 2
+  desk_project "$WORK/$name.glw" movie="$movie" position=0 background-colour=0x000000 "$@"
+  mkdir -p "$WORK/$name" && "$APP_DIR/glowpane" export "$WORK/$name.glw" "$WORK/$name" "$name" >/dev/null
+}
+# browser_count PID: WebEngine processes under PID
+browser_count() { local n=0 p; for p in $(desk_tree "$1"); do grep -q QtWebEngine "/proc/$p/comm" 2>/dev/null && n=$((n + 1)); done; echo $n; }
+# start_desktop PAGE [ENV=VALUE...]: the desktop in the background, its log in $WORK/desk.log
+start_desktop() { local p=$1; shift; env "$@" "$SAVER" --desktop "$p" >"$WORK/desk.log" 2>&1 & dpid=$!; }
+stop_desktop() { kill $dpid 2>/dev/null; wait $dpid 2>/dev/null; dpid=; sleep 1; }
+loop_file() { ls "$LOOPS"/*.glwloop 2>/dev/null | head -1; }
+
+"$TESTS/replay_test_movie" "$WORK/nested.swf" nested
+"$TESTS/replay_test_movie" "$WORK/script.swf" script
+page A "$APP_DIR/Glowpane.swf"
+page N "$WORK/nested.swf"
+page S "$WORK/script.swf"
+page L "$APP_DIR/Glowpane.swf" caption='<a href="http://example.org/">site</a>'
+
+# --- the stored loop matches the live movie ---
+for name in A N; do
+  rm -rf "$LOOPS"
+  check "$name: loop rendered" "$SAVER" --render-loop "$WORK/$name/$name.htm" 1280x800
+  loop=$(loop_file)
+  start_desktop "$WORK/$name/$name.htm" GLOWPANE_LIVE_ONLY=1
+  sleep 8
+  worst=0
+  for i in 1 2 3 4; do
+    shot "$WORK/live.png" && convert "$WORK/live.png" -depth 8 "$WORK/live.ppm"
+    read -r frame diff < <("$TESTS/replay_loop_match" "$loop" "$WORK/live.ppm")
+    echo "$name: live shot $i is frame $frame, mean difference $diff"
+    worst=$(awk -v a="$worst" -v b="${diff:-255}" 'BEGIN { print (b > a ? b : a) }')
+    sleep 0.37
+  done
+  check "$name: every live shot matches a stored frame (worst $worst)" awk -v d="$worst" 'BEGIN { exit !(d < 3) }'
+  stop_desktop
+done
+
+# --- what must stay live ---
+rm -rf "$LOOPS"
+for name in S L; do
+  check "$name: no loop rendered" test "$("$SAVER" --render-loop "$WORK/$name/$name.htm" 1280x800; echo $?)" = 1
+  start_desktop "$WORK/$name/$name.htm"
+  sleep 8
+  check "$name: plays live" grep -q "the page plays live" "$WORK/desk.log"
+  check "$name: browser runs" test "$(browser_count $dpid)" -ge 1
+  stop_desktop
+done
+check "nothing stored for them" test -z "$(loop_file)"
+
+# --- first activation: live, then the replay, moving, never blank ---
+rm -rf "$LOOPS"
+start_desktop "$WORK/A/A.htm"
+switched=-1
+for ((i = 0; i < 80; i++)); do
+  shot "$WORK/s$i.png"
+  if [ $switched -lt 0 ] && grep -q "replaying the stored loop" "$WORK/desk.log"; then switched=$i; fi
+  [ $switched -ge 0 ] && [ $i -ge $((switched + 6)) ] && break
+  sleep 0.25
+done
+check "switched to the replay" grep -q "replaying the stored loop" "$WORK/desk.log"
+blank=0 still=0
+for ((j = 8; j < i; j++)); do  # from the first movie frames on
+  colours=$(convert "$WORK/s$j.png" -crop 640x400+320+200 -format '%k' info:)
+  [ "$colours" -lt 16 ] && { echo "shot $j is blank ($colours colours)"; blank=$((blank + 1)); }
+  moved=$(diff_pixels "$WORK/s$((j - 1)).png" "$WORK/s$j.png" 1280x800+0+0)
+  [ "${moved:-0}" -lt 100 ] && { echo "shot $j did not move from shot $((j - 1))"; still=$((still + 1)); }
+done
+echo "shots: $i, switch seen at $switched"
+check "no blank frame around the switch" test $blank = 0
+check "the movie kept moving" test $still -le 1
+sleep 2
+check "no browser process while replaying" test "$(browser_count $dpid)" = 0
+shot "$WORK/r1.png"; sleep 0.5; shot "$WORK/r2.png"
+check "the replay moves" test "$(diff_pixels "$WORK/r1.png" "$WORK/r2.png" 640x400+320+200)" -gt 500
+stop_desktop
+
+# --- a damaged loop is thrown away, never shown, and rendered again ---
+loop=$(loop_file)
+truncate -s -1000 "$loop"
+start_desktop "$WORK/A/A.htm"
+sleep 4
+check "damaged loop: plays live" test "$(grep -c "replaying the stored loop" "$WORK/desk.log")" = 0
+for ((i = 0; i < 60; i++)); do grep -q "replaying the stored loop" "$WORK/desk.log" && break; sleep 0.5; done
+check "damaged loop: rendered again and replayed" grep -q "replaying the stored loop" "$WORK/desk.log"
+stop_desktop
+check "the rebuilt loop reads" "$TESTS/replay_loop_match" "$(loop_file)" "$WORK/live.ppm"
+
+echo "failures: $failures"
+exit $((failures > 0))

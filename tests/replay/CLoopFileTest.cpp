@@ -1,0 +1,118 @@
+// Tests for CLoopWriter and CLoopReader: frames come back exactly, only changes are stored, and
+// a damaged file is refused whole.
+#include "CLoopReader.h"
+#include "CLoopWriter.h"
+#include "LoopFrames.h"
+
+#include <gtest/gtest.h>
+
+using namespace LoopFrames;
+
+namespace {
+
+std::vector<uint8_t> WriteLoop(uint32_t frames)
+{
+    CLoopWriter writer(kWidth, kHeight, frames, 12 * 256);
+    for (uint32_t i = 0; i < frames; ++i)
+        EXPECT_TRUE(writer.AddFrame(Frame(i).data(), kWidth));
+    std::vector<uint8_t> file;
+    EXPECT_TRUE(writer.Finish(file));
+    return file;
+}
+
+} // namespace
+
+TEST(CLoopFileTest, ReplayGivesBackEveryFrameAndWraps)
+{
+    constexpr uint32_t kFrames = 9;
+    CLoopReader reader;
+    ASSERT_TRUE(reader.Load(WriteLoop(kFrames)));
+    EXPECT_EQ(reader.Width(), kWidth);
+    EXPECT_EQ(reader.Frames(), kFrames);
+    EXPECT_DOUBLE_EQ(reader.FrameRate(), 12);
+
+    std::vector<uint32_t> picture(kWidth * kHeight, 0);
+    ASSERT_TRUE(reader.DrawKey(picture.data(), kWidth));
+    EXPECT_EQ(picture, Frame(0));
+    // Twice round the loop, one change record at a time: the wrap to frame 0 included.
+    for (uint32_t step = 1; step <= 2 * kFrames; ++step) {
+        const uint32_t frame = step % kFrames;
+        std::vector<CLoopReader::Rect> changed;
+        ASSERT_TRUE(reader.DrawFrame(frame, picture.data(), kWidth, &changed));
+        ASSERT_EQ(picture, Frame(frame)) << "frame " << frame;
+        uint32_t area = 0;
+        for (const auto& r : changed)
+            area += uint32_t(r.width) * r.height;
+        EXPECT_LT(area, kWidth * kHeight / 2) << "frame " << frame << " redraws too much";
+    }
+    std::vector<uint32_t> whole(kWidth * kHeight, 0);
+    ASSERT_TRUE(reader.DrawWhole(5, whole.data(), kWidth));
+    EXPECT_EQ(whole, Frame(5));
+}
+
+TEST(CLoopFileTest, ChangedRectsCoverExactlyTheChangedTiles)
+{
+    constexpr uint32_t W = 100, H = 70; // tiles of 32: 4 × 3, the last ones partial
+    const std::vector<uint32_t> base(W * H, 1);
+    struct Case {
+        const char* name;
+        std::vector<std::pair<uint32_t, uint32_t>> pixels; // changed (x, y)
+        std::vector<CLoopWriter::Rect> rects;
+    };
+    const Case cases[] = {
+        {"nothing", {}, {}},
+        {"one pixel", {{40, 10}}, {{32, 0, 32, 32}}},
+        {"edge tiles are clipped", {{99, 69}}, {{96, 64, 4, 6}}},
+        {"a run along a row", {{5, 40}, {40, 40}, {70, 40}}, {{0, 32, 96, 32}}},
+        {"a column of tiles", {{40, 1}, {40, 40}, {40, 69}}, {{32, 0, 32, 70}}},
+        {"two apart", {{1, 1}, {99, 1}}, {{0, 0, 32, 32}, {96, 0, 4, 32}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint32_t> after = base;
+        for (auto [x, y] : c.pixels)
+            after[y * W + x] = 2;
+        const auto rects = CLoopWriter::ChangedRects(base.data(), after.data(), W, H);
+        ASSERT_EQ(rects.size(), c.rects.size());
+        for (size_t i = 0; i < rects.size(); ++i) {
+            EXPECT_EQ(rects[i].x, c.rects[i].x);
+            EXPECT_EQ(rects[i].y, c.rects[i].y);
+            EXPECT_EQ(rects[i].width, c.rects[i].width);
+            EXPECT_EQ(rects[i].height, c.rects[i].height);
+        }
+    }
+}
+
+TEST(CLoopFileTest, ADamagedOrTruncatedFileIsRefusedWhole)
+{
+    const std::vector<uint8_t> file = WriteLoop(6);
+    std::vector<std::pair<const char*, std::vector<uint8_t>>> damaged;
+    for (size_t at : {size_t(0), size_t(10), size_t(60), file.size() / 2, file.size() - 3}) {
+        std::vector<uint8_t> copy = file;
+        copy[at] ^= 0x5A;
+        damaged.emplace_back("a flipped byte", copy);
+    }
+    for (size_t keep : {size_t(0), size_t(30), file.size() / 2, file.size() - 1}) {
+        damaged.emplace_back("truncated", std::vector<uint8_t>(file.begin(), file.begin() + long(keep)));
+    }
+    std::vector<uint8_t> longer = file;
+    longer.push_back(0);
+    damaged.emplace_back("bytes appended", longer);
+    for (const auto& [name, bytes] : damaged) {
+        SCOPED_TRACE(name);
+        CLoopReader reader;
+        EXPECT_FALSE(reader.Load(bytes));
+        EXPECT_EQ(reader.Frames(), 0u);
+        std::vector<uint32_t> picture(kWidth * kHeight);
+        EXPECT_FALSE(reader.DrawKey(picture.data(), kWidth));
+    }
+}
+
+TEST(CLoopFileTest, AWriterNeedsEveryFrame)
+{
+    CLoopWriter writer(kWidth, kHeight, 3, 256);
+    ASSERT_TRUE(writer.AddFrame(Frame(0).data(), kWidth));
+    std::vector<uint8_t> file;
+    EXPECT_FALSE(writer.Finish(file));
+    EXPECT_TRUE(file.empty());
+}
