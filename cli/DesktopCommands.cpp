@@ -40,9 +40,10 @@ int Status()
         std::cout << "mode: " << status.mode.toStdString() << '\n';
     if (status.running)
         std::cout << "paused: "
-                  << (status.paused == QLatin1String("user")         ? "yes (by request)"
-                          : status.paused == QLatin1String("hidden") ? "yes (the desktop is covered)"
-                                                                     : "no")
+                  << (status.paused == QLatin1String("user")           ? "yes (by request)"
+                          : status.paused == QLatin1String("hidden")   ? "yes (the desktop is covered)"
+                          : status.paused == QLatin1String("on battery") ? "yes (on battery)"
+                                                                         : "no")
                   << '\n';
     if (!status.page.isEmpty())
         std::cout << "page: " << status.page.toStdString() << '\n';

@@ -56,9 +56,12 @@ check "status: paused by request" grep -qx 'paused: yes (by request)' <<<"$("$AP
 # --- Resume plays again ---
 entry_exec "Desktop Action Resume"
 sleep 2
-resumed=$(desk_cpu "$pid" 4)
-echo "CPU resumed: $resumed %"
-check "plays again after Resume" awk -v c="$resumed" -v p="$paused" 'BEGIN { exit !(c > 5 * p + 3) }'
+# A repeating page may be replayed from its stored loop at a few per cent of a core, so the
+# movie's own pixels tell that it plays again.
+shot "$WORK/r1.png"; sleep 0.7; shot "$WORK/r2.png"
+moving=$(diff_pixels "$WORK/r1.png" "$WORK/r2.png" 640x400+320+200)
+echo "moving pixels after Resume: $moving"
+check "plays again after Resume" test "${moving:-0}" -gt 500
 check "status: playing" grep -qx 'paused: no' <<<"$("$APP_DIR/glowpane" desktop status)"
 
 # --- File › Export › Deactivate Wallpaper ---

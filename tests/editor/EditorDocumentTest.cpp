@@ -669,6 +669,10 @@ void EditorDocumentTest::deactivateCommandsTakeBackActivation()
     QVERIFY(!frame()->Action(cmd::kDeactivateScreensaver)->isEnabled());
 
     trigger(cmd::kActivateWallpaper);
+    m_dialogs->dialogAnswers << [](QDialog& dialog) {  // the idle delay: as proposed
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("IDOK")), Qt::LeftButton);
+        return true;
+    };
     trigger(cmd::kActivateScreensaver);
     QVERIFY(frame()->Action(cmd::kDeactivateWallpaper)->isEnabled());
     QVERIFY(frame()->Action(cmd::kDeactivateScreensaver)->isEnabled());

@@ -72,13 +72,13 @@ for _ in $(seq 120); do
   fi
 done
 (( shown )) || fail "the movie did not show in XScreenSaver's window (centre $(pixel 640 400))"
-pgrep -u "$user" -f "$saver" >/dev/null || fail "the screensaver process is not running"
+pgrep -u "$user" -f "^$saver" >/dev/null || fail "the screensaver process is not running"
 
 "${as_user[@]}" xscreensaver-command -deactivate >/dev/null
 for _ in $(seq 40); do
   sleep 0.25
-  pgrep -u "$user" -f "$saver" >/dev/null || break
+  pgrep -u "$user" -f "^$saver" >/dev/null || break
 done
-pgrep -u "$user" -f "$saver" >/dev/null && fail "the screensaver still runs after -deactivate"
+pgrep -u "$user" -f "^$saver" >/dev/null && fail "the screensaver still runs after -deactivate"
 grep -q "killing pid" "$work/xss.log" || fail "XScreenSaver did not end the hack itself"
 echo "xscreensaver-peer: movie shown on -activate, saver ended on -deactivate"
