@@ -2,11 +2,11 @@
 #include "CDesktopActivation.h"
 
 #include "CDesktopControl.h"
-#include "CFileReplacement.h"
 #include "CPlatformFolders.h"
 #include "CProcessLauncher.h"
 #include "DesktopEntryText.h"
 #include "CSettingsStore.h"
+#include "PlatformFiles.h"
 #include "ScratchFolder.h"
 
 #include <QFile>
@@ -15,26 +15,12 @@
 
 namespace {
 
-QByteArray ReadWhole(const QString& path, bool* ok)
-{
-    QFile file(path);
-    *ok = file.open(QIODevice::ReadOnly);
-    return *ok ? file.readAll() : QByteArray();
-}
-
-bool Replace(const QString& path, const QByteArray& bytes, int mode)
-{
-    return CFileReplacement::WriteFile(QFile::encodeName(path).toStdString(), bytes.constData(),
-                                       static_cast<std::size_t>(bytes.size()), mode);
-}
-
 bool SameBytes(const QString& path, const QByteArray& bytes)
 {
     if (QFileInfo(path).size() != bytes.size())
         return false;
-    bool ok = false;
-    const QByteArray existing = ReadWhole(path, &ok);
-    return ok && existing == bytes;
+    QByteArray existing;
+    return PlatformFiles::Read(path, &existing) && existing == bytes;
 }
 
 }  // namespace
@@ -64,16 +50,15 @@ QString CDesktopActivation::FindTemplate() const
 
 bool CDesktopActivation::InstallProgram(const QString& source, const QString& target)
 {
-    bool ok = false;
-    const QByteArray bytes = ReadWhole(source, &ok);
-    if (!ok || bytes.isEmpty())
+    QByteArray bytes;
+    if (!PlatformFiles::Read(source, &bytes) || bytes.isEmpty())
         return false;
     const QFileDevice::Permissions executable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                                                 | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
                                                 | QFileDevice::ExeOther;
     if (SameBytes(target, bytes))
         return QFile::setPermissions(target, executable);
-    return Replace(target, bytes, 0755);
+    return PlatformFiles::Replace(target, bytes, 0755);
 }
 
 QByteArray CDesktopActivation::AutostartEntry(const QString& program)
@@ -115,14 +100,14 @@ CDesktopActivation::Result CDesktopActivation::Activate(const QString& page)
     if (!autostart.isEmpty() && CPlatformFolders::MakePath(autostart)) {
         const QString entryPath = autostart + QLatin1Char('/') + QLatin1String(kAutostartName);
         const QByteArray entry = AutostartEntry(program);
-        result.autostartWritten = SameBytes(entryPath, entry) || Replace(entryPath, entry, 0644);
+        result.autostartWritten = SameBytes(entryPath, entry) || PlatformFiles::Replace(entryPath, entry, 0644);
     }
     // "Glowpane Desktop" in the application menu, with its Pause, Resume and Stop actions.
     const QString menuPath = CDesktopControl::MenuEntryPath();
     if (!menuPath.isEmpty() && CPlatformFolders::MakePath(QFileInfo(menuPath).path())) {
         const QByteArray menuEntry = CDesktopControl::MenuEntry(program);
         if (!SameBytes(menuPath, menuEntry))
-            Replace(menuPath, menuEntry, 0644);
+            PlatformFiles::Replace(menuPath, menuEntry, 0644);
     }
 
     result.started = m_launcher.StartDetached(program, {QString::fromLatin1(kDesktopOption), pagePath}, data);

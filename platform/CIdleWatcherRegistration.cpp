@@ -2,7 +2,7 @@
 #include "CIdleWatcherRegistration.h"
 
 #include "CDesktopActivation.h"
-#include "CFileReplacement.h"
+#include "PlatformFiles.h"
 #include "CIdleWatcher.h"
 #include "CPlatformFolders.h"
 #include "CProcessLauncher.h"
@@ -80,9 +80,7 @@ CIdleWatcherRegistration::Result CIdleWatcherRegistration::Activate(const QStrin
     const QString entryPath = AutostartPath();
     if (!entryPath.isEmpty() && CPlatformFolders::MakePath(QFileInfo(entryPath).path())) {
         const QByteArray entry = AutostartEntry(program, saver);
-        result.autostartWritten = CFileReplacement::WriteFile(QFile::encodeName(entryPath).toStdString(),
-                                                              entry.constData(), static_cast<std::size_t>(entry.size()),
-                                                              0644);
+        result.autostartWritten = PlatformFiles::Replace(entryPath, entry, 0644);
     }
     result.started = m_launcher.StartDetached(program, {saver}, QFileInfo(program).path());
     return result;

@@ -2,7 +2,7 @@
 #include "CInstallRecord.h"
 
 #include "CDesktopControl.h"
-#include "CFileReplacement.h"
+#include "PlatformFiles.h"
 #include "CPlatformFolders.h"
 #include "CScreenSaverRegistration.h"
 #include "DesktopEntryText.h"
@@ -15,11 +15,10 @@
 
 namespace {
 
+// Replaces path with bytes, making its folder first.
 bool WriteBytes(const QString& path, const QByteArray& bytes, int mode)
 {
-    return CPlatformFolders::MakePath(QFileInfo(path).path())
-        && CFileReplacement::WriteFile(QFile::encodeName(path).toStdString(), bytes.constData(),
-                                       static_cast<std::size_t>(bytes.size()), mode);
+    return CPlatformFolders::MakePath(QFileInfo(path).path()) && PlatformFiles::Replace(path, bytes, mode);
 }
 
 // A name as one file name: no folder separators, no leading dot.

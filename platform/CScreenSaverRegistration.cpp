@@ -1,11 +1,11 @@
 // CScreenSaverRegistration: ~/.xscreensaver edited and replaced atomically, then the settings program.
 #include "CScreenSaverRegistration.h"
 
-#include "CFileReplacement.h"
 #include "CIdleWatcherRegistration.h"
 #include "CPlatformFolders.h"
 #include "CProcessLauncher.h"
 #include "CXScreenSaverConfig.h"
+#include "PlatformFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -24,20 +24,8 @@ QString RecordPath(const char* name)
     return data.isEmpty() ? QString() : data + QStringLiteral("/Restore/") + QLatin1String(name);
 }
 
-bool WriteBytes(const QString& path, const QByteArray& bytes, int mode = 0600)
-{
-    return CFileReplacement::WriteFile(QFile::encodeName(path).toStdString(), bytes.constData(),
-                                       static_cast<std::size_t>(bytes.size()), mode);
-}
-
-bool ReadBytes(const QString& path, QByteArray* bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    *bytes = file.readAll();
-    return true;
-}
+// The record's files are the user's alone.
+constexpr int kRecordMode = 0600;
 
 // The file XScreenSaver reads, through a link as XScreenSaver itself writes it.
 QString ResolvedConfigPath()
@@ -57,16 +45,16 @@ bool Record(bool existed, const QByteArray& before, const QByteArray& written, c
         return false;
     if (!QFileInfo::exists(ours)) {
         QFile::remove(RecordPath(kBeforeName));
-        if (existed && !WriteBytes(RecordPath(kBeforeName), before))
+        if (existed && !PlatformFiles::Replace(RecordPath(kBeforeName), before, kRecordMode))
             return false;
         QFile::remove(RecordPath(kProgramsName));
     }
     QByteArray programs;
-    ReadBytes(RecordPath(kProgramsName), &programs);
+    PlatformFiles::Read(RecordPath(kProgramsName), &programs);
     const QByteArray line = program.toUtf8() + '\n';
     if (!programs.split('\n').contains(program.toUtf8()))
         programs += line;
-    return WriteBytes(RecordPath(kProgramsName), programs) && WriteBytes(ours, written);
+    return PlatformFiles::Replace(RecordPath(kProgramsName), programs, kRecordMode) && PlatformFiles::Replace(ours, written, kRecordMode);
 }
 
 }  // namespace
@@ -91,18 +79,18 @@ bool CScreenSaverRegistration::Deactivate(QString* why)
     if (!CIdleWatcherRegistration(CPlatformFolders::ApplicationFolder(), launcher).Deactivate())
         return fail(QStringLiteral("the idle watcher could not be stopped"));
     QByteArray ours, programs, before;
-    if (!ReadBytes(RecordPath(kOursName), &ours))
+    if (!PlatformFiles::Read(RecordPath(kOursName), &ours))
         return true;  // nothing of ours recorded
-    ReadBytes(RecordPath(kProgramsName), &programs);
-    const bool existed = ReadBytes(RecordPath(kBeforeName), &before);
+    PlatformFiles::Read(RecordPath(kProgramsName), &programs);
+    const bool existed = PlatformFiles::Read(RecordPath(kBeforeName), &before);
     const QString path = ResolvedConfigPath();
     if (path.isEmpty())
         return fail(QStringLiteral("no home folder"));
 
     QByteArray current;
-    const bool exists = ReadBytes(path, &current);
+    const bool exists = PlatformFiles::Read(path, &current);
     if (exists && current == ours) {
-        if (existed ? !WriteBytes(path, before, 0644) : !QFile::remove(path))
+        if (existed ? !PlatformFiles::Replace(path, before, 0644) : !QFile::remove(path))
             return fail(QStringLiteral("cannot write %1").arg(path));
     } else if (exists) {
         QStringList entered;
@@ -116,7 +104,7 @@ bool CScreenSaverRegistration::Deactivate(QString* why)
         if (config.Remove(entered, mode, selected)) {
             struct stat st {};
             const int fileMode = ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : 0644;
-            if (!WriteBytes(path, config.Text(), fileMode))
+            if (!PlatformFiles::Replace(path, config.Text(), fileMode))
                 return fail(QStringLiteral("cannot write %1").arg(path));
         }
     }
@@ -143,10 +131,8 @@ CScreenSaverRegistration::Result CScreenSaverRegistration::Install(const QString
     const bool exists = QFileInfo::exists(path);
     mode_t mode = 0644;
     if (exists) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        if (!PlatformFiles::Read(path, &text))
             return result;
-        text = file.readAll();
         struct stat st {};
         if (::stat(QFile::encodeName(path).constData(), &st) == 0)
             mode = (st.st_mode & 07777 & ~mode_t(0111)) | S_IRUSR | S_IWUSR;
@@ -155,8 +141,7 @@ CScreenSaverRegistration::Result CScreenSaverRegistration::Install(const QString
     CXScreenSaverConfig config(text, exists);
     const int index = config.Install(QFileInfo(program).completeBaseName(), program);
     const QByteArray bytes = config.Text();
-    if (index < 0 || !CFileReplacement::WriteFile(QFile::encodeName(path).toStdString(), bytes.constData(),
-                                                  static_cast<std::size_t>(bytes.size()), static_cast<int>(mode)))
+    if (index < 0 || !PlatformFiles::Replace(path, bytes, static_cast<int>(mode)))
         return result;
     result.index = index;
     Record(exists, text, bytes, program);
