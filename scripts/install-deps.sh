@@ -14,6 +14,7 @@ packages=(
   qt6-webengine-dev qt6-webengine-dev-tools libqt6webenginecore6-bin
   qt6-l10n-tools qt6-svg-dev qt6-image-formats-plugins
   libzip-dev libx11-dev libxss-dev libzstd-dev zlib1g-dev
+  libwayland-dev wayland-protocols
   # tests, benchmarks and their peers
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils x11-xserver-utils openbox imagemagick
@@ -21,6 +22,8 @@ packages=(
   i3-wm xfwm4 xfconf dbus-daemon dconf-gsettings-backend python3-dbusmock
   gsettings-desktop-schemas mate-desktop-common cinnamon-desktop-data
   desktop-file-utils shared-mime-info libxml2-utils groff-base
+  # Wayland compositors the desktop and the idle watcher are tested under, run headless
+  sway swaybg grim weston gnome-shell kwin-wayland
   # Ruffle comes from npm
   nodejs npm
 )
