@@ -36,6 +36,19 @@ function(glow_add_gui_test name)
     ENVIRONMENT "GLOW_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;GLOW_APP_DIR=${GLOWPANE_APP_DIR};QT_QPA_PLATFORM=xcb")
 endfunction()
 
+# glow_add_wayland_test(NAME COMMAND cmd args... [TIMEOUT s])
+# Runs a test script that starts its own headless Wayland compositor (tests/wayland/wayland-lib.sh);
+# it exits 77 (skipped) when the compositor is not installed.
+function(glow_add_wayland_test name)
+  cmake_parse_arguments(arg "" "TIMEOUT" "COMMAND" ${ARGN})
+  add_test(NAME ${name} COMMAND ${arg_COMMAND})
+  if(NOT arg_TIMEOUT)
+    set(arg_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS "gui;wayland" TIMEOUT ${arg_TIMEOUT} SKIP_RETURN_CODE 77
+    ENVIRONMENT "GLOW_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;GLOW_APP_DIR=${GLOWPANE_APP_DIR};GLOW_TESTS=${CMAKE_SOURCE_DIR}/tests")
+endfunction()
+
 # glow_add_fuzzer(NAME SOURCES... LIBS lib... CORPUS dir)
 # Builds a libFuzzer target and runs it for a bounded time on its seed corpus.
 function(glow_add_fuzzer name)
