@@ -1,42 +1,29 @@
-// CDesktopMode: command line, hand-over, the desktop windows of all screens and their pause.
+// CDesktopMode: command line, hand-over to a running desktop, and the start of a desktop session.
 #include "CDesktopMode.h"
 
 #include "CDesktopActivation.h"
 #include "CDesktopControl.h"
 #include "CDesktopFallback.h"
 #include "CDesktopFramePacing.h"
+#include "CDesktopSession.h"
 #include "CDesktopStacking.h"
-#include "CDesktopVisibility.h"
-#include "CDesktopWindow.h"
 #include "CInstallRecord.h"
-#include "CFrameCache.h"
-#include "CLoopReader.h"
-#include "CLoopRenderer.h"
-#include "CPageLoop.h"
-#include "CPowerSource.h"
 #include "CPlatformFolders.h"
 #include "CProcessLauncher.h"
 #include "CSettingsStore.h"
 #include "CSingleInstance.h"
 #include "CTermSignal.h"
-#include "ProgramFile.h"
 #include "SaverLog.h"
 #include "WebEngineSetup.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QMessageBox>
-#include <QScreen>
-#include <QTimer>
 
 #include <cstdio>
 #include <memory>
 #include <optional>
-#include <set>
-#include <vector>
 
 namespace {
 
@@ -47,9 +34,6 @@ const char kResumeOption[] = "--resume";
 const char kStatusOption[] = "--status";
 const char kDisableOption[] = "--disable";
 const char kYesOption[] = "--yes";
-constexpr int kVisibilityPollMs = 1000;
-constexpr int kLoopPollMs = 1000;    // while a loop is being rendered
-constexpr int kLoopWaitMs = 300000;  // how long a window waits for its loop
 
 // One live desktop per user and display; the requests later starts send it are CDesktopControl's.
 const char* const kPageRequest = CDesktopControl::kPageRequest;
@@ -61,204 +45,6 @@ CSingleInstance MakeInstance()
     return CSingleInstance(CPlatformFolders::TempFolder(), QString::fromLatin1(CDesktopControl::kInstanceName),
                            QString::fromLocal8Bit(qgetenv("DISPLAY")));
 }
-
-// The desktop windows of all screens, one page, and the poll that pauses them.
-// A page that repeats is replayed from its stored loop when the loop of the screen's size is in
-// the cache; otherwise it plays live while a helper (this program with --render-loop) renders
-// the loop, and each window switches to the replay once it is there.
-class CDesktopSession : public QObject {
-public:
-    // unmanaged: override-redirect windows kept at the bottom, for a tiling window manager.
-    CDesktopSession(const QString& page, bool unmanaged)
-        : m_strPage(page), m_bUnmanaged(unmanaged), m_cache(CLoopRenderer::Cache())
-    {
-        CheckPage();
-        connect(&m_loopPoll, &QTimer::timeout, this, &CDesktopSession::PollLoops);
-        // "Desktop"/"PauseOnBattery" (default "1"): the desktop rests while on battery.
-        m_bPauseOnBattery = CSettingsStore().ReadString(QLatin1String(CSettingsStore::kDesktopSection),
-                                                        QStringLiteral("PauseOnBattery"),
-                                                        QStringLiteral("1")) != QLatin1String("0");
-        if (m_bPauseOnBattery)
-            connect(&m_power, &CPowerSource::OnBatteryChanged, this, &CDesktopSession::PollVisibility);
-        for (QScreen* screen : QGuiApplication::screens())
-            AddScreen(screen);
-        connect(qApp, &QGuiApplication::screenAdded, this, &CDesktopSession::AddScreen);
-        connect(qApp, &QGuiApplication::screenRemoved, this, &CDesktopSession::RemoveScreen);
-        connect(&m_poll, &QTimer::timeout, this, &CDesktopSession::PollVisibility);
-        m_poll.start(kVisibilityPollMs);
-    }
-
-    // The user's pause: the windows stay paused until Resume, covered or not.
-    void SetUserPaused(bool paused)
-    {
-        SaverLog(paused ? QStringLiteral("paused (by request)") : QStringLiteral("resumed (by request)"));
-        m_bUserPaused = paused;
-        PollVisibility();
-    }
-
-    QString Status(const QString& mode) const
-    {
-        bool hidden = false;
-        for (const auto& window : m_windows)
-            hidden = hidden || window->IsPaused();
-        const bool onBattery = m_bPauseOnBattery && m_power.IsOnBattery();
-        const QString paused = m_bUserPaused ? QStringLiteral("user")
-                               : onBattery   ? QStringLiteral("on battery")
-                               : hidden      ? QStringLiteral("hidden")
-                                             : QStringLiteral("no");
-        return CDesktopControl::StatusAnswer(mode, paused, m_strPage);
-    }
-
-    void LoadPage(const QString& page)
-    {
-        SaverLog(QStringLiteral("showing %1").arg(page));
-        m_strPage = page;
-        CheckPage();
-        for (const auto& window : m_windows) {
-            if (!TryReplay(*window)) {
-                window->Navigate(page);
-                RequestLoop(*window);
-            }
-        }
-    }
-
-private:
-    void AddScreen(QScreen* screen)
-    {
-        auto window = std::make_unique<CDesktopWindow>(screen, m_bUnmanaged);
-        std::unique_ptr<CLoopReader> loop = OpenLoop(*window);
-        window->Create(!loop);
-        if (!loop || !window->ShowReplay(std::move(loop))) {
-            window->Navigate(m_strPage);
-            RequestLoop(*window);
-        } else {
-            SaverLog(QStringLiteral("replaying the stored loop on %1").arg(screen->name()));
-        }
-        connect(screen, &QScreen::geometryChanged, window.get(), &CDesktopWindow::FollowScreen);
-        m_windows.push_back(std::move(window));
-        WatchStacking();
-    }
-
-    // Whether the page repeats; GLOWPANE_LIVE_ONLY set keeps every page live (for measurements).
-    void CheckPage()
-    {
-        m_bRepeats = false;
-        if (!qEnvironmentVariableIsEmpty("GLOWPANE_LIVE_ONLY"))
-            return;
-        m_pageLoop.Check(m_strPage.toStdString());
-        m_bRepeats = m_pageLoop.Repeats();
-        if (!m_bRepeats)
-            SaverLog(QStringLiteral("the page plays live: %1").arg(QString::fromStdString(m_pageLoop.Reason())));
-    }
-
-    std::string KeyFor(const CDesktopWindow& window) const
-    {
-        const QSize size = window.Screen() ? window.Screen()->geometry().size() : window.size();
-        return m_bRepeats ? CFrameCache::Key(m_pageLoop, uint32_t(size.width()), uint32_t(size.height()))
-                          : std::string();
-    }
-
-    std::unique_ptr<CLoopReader> OpenLoop(const CDesktopWindow& window) const
-    {
-        auto reader = std::make_unique<CLoopReader>();
-        const std::string key = KeyFor(window);
-        if (key.empty() || !m_cache.Open(key, *reader))
-            return nullptr;
-        return reader;
-    }
-
-    bool TryReplay(CDesktopWindow& window)
-    {
-        std::unique_ptr<CLoopReader> loop = OpenLoop(window);
-        if (!loop || !window.ShowReplay(std::move(loop)))
-            return false;
-        SaverLog(QStringLiteral("replaying the stored loop on %1")
-                     .arg(window.Screen() ? window.Screen()->name() : QString()));
-        return true;
-    }
-
-    // Starts the helper that renders the window's loop, once per page and size.
-    void RequestLoop(const CDesktopWindow& window)
-    {
-        const std::string key = KeyFor(window);
-        if (key.empty() || !m_requested.insert(key).second)
-            return;
-        const QSize size = window.Screen() ? window.Screen()->geometry().size() : window.size();
-        const QString program = QString::fromStdString(ProgramFile());
-        if (program.isEmpty() ||
-            !m_launcher.StartDetached(program, {QLatin1String(CLoopRenderer::kOption), m_strPage,
-                                                QStringLiteral("%1x%2").arg(size.width()).arg(size.height())}))
-            SaverLog(QStringLiteral("cannot start the loop renderer"));
-        m_loopClock.start();
-        m_loopPoll.start(kLoopPollMs);
-    }
-
-    void PollLoops()
-    {
-        bool waiting = false;
-        for (const auto& window : m_windows)
-            waiting = (!window->IsReplaying() && !TryReplay(*window)) || waiting;
-        if (!waiting || m_loopClock.elapsed() > kLoopWaitMs)
-            m_loopPoll.stop();
-    }
-
-    void WatchStacking()
-    {
-        if (!m_bUnmanaged)
-            return;
-        QVector<unsigned long> ids;
-        for (const auto& window : m_windows)
-            ids.append(static_cast<unsigned long>(window->winId()));
-        m_stacking.SetWindows(ids);
-    }
-
-    void RemoveScreen(QScreen* screen)
-    {
-        for (auto it = m_windows.begin(); it != m_windows.end(); ++it) {
-            if ((*it)->Screen() == screen) {
-                m_windows.erase(it);
-                WatchStacking();
-                return;
-            }
-        }
-    }
-
-    void PollVisibility()
-    {
-        QSet<unsigned long> own;
-        for (const auto& window : m_windows)
-            own.insert(static_cast<unsigned long>(window->winId()));
-        m_visibility.Poll(own);
-        const bool onBattery = m_bPauseOnBattery && m_power.IsOnBattery();
-        for (const auto& window : m_windows) {
-            const bool hidden = m_visibility.IsHidden(window->geometry());
-            const bool paused = hidden || onBattery || m_bUserPaused;
-            if (paused != window->IsPaused()) {
-                if (!m_bUserPaused)
-                    SaverLog(onBattery ? QStringLiteral("paused (on battery)")
-                                       : hidden ? QStringLiteral("paused (desktop hidden)") : QStringLiteral("resumed"));
-                window->SetPaused(paused);
-            }
-        }
-    }
-
-    QString m_strPage;
-    bool m_bUnmanaged;
-    bool m_bUserPaused = false;
-    CFrameCache m_cache;
-    CPageLoop m_pageLoop;
-    bool m_bRepeats = false;
-    std::set<std::string> m_requested;  // loops a helper was started for
-    CProcessLauncher m_launcher;
-    QTimer m_loopPoll;
-    QElapsedTimer m_loopClock;
-    CDesktopStacking m_stacking;
-    std::vector<std::unique_ptr<CDesktopWindow>> m_windows;
-    CDesktopVisibility m_visibility;
-    CPowerSource m_power;
-    bool m_bPauseOnBattery = true;
-    QTimer m_poll;
-};
 
 }  // namespace
 
