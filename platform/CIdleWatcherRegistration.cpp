@@ -33,10 +33,11 @@ QString CIdleWatcherRegistration::AutostartPath()
     return autostart.isEmpty() ? QString() : autostart + QLatin1Char('/') + QLatin1String(kAutostartName);
 }
 
-QByteArray CIdleWatcherRegistration::AutostartEntry(const QString& program, const QString& saver)
+QByteArray CIdleWatcherRegistration::AutostartEntry(const QString& program, const QStringList& arguments)
 {
-    const QString exec = DesktopEntryText::QuoteExecArgument(program) + QLatin1Char(' ')
-        + DesktopEntryText::QuoteExecArgument(saver);
+    QString exec = DesktopEntryText::QuoteExecArgument(program);
+    for (const QString& argument : arguments)
+        exec += QLatin1Char(' ') + DesktopEntryText::QuoteExecArgument(argument);
     return QStringLiteral(
                "[Desktop Entry]\n"
                "Type=Application\n"
@@ -64,25 +65,32 @@ CIdleWatcherRegistration::Result CIdleWatcherRegistration::Activate(const QStrin
         Deactivate();
         return result;
     }
-    const QString program = ProgramPath();
-    if (program.isEmpty() || !CPlatformFolders::MakePath(QFileInfo(program).path()))
-        return result;
-    if (!m_strApplicationFolder.isEmpty()) {
-        const QString source = m_strApplicationFolder + QLatin1Char('/') + QLatin1String(kProgramName);
-        if (QFileInfo(source).isFile())
-            CDesktopActivation::InstallProgram(source, program);
+    const QString glowIdle = m_strApplicationFolder.isEmpty()
+        ? QString()
+        : m_strApplicationFolder + QLatin1Char('/') + QLatin1String(kProgramName);
+    if (!glowIdle.isEmpty() && QFileInfo(glowIdle).isFile()) {
+        const QString program = ProgramPath();
+        if (program.isEmpty() || !CPlatformFolders::MakePath(QFileInfo(program).path()))
+            return result;
+        CDesktopActivation::InstallProgram(glowIdle, program);
+        result.program = program;
+        result.arguments = QStringList{saver};
+    } else {
+        result.saverWatches = true;
+        result.program = saver;
+        result.arguments = QStringList{QString::fromLatin1(kWatchOption)};
     }
-    const QFileInfo installed(program);
+    const QFileInfo installed(result.program);
     result.programReady = installed.isFile() && installed.isExecutable();
     if (!result.programReady)
         return result;
 
     const QString entryPath = AutostartPath();
     if (!entryPath.isEmpty() && CPlatformFolders::MakePath(QFileInfo(entryPath).path())) {
-        const QByteArray entry = AutostartEntry(program, saver);
+        const QByteArray entry = AutostartEntry(result.program, result.arguments);
         result.autostartWritten = PlatformFiles::Replace(entryPath, entry, 0644);
     }
-    result.started = m_launcher.StartDetached(program, {saver}, QFileInfo(program).path());
+    result.started = m_launcher.StartDetached(result.program, result.arguments, QFileInfo(result.program).path());
     return result;
 }
 

@@ -5,6 +5,7 @@
 #include "CDesktopMode.h"
 #include "CEnvironmentScope.h"
 #include "CForeignWindow.h"
+#include "CIdleWatcherProgram.h"
 #include "CLoopRenderer.h"
 #include "CPlatformFolders.h"
 #include "CSaverCommandLine.h"
@@ -16,6 +17,7 @@
 #include "WebEngineSetup.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QWindow>
 
 #include <cstdio>
@@ -51,7 +53,14 @@ const char kUsage[] =
     "  --uninstall NAME [--yes]\n"
     "                     removes what the installer NAME installed (asks first unless --yes)\n"
     "\n"
-    "  --render-loop PAGE WIDTHxHEIGHT   renders a repeating page's loop into the loop cache\n";
+    "  --render-loop PAGE WIDTHxHEIGHT   renders a repeating page's loop into the loop cache\n"
+    "\n"
+    "idle watcher (first on the command line):\n"
+    "  --idle-watch [--idle TIME]   waits for the user to be idle for TIME (30s, 10m, 1h; else the\n"
+    "                     setting, the desktop's delay or 10 minutes), then runs this program /s\n";
+
+const char kIdleWatchOption[] = "--idle-watch";
+const char kIdleWatchUsage[] = "usage: GlowSaver.dat --idle-watch [--idle TIME]   (TIME: 30s, 10m, 1h)\n";
 
 const char kToFrontRequest[] = "front";
 
@@ -120,6 +129,13 @@ int RunEmbedded(const CSaverStartUp& startUp, std::uint32_t window, CSaverWnd::K
 int CSaverProgram::Run(int argc, char** argv)
 {
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    // Where no GlowIdle was put beside it (an installer's screensaver), the screensaver is its own
+    // idle watcher: a plain Qt program that loads no browser while it waits.
+    if (!args.empty() && args[0] == kIdleWatchOption) {
+        QCoreApplication app(argc, argv);
+        return CIdleWatcherProgram::Run(QCoreApplication::arguments().mid(2), QFile::decodeName(QByteArray::fromStdString(ProgramFile())),
+                                        kIdleWatchUsage);
+    }
     if (CLoopRenderer::Wants(args))
         return CLoopRenderer::Run(args, argc, argv);
     // The live desktop (--desktop, --disable, --uninstall) is a mode of its own, ahead of the saver's options.

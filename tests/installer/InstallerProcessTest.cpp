@@ -21,6 +21,8 @@ using namespace InstallerTest;
 
 namespace {
 
+const QByteArray kIdleWatch = QByteArrayLiteral("--idle-watch");
+
 // A copy of the template at target with the files appended as package entries.
 bool MakeInstaller(const QString& target, const QStringList& entries)
 {
@@ -103,8 +105,9 @@ void Keys(const QString& window, const QStringList& keys)
 }
 
 // Processes running program (a path, or a name found in PATH) that the installer started under the
-// test's own home, so that the test ends only what it caused to run.
-QList<qint64> ProcessesOf(const QString& program)
+// test's own home, so that the test ends only what it caused to run; with firstArgument, only those
+// whose first argument it is.
+QList<qint64> ProcessesOf(const QString& program, const QByteArray& firstArgument = {})
 {
     QList<qint64> pids;
     const QByteArray home = "HOME=" + QDir::homePath().toUtf8();
@@ -117,9 +120,11 @@ QList<qint64> ProcessesOf(const QString& program)
         QFile environ(QStringLiteral("/proc/") + entry + QStringLiteral("/environ"));
         if (!cmdline.open(QIODevice::ReadOnly) || !environ.open(QIODevice::ReadOnly))
             continue;
-        const QByteArray argv0 = cmdline.readAll().split('\0').value(0);
-        const bool same = program.contains(QLatin1Char('/')) ? argv0 == program.toUtf8()
-                                                             : argv0.split('/').last() == program.toUtf8();
+        const QList<QByteArray> argv = cmdline.readAll().split('\0');
+        const QByteArray argv0 = argv.value(0);
+        bool same = program.contains(QLatin1Char('/')) ? argv0 == program.toUtf8()
+                                                       : argv0.split('/').last() == program.toUtf8();
+        same = same && (firstArgument.isEmpty() || argv.value(1) == firstArgument);
         if (same && environ.readAll().split('\0').contains(home))
             pids << pid;
     }
@@ -234,6 +239,15 @@ private slots:
         QFile entry(autostart + QLatin1Char('/') + entries.first());
         QVERIFY(entry.open(QIODevice::ReadOnly));
         QVERIFY(entry.readAll().contains("--desktop"));
+
+        // No XScreenSaver daemon runs here and no GlowIdle lies beside the installer: the installed
+        // screensaver is its own idle watcher, started now and at every log-in.
+        QFile idleEntry(autostart + QStringLiteral("/glowpane-idle.desktop"));
+        QVERIFY(idleEntry.open(QIODevice::ReadOnly));
+        const QByteArray idleText = idleEntry.readAll();
+        QVERIFY2(idleText.contains("\nExec=\"" + saver.toUtf8() + "\" \"--idle-watch\"\n"), idleText.constData());
+        QTRY_VERIFY_WITH_TIMEOUT(!ProcessesOf(saver, kIdleWatch).isEmpty(), 10000);
+        QVERIFY(!QFileInfo::exists(data + QStringLiteral("/GlowIdle")));
     }
 
     // After the full installation: the live desktop it started runs from the data folder's copy
@@ -311,6 +325,10 @@ private slots:
         QVERIFY(ProcessesOf(data + QStringLiteral("/glowpane/GlowDesk")).isEmpty());
         QFile xscreensaver(QDir::homePath() + QStringLiteral("/.xscreensaver"));
         QVERIFY(!xscreensaver.open(QIODevice::ReadOnly) || !xscreensaver.readAll().contains("Borealis.scr"));
+        // The screensaver's own watcher ended with it, and its autostart entry went.
+        QTRY_VERIFY_WITH_TIMEOUT(ProcessesOf(data + QStringLiteral("/glowpane/system/Borealis.scr"), kIdleWatch).isEmpty(),
+                                 10000);
+        QVERIFY(!QFileInfo::exists(config + QStringLiteral("/autostart/glowpane-idle.desktop")));
     }
 
     // A step that fails is not reported as success: the installer ends with status 1.
@@ -325,8 +343,9 @@ private slots:
             MakeProject(project, fields);
             QVERIFY(project.BuildInstaller(installer.toStdString()));
         }
-        // XScreenSaver's file cannot be written: a folder stands where it would be.
-        const QString config = QDir::homePath() + QStringLiteral("/.xscreensaver");
+        // The screensaver cannot be written: a folder stands where it would be. (A ~/.xscreensaver
+        // that cannot be written is no failure here, where the idle watcher starts the screensaver.)
+        const QString config = QString::fromUtf8(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/glowpane/system/Glacier.scr");
         QFile::remove(config);
         QVERIFY(QDir().mkpath(config));
         QProcess p;
@@ -345,6 +364,15 @@ private slots:
             ::kill(static_cast<pid_t>(pid), SIGTERM);
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QCOMPARE(p.exitCode(), 1);
+    }
+
+    // The watchers the installations started end with the test.
+    void cleanupTestCase()
+    {
+        const QString system = QString::fromUtf8(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/glowpane/system/");
+        for (const char* name : {"Borealis.scr", "Glacier.scr"})
+            for (qint64 pid : ProcessesOf(system + QLatin1String(name), kIdleWatch))
+                ::kill(static_cast<pid_t>(pid), SIGTERM);
     }
 };
 

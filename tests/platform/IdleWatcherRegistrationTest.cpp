@@ -100,4 +100,26 @@ TEST(IdleWatcherRegistration, WatcherIsPutInPlaceOnlyWhereXScreenSaverIsNotInCha
     EXPECT_TRUE(launcher.ran.contains("/usr/bin/xscreensaver-command -version"));
 }
 
+// An installer runs from a folder without GlowIdle: the installed screensaver watches by itself.
+TEST(IdleWatcherRegistration, ScreensaverIsItsOwnWatcherWithoutGlowIdle)
+{
+    TestHome home;
+    SessionLauncher launcher;
+    QDir().mkpath(home.Path("Downloads"));
+    const QString saver = home.Path(".local/share/glowpane/system/Borealis.scr");
+    QDir().mkpath(QFileInfo(saver).path());
+    WriteFile(saver, "saver\n");
+    QFile::setPermissions(saver, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    const CIdleWatcherRegistration::Result activated =
+        CIdleWatcherRegistration(home.Path("Downloads"), launcher).Activate(saver);
+    EXPECT_TRUE(activated.saverWatches && activated.programReady && activated.autostartWritten && activated.started);
+    EXPECT_FALSE(QFileInfo::exists(home.Path(".local/share/glowpane/GlowIdle")));
+    const QByteArray text = ReadFile(home.Path(".config/autostart/glowpane-idle.desktop"));
+    EXPECT_TRUE(text.contains("Exec=\"" + QFile::encodeName(saver) + "\" \"--idle-watch\"\n")) << text.constData();
+    ASSERT_EQ(launcher.started.size(), 1u);
+    EXPECT_EQ(launcher.started[0].program, saver);
+    EXPECT_EQ(launcher.started[0].arguments, QStringList{"--idle-watch"});
+}
+
 }  // namespace
