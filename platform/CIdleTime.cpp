@@ -1,4 +1,4 @@
-// CIdleTime: idle time from GNOME's idle monitor or the X server's MIT-SCREEN-SAVER extension.
+// CIdleTime: idle time from GNOME's idle monitor, the Wayland compositor or the X server's MIT-SCREEN-SAVER extension.
 #include "CIdleTime.h"
 
 #include <QDBusConnection>
@@ -38,8 +38,9 @@ CIdleTime::~CIdleTime()
         XCloseDisplay(m_pDisplay);
 }
 
-bool CIdleTime::Open()
+bool CIdleTime::Open(qint64 delayMs)
 {
+    m_delayMs = delayMs;
     // The X connection serves the full-screen check even when GNOME tells the idle time.
     if (!m_pDisplay && !qEnvironmentVariableIsEmpty("DISPLAY"))
         m_pDisplay = XOpenDisplay(nullptr);
@@ -49,6 +50,10 @@ bool CIdleTime::Open()
         m_source = Source::GnomeIdleMonitor;
         if (IdleMs() >= 0)
             return true;
+    }
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        m_source = m_notification.Open(delayMs) ? Source::WaylandNotification : Source::NoSource;
+        return m_source != Source::NoSource;
     }
     int eventBase = 0, errorBase = 0;
     if (m_pDisplay && XScreenSaverQueryExtension(m_pDisplay, &eventBase, &errorBase)) {
@@ -63,6 +68,7 @@ QString CIdleTime::SourceName() const
 {
     switch (m_source) {
     case Source::GnomeIdleMonitor: return QStringLiteral("GNOME's idle monitor");
+    case Source::WaylandNotification: return m_notification.ProtocolName();
     case Source::X11ScreenSaver: return QStringLiteral("the X server's MIT-SCREEN-SAVER extension");
     case Source::NoSource: break;
     }
@@ -78,6 +84,8 @@ qint64 CIdleTime::IdleMs() const
         const QDBusReply<qulonglong> reply = QDBusConnection::sessionBus().call(call, QDBus::Block, kCallTimeoutMs);
         return reply.isValid() ? static_cast<qint64>(reply.value()) : -1;
     }
+    if (m_source == Source::WaylandNotification)
+        return m_notification.Idle() ? m_delayMs + m_notification.IdleForMs() : 0;
     if (m_source == Source::X11ScreenSaver && m_pDisplay) {
         XScreenSaverInfo* info = XScreenSaverAllocInfo();
         if (!info)
@@ -103,4 +111,14 @@ void CIdleTime::XDrain() const
         XEvent event;
         XNextEvent(m_pDisplay, &event);
     }
+}
+
+int CIdleTime::WaylandFd() const
+{
+    return m_source == Source::WaylandNotification ? m_notification.Fd() : -1;
+}
+
+bool CIdleTime::WaylandDispatch()
+{
+    return m_notification.Dispatch();
 }

@@ -74,10 +74,10 @@ bool CIdleWatcher::Start()
         Log(QStringLiteral("XScreenSaver's daemon is in charge of the screensaver; not watching"));
         return false;
     }
-    if (!m_idle.Open()) {
+    if (!m_idle.Open(m_delayMs)) {
         Log(
-            QStringLiteral("this session tells no idle time (no GNOME idle monitor, no X server with "
-                           "MIT-SCREEN-SAVER); not watching"));
+            QStringLiteral("this session tells no idle time (no GNOME idle monitor, no Wayland compositor "
+                           "with an idle notification, no X server with MIT-SCREEN-SAVER); not watching"));
         return false;
     }
     m_guards = CIdleGuards(m_idle.XDisplay());
@@ -85,6 +85,25 @@ bool CIdleWatcher::Start()
     if (m_idle.XConnectionFd() >= 0) {
         auto* server = new QSocketNotifier(m_idle.XConnectionFd(), QSocketNotifier::Read, this);
         connect(server, &QSocketNotifier::activated, this, [this] { m_idle.XDrain(); });
+    }
+    // On Wayland the compositor says when the delay has passed: that is when to look again.
+    if (m_idle.WaylandFd() >= 0) {
+        auto* compositor = new QSocketNotifier(m_idle.WaylandFd(), QSocketNotifier::Read, this);
+        connect(compositor, &QSocketNotifier::activated, this, [this, compositor] {
+            if (m_idle.WaylandDispatch()) {
+                // An X client of XWayland sees only the input sent to it: the compositor's word
+                // that the user is back ends the screensaver too.
+                if (m_saver.state() != QProcess::NotRunning && m_idle.IdleMs() < m_delayMs) {
+                    Log(QStringLiteral("input: ending the screensaver"));
+                    m_saver.terminate();
+                }
+                Check();
+                return;
+            }
+            compositor->setEnabled(false);
+            Log(QStringLiteral("the compositor has gone; the watcher ends"));
+            QCoreApplication::exit(0);
+        });
     }
     Log(QStringLiteral("Glowpane's idle watcher is in charge: %1 starts after %2 s idle (idle time from %3)")
             .arg(m_strSaver)

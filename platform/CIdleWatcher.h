@@ -4,13 +4,16 @@
 // screensaver, so this small program waits for the user to leave keyboard and mouse alone for
 // the delay and then runs "SAVER /s" (full screen; its close rules end it on input). While
 // waiting it loads no browser and sleeps until the idle time could first reach the delay:
-// asked after t seconds of a d-second delay, the answer cannot be due before d - t seconds.
+// asked after t seconds of a d-second delay, the answer cannot be due before d - t seconds; on
+// Wayland it sleeps until the compositor says the delay has passed.
 //
 // After the screensaver has run, the watcher waits for input before it arms again, so a
 // screensaver that ended by itself is not started over and over while nobody is there. Before
 // each start it asks the guards (inhibitors, full-screen window, lock) and re-asks every few
 // seconds while one objects; it also gives way when XScreenSaver's daemon has come up since.
-// While the screensaver runs, a locker that comes up ends it quietly.
+// While the screensaver runs, a locker that comes up ends it quietly, and on Wayland so does the
+// compositor's word that the user is back (the screensaver, an XWayland client, may not get the
+// input itself).
 //
 // One watcher runs per user and display: a later start asks the running one to quit and takes
 // its place, and "quit" on the single-instance channel is how deactivation stops it.
