@@ -30,6 +30,12 @@ CSaverWnd::CSaverWnd(const CSaverStartUp& startUp, Kind kind)
         setFocusPolicy(Qt::StrongFocus);
         connect(qApp, &QGuiApplication::applicationStateChanged, this,
                 &CSaverWnd::OnApplicationState);
+        // Under a Wayland compositor (sway, say) the saver is a client of XWayland, and the
+        // compositor moves the focus to its own windows as it likes (when another X window of
+        // ours maps, among others): there the saver ends on input only, and the idle watcher
+        // ends it when the session locks.
+        m_bUnderCompositor = QGuiApplication::platformName() == QLatin1String("xcb")
+                             && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     } else {
         setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     }
@@ -164,6 +170,8 @@ void CSaverWnd::OnApplicationState(Qt::ApplicationState state)
 {
     if (state == Qt::ApplicationActive)
         m_bWasActive = true;
+    else if (m_bWasActive && m_bUnderCompositor)
+        ToFront();  // the compositor handed the focus to a window of its own: take it back
     else if (m_bWasActive)
         RequestClose();
 }

@@ -69,5 +69,7 @@ private:
     QPoint m_ptRecorded;      // cursor position the move rule measures from (screen)
     QSize m_sizeCreated;      // client size placed at creation
     bool m_bWasActive = false;
+    // An X client of a Wayland compositor's XWayland: losing the focus is no reason to end.
+    bool m_bUnderCompositor = false;
     bool m_bClosing = false;
 };
