@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kCallTimeoutMs = 1000;
+constexpr int kCallTimeoutMs = 3000;  // a busy session answers slowly; an absent service at once
 
 // A boolean answer of a method, false when the service is missing or says anything else.
 bool AskBool(const char* service, const char* path, const char* interface, const char* method,
@@ -50,6 +50,12 @@ bool CIdleGuards::Inhibited() const
 {
     if (AskBool("org.gnome.SessionManager", "/org/gnome/SessionManager", "org.gnome.SessionManager", "IsInhibited",
                 {QVariant::fromValue(kGnomeInhibitIdle)}))
+        return true;
+    // KDE: inhibitions taken through the session's org.freedesktop.ScreenSaver (Inhibit, UnInhibit)
+    // are held by its power management's policy agent as "change screen settings".
+    if (AskBool("org.kde.Solid.PowerManagement", "/org/kde/Solid/PowerManagement/PolicyAgent",
+                "org.kde.Solid.PowerManagement.PolicyAgent", "HasInhibition",
+                {QVariant::fromValue(kKdeChangeScreenSettings)}))
         return true;
     return AskBool("org.freedesktop.PowerManagement.Inhibit", "/org/freedesktop/PowerManagement/Inhibit",
                    "org.freedesktop.PowerManagement.Inhibit", "HasInhibit");

@@ -2,8 +2,9 @@
 //
 // Asked once the idle delay has passed, never while waiting:
 //   - something inhibits idleness: a video or a presentation told the session so, through
-//     GNOME's session manager (IsInhibited with the idle flag), the freedesktop power-management
-//     inhibitor KDE offers (HasInhibit);
+//     GNOME's session manager (IsInhibited with the idle flag), KDE's org.freedesktop.ScreenSaver
+//     (whose inhibitions its power management's policy agent holds: HasInhibition), the
+//     freedesktop power-management inhibitor (HasInhibit);
 //   - the active window is full screen (_NET_WM_STATE_FULLSCREEN on _NET_ACTIVE_WINDOW);
 //   - the session is locked (GNOME's or the freedesktop screensaver service says it is active).
 // A service that is not on the bus simply does not object.
@@ -16,6 +17,7 @@ typedef struct _XDisplay Display;
 class CIdleGuards {
 public:
     static constexpr unsigned kGnomeInhibitIdle = 8;  // GNOME session manager: "inhibit the session being marked idle"
+    static constexpr unsigned kKdeChangeScreenSettings = 4;  // KDE policy agent: what a screensaver inhibition holds
 
     // display: an X connection for the full-screen check, nullptr without one.
     explicit CIdleGuards(Display* display);

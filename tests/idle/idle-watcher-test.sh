@@ -2,8 +2,9 @@
 # Glowpane's idle watcher for real: Xvfb, openbox, no XScreenSaver daemon, a private session bus.
 # install-screensaver --idle 5s starts GlowIdle; with no input the screensaver's movie comes up
 # full screen; a mouse move ends it; the watcher starts it again after the next idle period; a
-# full-screen window and an idle inhibitor held on the bus (a stand-in for GNOME's session
-# manager served by python3-dbusmock) keep it from starting, and releasing them lets it start.
+# full-screen window and an idle inhibitor held on the bus (stand-ins for GNOME's session manager
+# and KDE's screensaver service served by python3-dbusmock) keep it from starting, and releasing
+# them lets it start.
 # A second activation replaces the running watcher; with GNOME's idle monitor on the bus (a
 # stand-in again) the watcher takes the idle time from it.
 # usage: idle-watcher-test.sh APP_DIR TEST_WINDOW   (run under xvfb-run.sh --wm and dbus-run-session)
@@ -33,6 +34,12 @@ saver_runs() { [ -n "$(pids_of "$SAVER")" ]; }
 saver_gone() { [ -z "$(pids_of "$SAVER")" ]; }
 watcher_runs() { [ -n "$(pids_of "$WATCHER")" ]; }
 nudge() { xdotool mousemove_relative -- "$1" 20; }
+# settle: input until no screensaver runs (on a busy machine one may have come up in the seconds
+# before an inhibitor was taken, and a screensaver still starting up may miss a first nudge)
+settle() {
+  local i
+  for ((i = 0; i < 20; i++)); do nudge 10; saver_gone && return 0; sleep 1; done
+}
 movie_moves() {
   shot "$WORK/m1.png"; sleep 0.7; shot "$WORK/m2.png"
   local moving; moving=$(diff_pixels "$WORK/m1.png" "$WORK/m2.png" 640x400+320+200)
@@ -40,10 +47,16 @@ movie_moves() {
   [ "${moving:-0}" -gt 500 ]
 }
 
-# The inhibitor stand-in answers before the watcher first asks.
+# The inhibitor stand-ins answer before the watcher first asks.
 /usr/bin/python3 -m dbusmock --template "$here/gnome_session_inhibit.py" >"$WORK/mock.log" 2>&1 &
 wait_for 10 gdbus introspect --session --dest org.gnome.SessionManager --object-path /org/gnome/SessionManager >/dev/null 2>&1 \
   || echo "FAIL the inhibitor stand-in did not come up"
+/usr/bin/python3 -m dbusmock --template "$here/kde_screensaver_inhibit.py" >"$WORK/kde.log" 2>&1 &
+screensaver_service() {
+  gdbus call --session --dest org.freedesktop.ScreenSaver --object-path /org/freedesktop/ScreenSaver \
+    --method "org.freedesktop.ScreenSaver.$@"
+}
+check "the KDE stand-in is up" wait_for 10 eval 'screensaver_service GetActive >/dev/null'
 
 desk_project "$WORK/A.glw" movie="$APP_DIR/Glowpane.swf" position=0
 xdotool mousemove 400 300
@@ -93,13 +106,25 @@ check "ended again" wait_for 10 saver_gone
 cookie=$(gdbus call --session --dest org.gnome.SessionManager --object-path /org/gnome/SessionManager \
   --method org.gnome.SessionManager.Inhibit "video player" 0 "Playing a video" 8 | sed -n 's/^(uint32 \([0-9]*\),)$/\1/p')
 check "inhibitor taken" test -n "$cookie"
-nudge 10
+settle
 sleep 10
 check "no screensaver while idleness is inhibited" saver_gone
 check "the log says why" grep -q "a program inhibits idleness" "$LOG"
 gdbus call --session --dest org.gnome.SessionManager --object-path /org/gnome/SessionManager \
   --method org.gnome.SessionManager.Uninhibit "$cookie" >/dev/null
 check "it starts once the inhibitor is released" wait_for 10 saver_runs
+sleep 3; nudge -10
+check "ended again" wait_for 10 saver_gone
+
+# 5b. KDE: an inhibition taken through the session's org.freedesktop.ScreenSaver keeps it off (a
+# stand-in for the session's screensaver service and the policy agent that holds its inhibitions).
+cookie=$(screensaver_service Inhibit "presentation" "Showing slides" | sed -n 's/^(uint32 \([0-9]*\),)$/\1/p')
+check "inhibition taken through org.freedesktop.ScreenSaver" test -n "$cookie"
+settle
+sleep 10
+check "no screensaver while the session's screensaver service is inhibited" saver_gone
+screensaver_service UnInhibit "$cookie" >/dev/null
+check "it starts once the inhibition is released" wait_for 10 saver_runs
 sleep 3; nudge -10
 check "ended again" wait_for 10 saver_gone
 
