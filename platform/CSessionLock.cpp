@@ -15,9 +15,15 @@ constexpr int kCallTimeoutMs = 1000;
 struct ScreenSaverService {
     const char* service;
     const char* path;
+    const char* interface;
+    const char* slot;
 };
-const ScreenSaverService kFreedesktop{"org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver"};
-const ScreenSaverService kGnome{"org.gnome.ScreenSaver", "/org/gnome/ScreenSaver"};
+const ScreenSaverService kServices[] = {
+    {"org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver",
+     SLOT(ScreenSaverChanged(bool))},
+    {"org.gnome.ScreenSaver", "/org/gnome/ScreenSaver", "org.gnome.ScreenSaver", SLOT(GnomeChanged(bool))},
+    {"org.gnome.Shell.ScreenShield", "/org/gnome/ScreenSaver", "org.gnome.ScreenSaver", SLOT(ShieldChanged(bool))},
+};
 
 const char kLogind[] = "org.freedesktop.login1";
 const char kLogindPath[] = "/org/freedesktop/login1";
@@ -37,8 +43,8 @@ QDBusMessage Call(QDBusConnection bus, const QString& service, const QString& pa
 
 bool GetActive(const ScreenSaverService& s)
 {
-    const QDBusReply<bool> reply = Call(QDBusConnection::sessionBus(), QLatin1String(s.service),
-                                        QLatin1String(s.path), QLatin1String(s.service), QStringLiteral("GetActive"));
+    const QDBusReply<bool> reply = Call(QDBusConnection::sessionBus(), QLatin1String(s.service), QLatin1String(s.path),
+                                        QLatin1String(s.interface), QStringLiteral("GetActive"));
     return reply.isValid() && reply.value();
 }
 
@@ -56,13 +62,12 @@ void CSessionLock::WatchSessionBus()
     if (!bus.isConnected())
         return;
     // Subscribing by well-known name follows the service when it starts after us.
-    bus.connect(QLatin1String(kFreedesktop.service), QLatin1String(kFreedesktop.path),
-                QLatin1String(kFreedesktop.service), QStringLiteral("ActiveChanged"), this,
-                SLOT(ScreenSaverChanged(bool)));
-    bus.connect(QLatin1String(kGnome.service), QLatin1String(kGnome.path), QLatin1String(kGnome.service),
-                QStringLiteral("ActiveChanged"), this, SLOT(GnomeChanged(bool)));
-    m_bScreenSaver = GetActive(kFreedesktop);
-    m_bGnome = GetActive(kGnome);
+    for (const ScreenSaverService& s : kServices)
+        bus.connect(QLatin1String(s.service), QLatin1String(s.path), QLatin1String(s.interface),
+                    QStringLiteral("ActiveChanged"), this, s.slot);
+    m_bScreenSaver = GetActive(kServices[0]);
+    m_bGnome = GetActive(kServices[1]);
+    m_bShield = GetActive(kServices[2]);
 }
 
 void CSessionLock::WatchLogind()
@@ -111,6 +116,11 @@ void CSessionLock::ScreenSaverChanged(bool active)
 void CSessionLock::GnomeChanged(bool active)
 {
     Update(m_bGnome, active);
+}
+
+void CSessionLock::ShieldChanged(bool active)
+{
+    Update(m_bShield, active);
 }
 
 void CSessionLock::SessionPropertiesChanged(const QString& interface, const QVariantMap& changed,

@@ -2,7 +2,9 @@
 //
 // Three sources, any of which counts:
 //   - org.freedesktop.ScreenSaver on the session bus (KDE and others): GetActive, ActiveChanged;
-//   - org.gnome.ScreenSaver on the session bus (GNOME Shell's shield): GetActive, ActiveChanged;
+//   - GNOME Shell's lock screen on the session bus: the same interface (org.gnome.ScreenSaver) under
+//     the shell's own name org.gnome.Shell.ScreenShield and under org.gnome.ScreenSaver, a small
+//     service that relays it and may be missing;
 //   - logind's LockedHint of this session on the system bus, the session named by XDG_SESSION_ID
 //     or else found from this process (GetSessionByPID), followed through PropertiesChanged.
 // A bus or service that is absent does not count as locked.
@@ -16,7 +18,7 @@ class CSessionLock : public QObject {
 public:
     explicit CSessionLock(QObject* parent = nullptr);
 
-    bool IsLocked() const { return m_bScreenSaver || m_bGnome || m_bLogind; }
+    bool IsLocked() const { return m_bScreenSaver || m_bGnome || m_bShield || m_bLogind; }
     // The logind session followed, empty when there is none.
     QString SessionPath() const { return m_strSession; }
 
@@ -26,6 +28,7 @@ signals:
 private slots:
     void ScreenSaverChanged(bool active);
     void GnomeChanged(bool active);
+    void ShieldChanged(bool active);
     void SessionPropertiesChanged(const QString& interface, const QVariantMap& changed,
                                   const QStringList& invalidated);
 
@@ -37,6 +40,7 @@ private:
 
     bool m_bScreenSaver = false;
     bool m_bGnome = false;
+    bool m_bShield = false;
     bool m_bLogind = false;
     QString m_strSession;
 };
