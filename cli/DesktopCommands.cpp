@@ -23,7 +23,7 @@ const char kDesktopHelp[] =
     "  resume   lets it play again\n"
     "  stop     ends the desktop for this session (it starts again at the next login)\n"
     "  status   prints whether it runs, its mode (window, bottom window, still), whether it is\n"
-    "           paused and why (user, hidden), and its page\n"
+    "           paused and why (user, hidden, locked, on battery), and its page\n"
     "  disable  ends it for good: removes its autostart and menu entries, forgets the page and\n"
     "           puts back the wallpaper setting a still wallpaper had replaced\n";
 const char kDeactivateHelp[] =
@@ -42,6 +42,7 @@ int Status()
         std::cout << "paused: "
                   << (status.paused == QLatin1String("user")           ? "yes (by request)"
                           : status.paused == QLatin1String("hidden")   ? "yes (the desktop is covered)"
+                          : status.paused == QLatin1String("locked")   ? "yes (the session is locked)"
                           : status.paused == QLatin1String("on battery") ? "yes (on battery)"
                                                                          : "no")
                   << '\n';

@@ -33,6 +33,8 @@ CDesktopSession::CDesktopSession(const QString& page, bool unmanaged)
                                                     QStringLiteral("1")) != QLatin1String("0");
     if (m_bPauseOnBattery)
         connect(&m_power, &CPowerSource::OnBatteryChanged, this, &CDesktopSession::PollVisibility);
+    // While the session is locked or its screensaver shows, nobody sees the desktop.
+    connect(&m_lock, &CSessionLock::LockedChanged, this, &CDesktopSession::PollVisibility);
     for (QScreen* screen : QGuiApplication::screens())
         AddScreen(screen);
     connect(qApp, &QGuiApplication::screenAdded, this, &CDesktopSession::AddScreen);
@@ -55,7 +57,8 @@ QString CDesktopSession::Status(const QString& mode) const
     for (const auto& window : m_windows)
         hidden = hidden || window->IsPaused();
     const bool onBattery = m_bPauseOnBattery && m_power.IsOnBattery();
-    const QString paused = m_bUserPaused ? QStringLiteral("user")
+    const QString paused = m_bUserPaused        ? QStringLiteral("user")
+                           : m_lock.IsLocked() ? QStringLiteral("locked")
                            : onBattery   ? QStringLiteral("on battery")
                            : hidden      ? QStringLiteral("hidden")
                                          : QStringLiteral("no");
@@ -182,13 +185,16 @@ void CDesktopSession::PollVisibility()
         own.insert(static_cast<unsigned long>(window->winId()));
     m_visibility.Poll(own);
     const bool onBattery = m_bPauseOnBattery && m_power.IsOnBattery();
+    const bool locked = m_lock.IsLocked();
     for (const auto& window : m_windows) {
         const bool hidden = m_visibility.IsHidden(window->geometry());
-        const bool paused = hidden || onBattery || m_bUserPaused;
+        const bool paused = hidden || onBattery || locked || m_bUserPaused;
         if (paused != window->IsPaused()) {
             if (!m_bUserPaused)
-                SaverLog(onBattery ? QStringLiteral("paused (on battery)")
-                                   : hidden ? QStringLiteral("paused (desktop hidden)") : QStringLiteral("resumed"));
+                SaverLog(locked      ? QStringLiteral("paused (session locked)")
+                         : onBattery ? QStringLiteral("paused (on battery)")
+                         : hidden    ? QStringLiteral("paused (desktop hidden)")
+                                     : QStringLiteral("resumed"));
             window->SetPaused(paused);
         }
     }

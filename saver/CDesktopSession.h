@@ -10,6 +10,7 @@
 #include "CPageLoop.h"
 #include "CPowerSource.h"
 #include "CProcessLauncher.h"
+#include "CSessionLock.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -63,6 +64,7 @@ private:
     std::vector<std::unique_ptr<CDesktopWindow>> m_windows;
     CDesktopVisibility m_visibility;
     CPowerSource m_power;
+    CSessionLock m_lock;
     bool m_bPauseOnBattery = true;
     QTimer m_poll;
 };
