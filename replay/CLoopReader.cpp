@@ -7,7 +7,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 using namespace LoopFormat;
 
@@ -35,11 +34,16 @@ uint16_t CLoopReader::U16(size_t at) const
 
 bool CLoopReader::Open(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    // One read of the whole file: loops run to megabytes, and the replay waits for them.
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in)
         return Load({});
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return Load(in.bad() ? std::vector<uint8_t>() : std::move(bytes));
+    const std::streamoff size = in.tellg();
+    if (size < 0 || !in.seekg(0))
+        return Load({});
+    std::vector<uint8_t> bytes(size_t(size), 0);
+    in.read(reinterpret_cast<char*>(bytes.data()), size);
+    return Load(in.gcount() == size ? std::move(bytes) : std::vector<uint8_t>());
 }
 
 bool CLoopReader::Load(std::vector<uint8_t> bytes)
