@@ -77,7 +77,7 @@ bool CLoopReader::Check()
         // Each record must lie between the header and the index, its rectangles inside the
         // picture and its compressed bytes inside the record.
         const uint64_t at = U64(size_t(index) + 8 * i);
-        if (at < kHeaderSize || at + kRecordHeadSize > index)
+        if (at < kHeaderSize || at > index || index - at < kRecordHeadSize)  // no sum that could wrap
             return false;
         const uint64_t nRects = U32(size_t(at));
         const uint64_t sizeAt = at + kRecordHeadSize + nRects * kRectSize;
