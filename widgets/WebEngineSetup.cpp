@@ -15,6 +15,17 @@ namespace {
 
 bool g_bPrepared = false;
 bool g_bGlIntegrationSet = false;  // PrepareWithoutBrowser set QT_XCB_GL_INTEGRATION
+QtMessageHandler g_previousHandler = nullptr;
+
+// While the application starts without OpenGL, the share context's failure is expected: its
+// warning is dropped, everything else passes on.
+void DropOpenGlWarning(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("QXcbIntegration: Cannot create platform OpenGL")))
+        return;
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
 QElapsedTimer g_started;
 
 // Adds switches to QTWEBENGINE_CHROMIUM_FLAGS, keeping whatever the user set there.
@@ -127,13 +138,16 @@ void WebEngineSetup::PrepareWithoutBrowser()
     if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) {
         qputenv("QT_XCB_GL_INTEGRATION", "none");
         g_bGlIntegrationSet = true;
+        g_previousHandler = qInstallMessageHandler(DropOpenGlWarning);
     }
 }
 
 void WebEngineSetup::EndPreparationWithoutBrowser()
 {
-    if (g_bGlIntegrationSet)
+    if (g_bGlIntegrationSet) {
         qunsetenv("QT_XCB_GL_INTEGRATION");
+        qInstallMessageHandler(g_previousHandler);
+    }
     g_bGlIntegrationSet = false;
 }
 
