@@ -6,6 +6,7 @@
 #include "CInstallRecord.h"
 #include "CProcessLauncher.h"
 #include "CScreenSaverRegistration.h"
+#include "CSettingsStore.h"
 
 #include <iostream>
 #include <optional>
@@ -13,11 +14,12 @@
 
 namespace {
 
-const char kDesktopUsage[] = "glowpane desktop pause|resume|stop|status|disable";
+const char kDesktopUsage[] = "glowpane desktop pause|resume|stop|status|disable | battery on|off";
 const char kDeactivateUsage[] = "glowpane deactivate-screensaver";
 
 const char kDesktopHelp[] =
-    "usage: glowpane desktop pause|resume|stop|status|disable\n\n"
+    "usage: glowpane desktop pause|resume|stop|status|disable\n"
+    "       glowpane desktop battery on|off\n\n"
     "Controls the live desktop of this user and display.\n"
     "  pause    stops the movie where it is (the desktop stays on the screen)\n"
     "  resume   lets it play again\n"
@@ -25,7 +27,10 @@ const char kDesktopHelp[] =
     "  status   prints whether it runs, its mode (window, bottom window, still), whether it is\n"
     "           paused and why (user, hidden, locked, on battery), and its page\n"
     "  disable  ends it for good: removes its autostart and menu entries, forgets the page and\n"
-    "           puts back the wallpaper setting a still wallpaper had replaced\n";
+    "           puts back the wallpaper setting a still wallpaper had replaced\n"
+    "  battery on|off\n"
+    "           whether the desktop pauses while the computer runs on battery (on at first);\n"
+    "           a running desktop follows the change within a second\n";
 const char kDeactivateHelp[] =
     "usage: glowpane deactivate-screensaver\n\n"
     "Takes the Glowpane screensaver out of ~/.xscreensaver: the file is given back as it was\n"
@@ -57,6 +62,13 @@ int RunDesktop(const Args& args)
 {
     if (WantsHelp(args)) {
         std::cout << kDesktopHelp;
+        return kExitOk;
+    }
+    if (!args.empty() && args[0] == "battery") {
+        if (args.size() != 2 || (args[1] != "on" && args[1] != "off"))
+            return UsageError("battery needs on or off", kDesktopUsage);
+        if (!CSettingsStore().SetPauseOnBattery(args[1] == "on"))
+            return Fail("cannot write the setting");
         return kExitOk;
     }
     if (args.size() != 1)

@@ -25,7 +25,7 @@ const Command kCommands[] = {
     {"build-screensaver", RunBuildScreenSaver, "build-screensaver PROJECT.glw TARGET [--template FILE]"},
     {"install-screensaver", RunInstallScreenSaver, "install-screensaver PROJECT.glw [TARGET] [--template FILE] [--idle TIME]"},
     {"build-installer", RunBuildInstaller, "build-installer PROJECT.glw TARGET"},
-    {"desktop", RunDesktop, "desktop pause|resume|stop|status|disable"},
+    {"desktop", RunDesktop, "desktop pause|resume|stop|status|disable | battery on|off"},
     {"deactivate-screensaver", RunDeactivateScreenSaver, "deactivate-screensaver"},
     {"uninstall", RunUninstall, "uninstall NAME [--yes]"},
     {"package", RunPackage, "package list|read|append FILE ..."},

@@ -1,6 +1,6 @@
 # Helpers for the test folders: unit tests (GoogleTest), GUI tests under Xvfb, fuzz runs.
 include(GoogleTest)
-set(GLOWPANE_FUZZ_SECONDS 60 CACHE STRING "How long each fuzzer runs in the test suite")
+set(GLOWPANE_FUZZ_TOTAL_SECONDS 180 CACHE STRING "How long all fuzzers together run in the test suite")
 
 # glow_add_gtest(NAME SOURCES... LIBS lib...)
 function(glow_add_gtest name)

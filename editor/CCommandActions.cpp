@@ -38,6 +38,7 @@ CCommandActions::CCommandActions(QObject* parent) : QObject(parent)
     Make(cmd::kActivateScreensaver, QStringLiteral("Activate &Screensaver"), QStringLiteral("Ctrl+E"));
     Make(cmd::kDeactivateWallpaper, QStringLiteral("&Deactivate Wallpaper"));
     Make(cmd::kDeactivateScreensaver, QStringLiteral("Deac&tivate Screensaver"));
+    Make(cmd::kPauseOnBattery, QStringLiteral("Pause the Desktop on &Battery"), QString(), true);
     Make(cmd::kCreateScreensaver, QStringLiteral("Create Scre&ensaver..."));
     Make(cmd::kCreateInstaller, QStringLiteral("Create &Installer..."), QStringLiteral("Ctrl+I"));
     for (int i = 0; i < cmd::kRecentFileCount; ++i) Make(cmd::kFileMru1 + i, QStringLiteral("Recent File"));

@@ -11,6 +11,7 @@
 #include "CProcessLauncher.h"
 #include "CRecentFileList.h"
 #include "CScreenSaverRegistration.h"
+#include "CSettingsStore.h"
 #include "CWindowPlacement.h"
 #include "EditorCommands.h"
 #include "EditorControlIds.h"
@@ -89,7 +90,8 @@ void CMainFrame::BuildFileMenu()
     AddActions(file, {cmd::kFileNew, cmd::kFileOpen, cmd::kFileSave, cmd::kFileSaveAs, 0});
     QMenu* exportMenu = AddMenu(file, QStringLiteral("&Export"));
     AddActions(exportMenu, {cmd::kActivateWallpaper, cmd::kActivateScreensaver, cmd::kDeactivateWallpaper,
-                            cmd::kDeactivateScreensaver, cmd::kCreateScreensaver, cmd::kCreateInstaller});
+                            cmd::kDeactivateScreensaver, cmd::kCreateScreensaver, cmd::kCreateInstaller, 0,
+                            cmd::kPauseOnBattery});
     file->addSeparator();
     AddActions(file, {cmd::kFileMru1, cmd::kFileMru1 + 1, cmd::kFileMru1 + 2, cmd::kFileMru1 + 3, 0,
                       cmd::kAppExit});
@@ -234,6 +236,7 @@ void CMainFrame::OnCommand(int id)
     case cmd::kWebSite: if (app) app->OnWebSite(); break;
     case cmd::kDeactivateWallpaper: OnDeactivateWallpaper(); break;
     case cmd::kDeactivateScreensaver: OnDeactivateScreensaver(); break;
+    case cmd::kPauseOnBattery: CSettingsStore().SetPauseOnBattery(!CSettingsStore().PauseOnBattery()); break;
     default: break;
     }
     UpdateCommandUI();
@@ -246,6 +249,8 @@ void CMainFrame::UpdateCommandUI()
         if (it.key() == cmd::kViewToolbar) it.value()->setChecked(IsControlBarVisible(kToolBar));
         if (it.key() == cmd::kViewStatusBar) it.value()->setChecked(IsControlBarVisible(kStatusBar));
     }
+    // The running desktop reads the setting again within a second.
+    Action(cmd::kPauseOnBattery)->setChecked(CSettingsStore().PauseOnBattery());
     // Enabled while there is something to take back.
     Action(cmd::kDeactivateWallpaper)->setEnabled(CDesktopControl::IsActive());
     Action(cmd::kDeactivateScreensaver)->setEnabled(CScreenSaverRegistration::IsActive());

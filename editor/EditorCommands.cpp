@@ -20,6 +20,7 @@ constexpr CommandString kStrings[] = {
     {cmd::kActivateScreensaver, "Create screensaver and activate it", "Activate Screensaver"},
     {cmd::kDeactivateWallpaper, "Stop the animated wallpaper and give back the previous one", "Deactivate Wallpaper"},
     {cmd::kDeactivateScreensaver, "Remove the screensaver and give back the previous one", "Deactivate Screensaver"},
+    {cmd::kPauseOnBattery, "Stop the animated wallpaper while the computer runs on battery", "Pause on Battery"},
     {cmd::kBackgroundColor, "Background Color", "Background Color"},
     {cmd::kBackgroundPicture, "Background picture", "Background picture"},
     {cmd::kText, "Text", "Text"},

@@ -41,6 +41,7 @@ constexpr int kLoadFlash = 32803;
 constexpr int kWebSite = 32804;
 constexpr int kDeactivateWallpaper = 32805;
 constexpr int kDeactivateScreensaver = 32806;
+constexpr int kPauseOnBattery = 32807;
 
 constexpr int kToolbarId = 128;   // the toolbar resource, also the sender id of drop-down requests
 constexpr int kRecentFileCount = 4;

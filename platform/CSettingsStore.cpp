@@ -100,4 +100,16 @@ bool CSettingsStore::SetDesktopPage(const QString& pagePath)
     return WriteString(QString::fromLatin1(kDesktopSection), QString::fromLatin1(kDesktopPageValue), pagePath);
 }
 
+bool CSettingsStore::PauseOnBattery() const
+{
+    return ReadString(QString::fromLatin1(kDesktopSection), QString::fromLatin1(kDesktopPauseOnBatteryValue),
+                      QStringLiteral("1")) != QLatin1String("0");
+}
+
+bool CSettingsStore::SetPauseOnBattery(bool pause)
+{
+    return WriteString(QString::fromLatin1(kDesktopSection), QString::fromLatin1(kDesktopPauseOnBatteryValue),
+                       pause ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
 QString CSettingsStore::FileName() const { return m_pSettings->fileName(); }

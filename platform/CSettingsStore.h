@@ -36,6 +36,7 @@ public:
     static constexpr char kPluginAddressValue[] = "PluginAddress";
     static constexpr char kDesktopSection[] = "Desktop";
     static constexpr char kDesktopPageValue[] = "Page";
+    static constexpr char kDesktopPauseOnBatteryValue[] = "PauseOnBattery";
 
     CSettingsStore();
     ~CSettingsStore();
@@ -58,6 +59,9 @@ public:
 
     QString DesktopPage() const;
     bool SetDesktopPage(const QString& pagePath);
+    // Whether the live desktop rests while the computer runs on battery ("0" off; on when unset).
+    bool PauseOnBattery() const;
+    bool SetPauseOnBattery(bool pause);
 
     // The file behind the store.
     QString FileName() const;

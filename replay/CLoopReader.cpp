@@ -7,7 +7,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 using namespace LoopFormat;
 
@@ -35,11 +34,16 @@ uint16_t CLoopReader::U16(size_t at) const
 
 bool CLoopReader::Open(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    // One read of the whole file: loops run to megabytes, and the replay waits for them.
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in)
         return Load({});
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return Load(in.bad() ? std::vector<uint8_t>() : std::move(bytes));
+    const std::streamoff size = in.tellg();
+    if (size < 0 || !in.seekg(0))
+        return Load({});
+    std::vector<uint8_t> bytes(size_t(size), 0);
+    in.read(reinterpret_cast<char*>(bytes.data()), size);
+    return Load(in.gcount() == size ? std::move(bytes) : std::vector<uint8_t>());
 }
 
 bool CLoopReader::Load(std::vector<uint8_t> bytes)
@@ -73,7 +77,7 @@ bool CLoopReader::Check()
         // Each record must lie between the header and the index, its rectangles inside the
         // picture and its compressed bytes inside the record.
         const uint64_t at = U64(size_t(index) + 8 * i);
-        if (at < kHeaderSize || at + kRecordHeadSize > index)
+        if (at < kHeaderSize || at > index || index - at < kRecordHeadSize)  // no sum that could wrap
             return false;
         const uint64_t nRects = U32(size_t(at));
         const uint64_t sizeAt = at + kRecordHeadSize + nRects * kRectSize;

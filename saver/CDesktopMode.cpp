@@ -4,10 +4,10 @@
 #include "CDesktopActivation.h"
 #include "CDesktopControl.h"
 #include "CDesktopFallback.h"
-#include "CDesktopFramePacing.h"
 #include "CDesktopSession.h"
 #include "CDesktopStacking.h"
 #include "CInstallRecord.h"
+#include "CLoopRenderer.h"
 #include "CPlatformFolders.h"
 #include "CProcessLauncher.h"
 #include "CSettingsStore.h"
@@ -195,13 +195,20 @@ int CDesktopMode::Show(const QString& pageArgument, int argc, char** argv)
     // only without it does the still fallback draw on Wayland itself.
     if (x11)
         qputenv("QT_QPA_PLATFORM", "xcb");
-    WebEngineSetup::PrepareApplication(argc, argv);
+    // With stored loops about, the desktop starts without the browser's set-up: replayed screens
+    // need none, and the first screen that plays live prepares it (CDesktopWindow).
+    if (!qEnvironmentVariableIsEmpty("GLOWPANE_LIVE_ONLY") || CLoopRenderer::Cache().TotalSize() == 0)
+        WebEngineSetup::PrepareApplication(argc, argv);
+    else
+        WebEngineSetup::PrepareWithoutBrowser();
     QApplication app(argc, argv);
+    WebEngineSetup::EndPreparationWithoutBrowser();
     app.setQuitOnLastWindowClosed(false);
 
     const QString obstacle = CDesktopFallback::LiveWindowObstacle();
     if (!obstacle.isEmpty()) {
         SaverLog(QStringLiteral("no live desktop window (%1): falling back to a still wallpaper").arg(obstacle));
+        WebEngineSetup::PrepareApplication();
         CProcessLauncher launcher;
         return CDesktopFallback::Run(page, launcher);
     }
@@ -212,8 +219,6 @@ int CDesktopMode::Show(const QString& pageArgument, int argc, char** argv)
     termSignal.Install();
     QObject::connect(&termSignal, &CTermSignal::Received, &app, [] { QCoreApplication::exit(0); });
 
-    if (qEnvironmentVariableIsEmpty("GLOWPANE_SCREEN_PACE"))  // set: the screen's pace, for measurements
-        CDesktopFramePacing::Install();
     const QString tiler = CDesktopStacking::TilingManager();
     if (tiler.isEmpty())
         SaverLog(QStringLiteral("live desktop window, showing %1").arg(page));

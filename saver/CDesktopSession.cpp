@@ -27,12 +27,9 @@ CDesktopSession::CDesktopSession(const QString& page, bool unmanaged)
 {
     CheckPage();
     connect(&m_loopPoll, &QTimer::timeout, this, &CDesktopSession::PollLoops);
-    // "Desktop"/"PauseOnBattery" (default "1"): the desktop rests while on battery.
-    m_bPauseOnBattery = CSettingsStore().ReadString(QLatin1String(CSettingsStore::kDesktopSection),
-                                                    QStringLiteral("PauseOnBattery"),
-                                                    QStringLiteral("1")) != QLatin1String("0");
-    if (m_bPauseOnBattery)
-        connect(&m_power, &CPowerSource::OnBatteryChanged, this, &CDesktopSession::PollVisibility);
+    // The setting is read again at every poll: the editor and the tool change it while we run.
+    m_bPauseOnBattery = CSettingsStore().PauseOnBattery();
+    connect(&m_power, &CPowerSource::OnBatteryChanged, this, &CDesktopSession::PollVisibility);
     // While the session is locked or its screensaver shows, nobody sees the desktop.
     connect(&m_lock, &CSessionLock::LockedChanged, this, &CDesktopSession::PollVisibility);
     for (QScreen* screen : QGuiApplication::screens())
@@ -184,6 +181,7 @@ void CDesktopSession::PollVisibility()
     for (const auto& window : m_windows)
         own.insert(static_cast<unsigned long>(window->winId()));
     m_visibility.Poll(own);
+    m_bPauseOnBattery = CSettingsStore().PauseOnBattery();
     const bool onBattery = m_bPauseOnBattery && m_power.IsOnBattery();
     const bool locked = m_lock.IsLocked();
     for (const auto& window : m_windows) {

@@ -1,10 +1,12 @@
 // CDesktopWindow: the desktop window of one screen, its page and its pause.
 #include "CDesktopWindow.h"
 
+#include "CDesktopFramePacing.h"
 #include "CLoopReader.h"
 #include "CReplayView.h"
 #include "CWebBrowser2.h"
 #include "CX11Desktop.h"
+#include "WebEngineSetup.h"
 
 #include <QGuiApplication>
 #include <QElapsedTimer>
@@ -37,8 +39,20 @@ CDesktopWindow::~CDesktopWindow()
     m_wndInput.UnsubclassWindow();
 }
 
+void CDesktopWindow::PrepareBrowser()
+{
+    static bool prepared = false;
+    if (prepared)
+        return;
+    prepared = true;
+    WebEngineSetup::PrepareApplication();
+    if (qEnvironmentVariableIsEmpty("GLOWPANE_SCREEN_PACE"))  // set: the screen's pace, for measurements
+        CDesktopFramePacing::Install();
+}
+
 void CDesktopWindow::CreateBrowser()
 {
+    PrepareBrowser();
     m_pBrowser = new CWebBrowser2(this);
     m_pBrowser->setFocusPolicy(Qt::NoFocus);
     m_pBrowser->setContextMenuPolicy(Qt::NoContextMenu);

@@ -50,6 +50,10 @@ public:
 
     static constexpr int kHookPeriodMs = 100;  // timer that waits for the page's input widget
 
+    // Sets the browser up for the process (with the desktop's frame pacing), once, before the
+    // first browser; a desktop that started replaying has none until a screen plays live.
+    static void PrepareBrowser();
+
 protected:
     void timerEvent(QTimerEvent* event) override;
 

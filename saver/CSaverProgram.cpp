@@ -9,6 +9,7 @@
 #include "CLoopRenderer.h"
 #include "CPlatformFolders.h"
 #include "CSaverCommandLine.h"
+#include "CSaverReplay.h"
 #include "CSaverStartUp.h"
 #include "CSaverWnd.h"
 #include "CSingleInstance.h"
@@ -149,10 +150,17 @@ int CSaverProgram::Run(int argc, char** argv)
         return kExitOk;
     }
 
+    // With stored loops about, the saver starts without the browser's set-up: a replayed page
+    // needs none, and a page that plays live after all prepares it then.
     std::unique_ptr<QApplication> app;
     if (NeedsDisplay(commandLine.m_mode)) {
-        WebEngineSetup::PrepareApplication(argc, argv);
+        const bool replayFirst = CSaverReplay::MayReplay();
+        if (replayFirst)
+            WebEngineSetup::PrepareWithoutBrowser();
+        else
+            WebEngineSetup::PrepareApplication(argc, argv);
         app = std::make_unique<QApplication>(argc, argv);
+        WebEngineSetup::EndPreparationWithoutBrowser();
     }
 
     // The platform's folders and screen for the engine, for as long as this run lasts.

@@ -12,6 +12,11 @@
 
 #include <memory>
 
+bool CSaverReplay::MayReplay()
+{
+    return qEnvironmentVariableIsEmpty("GLOWPANE_LIVE_ONLY") && CLoopRenderer::Cache().TotalSize() > 0;
+}
+
 CReplayView* CSaverReplay::Start(const QString& page, const QRect& area, QWidget* parent, bool render)
 {
     if (!qEnvironmentVariableIsEmpty("GLOWPANE_LIVE_ONLY") || area.isEmpty())

@@ -4,6 +4,7 @@
 #include "CSaverReplay.h"
 #include "CSaverStartUp.h"
 #include "CWebBrowser2.h"
+#include "WebEngineSetup.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -71,8 +72,10 @@ void CSaverWnd::OnCreate(const QRect& rect)
     // A preview is too short-lived to have its loop rendered; it replays one that is there.
     if (m_startUp.m_bLoaded && CSaverReplay::Start(page, m_wndBrowser->geometry(), this, m_kind != Kind::Preview))
         m_wndBrowser->hide();  // the stored loop plays; the window itself takes the input
-    else if (m_startUp.m_bLoaded)
+    else if (m_startUp.m_bLoaded) {
+        WebEngineSetup::PrepareApplication();  // when the start expected a replay
         m_wndBrowser->Navigate2(page);
+    }
     else
         m_wndBrowser->hide();
 

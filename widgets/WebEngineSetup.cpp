@@ -14,6 +14,18 @@
 namespace {
 
 bool g_bPrepared = false;
+bool g_bGlIntegrationSet = false;  // PrepareWithoutBrowser set QT_XCB_GL_INTEGRATION
+QtMessageHandler g_previousHandler = nullptr;
+
+// While the application starts without OpenGL, the share context's failure is expected: its
+// warning is dropped, everything else passes on.
+void DropOpenGlWarning(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("QXcbIntegration: Cannot create platform OpenGL")))
+        return;
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
 QElapsedTimer g_started;
 
 // Adds switches to QTWEBENGINE_CHROMIUM_FLAGS, keeping whatever the user set there.
@@ -58,7 +70,7 @@ void WebEngineSetup::PrepareApplication(int& argc, char** argv)
 
     // WebEngine shares OpenGL contexts with Qt when it draws with the GPU; without one, the shared
     // context would only load a software OpenGL driver for nothing.
-    if (HasGpu())
+    if (HasGpu() && !QCoreApplication::instance())
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
     // Chromium's sandbox cannot run as root; everyone else keeps it.
@@ -106,6 +118,42 @@ void WebEngineSetup::PrepareApplication(int& argc, char** argv)
             qputenv("QT_QUICK_BACKEND", "software");
     }
     AppendChromiumFlags(flags);
+}
+
+void WebEngineSetup::PrepareApplication()
+{
+    int argc = 0;
+    PrepareApplication(argc, nullptr);
+}
+
+void WebEngineSetup::PrepareWithoutBrowser()
+{
+    if (HasGpu()) {
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        return;
+    }
+    // WebEngine's library creates an OpenGL context for sharing as the application starts; without
+    // a GPU that loads llvmpipe (half a second and tens of MiB) for a window that paints in
+    // software. A browser made later runs in software without it.
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) {
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
+        g_bGlIntegrationSet = true;
+        g_previousHandler = qInstallMessageHandler(DropOpenGlWarning);
+    }
+}
+
+void WebEngineSetup::EndPreparationWithoutBrowser()
+{
+    if (g_bGlIntegrationSet) {
+        qunsetenv("QT_XCB_GL_INTEGRATION");
+        qInstallMessageHandler(g_previousHandler);
+    }
+    g_bGlIntegrationSet = false;
+}
+
+bool WebEngineSetup::IsPrepared()
+{
+    return g_bPrepared;
 }
 
 bool WebEngineSetup::IsAvailable()

@@ -12,7 +12,22 @@ public:
     // Registers our URL scheme, picks the Chromium switches (GPU or software rendering, sandbox only
     // off for root), sets the application attributes WebEngine needs and silences WebEngine's
     // start-up report (QT_LOGGING_RULES still decides). Call once, before QApplication.
+    // Called after QApplication exists (a process that started without a browser and now needs
+    // one), it does the same except for the application attributes, which PrepareWithoutBrowser
+    // has set already.
     static void PrepareApplication(int& argc, char** argv);
+    static void PrepareApplication();
+
+    // For a process that expects to show no page (a replayed loop): call before QApplication instead
+    // of PrepareApplication. Sets only the attributes that cannot be set later and, without a GPU,
+    // keeps Qt from loading a software OpenGL driver for the share context WebEngine's library asks
+    // for at start-up (nothing here draws with OpenGL). PrepareApplication can still follow, later.
+    static void PrepareWithoutBrowser();
+    // Puts back the environment PrepareWithoutBrowser changed, so that programs started from here
+    // start as usual; call once QApplication exists.
+    static void EndPreparationWithoutBrowser();
+    // Whether PrepareApplication ran: a browser can be made.
+    static bool IsPrepared();
 
     // False when WebEngine's helper process cannot be found: the browser host then shows the page's
     // background colour only, and the program keeps running.

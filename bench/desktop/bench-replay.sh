@@ -3,7 +3,8 @@
 # a small part moves, the CPU (percent of one core) and memory (PSS of the process tree) of the
 # live desktop playing the page live, of the desktop replaying its stored loop, and of mpv
 # playing a recording of the same loop full screen; the time a loop takes to render, and the
-# time from starting the desktop to its first replayed frame with the loop in the cache.
+# time from starting the desktop to its first replayed frame with the loop in the cache; for the
+# default movie, how many frames the first activation's switch from live to replay is off by.
 # usage: bench/desktop/bench-replay.sh [BUILD_DIR] [SECONDS]
 #   runs itself on a private Xvfb 1280x800 with openbox; mpv and ffmpeg are optional.
 set -euo pipefail
@@ -22,6 +23,45 @@ export QT_QPA_PLATFORM=xcb
 SAVER=$APP_DIR/GlowSaver.dat
 LOOPS=$XDG_CACHE_HOME/glowpane/loops
 now_ms() { date +%s%3N; }
+
+# switch_accuracy PAGE LOOP: the first activation, live then switching to the loop the helper
+# renders again (the stored one is taken away first). Screenshots with their times around the
+# switch are matched to the loop's frames: the last live shot's frame plus the frames the movie
+# should have moved on by the first replayed shot, against the frame that shot shows.
+switch_accuracy() {
+  local page=$1 loop=$2 i j t seen n=0 frames rate
+  frames=$(od -An -tu4 -j20 -N4 "$loop" | tr -d ' ')   # the loop file's header: frames, then
+  rate=$(od -An -tu4 -j24 -N4 "$loop" | tr -d ' ')     # frames a second in 8.8 fixed point
+  mkdir -p "$WORK/acc"
+  rm -f "$loop"
+  "$SAVER" --desktop "$page" >"$WORK/desk.log" 2>&1 & dpid=$!
+  sleep 8  # the live movie runs; the helper renders the loop again meanwhile
+  for ((i = 0; i < 600; i++)); do
+    t=$(now_ms)
+    import -window root -depth 8 "ppm:$WORK/acc/s$i.ppm"
+    echo "$t $(grep -c 'replaying the stored loop' "$WORK/desk.log")" >"$WORK/acc/s$i.t"
+    grep -q "replaying the stored loop" "$WORK/desk.log" && n=$((n + 1))
+    [ $n -ge 3 ] && break
+  done
+  kill $dpid; wait $dpid 2>/dev/null || true; dpid=
+  # The last shot before the log line and the second after it (the first may still be live).
+  local last=-1 after=-1
+  for ((j = 0; j <= i; j++)); do
+    read -r t seen <"$WORK/acc/s$j.t"
+    if [ "$seen" = 0 ]; then last=$j; elif [ $after -lt 0 ] && [ $j -gt $((last + 1)) ]; then after=$j; fi
+  done
+  if [ $last -lt 0 ] || [ $after -lt 0 ]; then
+    printf '%-34s %9s\n' "default: live→replay switch" "not seen"; rm -rf "$WORK/acc"; return
+  fi
+  read -r t1 _ <"$WORK/acc/s$last.t"; read -r t2 _ <"$WORK/acc/s$after.t"
+  read -r f1 d1 < <("$TESTS/replay_loop_match" "$(ls "$LOOPS"/*.glwloop)" "$WORK/acc/s$last.ppm")
+  read -r f2 d2 < <("$TESTS/replay_loop_match" "$(ls "$LOOPS"/*.glwloop)" "$WORK/acc/s$after.ppm")
+  awk -v f1="$f1" -v f2="$f2" -v t1="$t1" -v t2="$t2" -v r="$rate" -v n="$frames" -v d1="$d1" -v d2="$d2" 'BEGIN {
+    expect = f1 + (t2 - t1) * r / 256 / 1000; off = (f2 - expect) % n; if (off > n / 2) off -= n; if (off < -n / 2) off += n
+    printf "%-34s %9.1f frames (live frame %d, replay frame %d %d ms later; match %.1f / %.1f)\n",
+      "default: live→replay switch off by", off, f1, f2, t2 - t1, d1, d2 }'
+  rm -rf "$WORK/acc"
+}
 
 "$TESTS/replay_test_movie" "$WORK/small.swf" small
 printf '%-34s %9s %9s %12s\n' "" "CPU %" "PSS MiB" ""
@@ -64,4 +104,5 @@ for movie in default small; do
   fi
   printf '%-34s %9s ms (%s bytes)\n' "$movie: loop rendered in" "$render" "$(stat -c %s "$loop")"
   printf '%-34s %9s ms\n' "$movie: start to replay, warm cache" "$first"
+  if [ $movie = default ]; then switch_accuracy "$page" "$loop"; fi
 done

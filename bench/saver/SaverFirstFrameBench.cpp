@@ -3,7 +3,8 @@
 //   tests/xvfb-run.sh -- build/bench/bench_saver_first_frame 5
 // When the browser's page viewer (glow_pageview) is in the application folder, the same page
 // is measured in it as well, run for run in turn with the saver, as the baseline that the
-// saver's own work adds to. Figures are printed; nothing is asserted.
+// saver's own work adds to; then the saver again once its page's loop is in the cache, which it
+// replays. Figures are printed; nothing is asserted.
 #include "SaverHarness.h"
 #include "TestMovie.h"
 
@@ -88,11 +89,14 @@ struct Figures {
     double pssMiB = 0;
 };
 
-Figures Measure(const QString& program, const QStringList& args)
+// cache: the loop cache home the saver uses (XDG_CACHE_HOME), empty for a fresh one.
+Figures Measure(const QString& program, const QStringList& args, const QString& cache = QString())
 {
     Figures f;
     SaverHarness h;
     h.m_strProgram = program;
+    if (!cache.isEmpty())
+        h.m_env.insert("XDG_CACHE_HOME", cache);
     SaverHarness::XDo({"mousemove", "640", "400"});
     QElapsedTimer clock;
     clock.start();
@@ -121,6 +125,26 @@ Figures Measure(const QString& program, const QStringList& args)
     kill(pid, SIGTERM);
     h.WaitForEnd(10000);
     return f;
+}
+
+// Runs the saver full screen until it has left its page's loop in cache (a helper renders it
+// while the page plays live); false when none came within a minute.
+bool LeaveLoop(const QString& saver, const QString& cache)
+{
+    SaverHarness h;
+    h.m_strProgram = saver;
+    h.m_env.insert("XDG_CACHE_HOME", cache);
+    h.Start({"/s"});
+    QElapsedTimer clock;
+    clock.start();
+    bool stored = false;
+    while (!stored && clock.elapsed() < 60000) {
+        SaverHarness::Pause(500);
+        stored = !QDir(cache + "/glowpane/loops").entryList({"*.glwloop"}, QDir::Files).isEmpty();
+    }
+    kill(static_cast<int>(h.Process().processId()), SIGTERM);
+    h.WaitForEnd(10000);
+    return stored;
 }
 
 // Runs the saver's set-up (/c) and copies the exported page and movie into folder.
@@ -193,6 +217,18 @@ int main(int argc, char** argv)
         Report(p.label, figures);
         if (withBaseline)
             Report("  baseline: the same page in glow_pageview", baseline);
+
+        // The same saver once its page's loop is stored: the replay, with no browser.
+        const QString cache = dir.filePath("cache");
+        QDir(cache).removeRecursively();
+        if (!LeaveLoop(saver, cache)) {
+            std::printf("  (no loop was stored: no warm-cache figures)\n");
+            continue;
+        }
+        std::vector<Figures> warm;
+        for (int i = 0; i < runs; ++i)
+            warm.push_back(Measure(saver, {"/s"}, cache));
+        Report("  from a warm loop cache (replayed)", warm);
     }
     return 0;
 }

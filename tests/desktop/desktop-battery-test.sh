@@ -2,7 +2,7 @@
 # Pause on battery, with a fake UPower (python3-dbusmock) on a private system bus: the desktop,
 # replaying its stored loop, pauses when the machine goes on battery (the picture stands still)
 # and resumes on mains; with the setting "Desktop"/"PauseOnBattery" off it plays on; with no
-# UPower at all nothing changes.
+# UPower at all nothing changes; `glowpane desktop battery on|off` changes it while the desktop runs.
 # usage: desktop-battery-test.sh APP_DIR TESTS_DIR
 set -uo pipefail
 APP_DIR=$1
@@ -58,6 +58,16 @@ set_battery true
 sleep 4
 check "setting off: plays on battery" test "$(moving)" -gt 500
 check "setting off: never paused for the battery" test "$(grep -c 'on battery' "$WORK/desk.log")" = 0
+
+# --- the tool turns it on and off while the desktop runs ---
+check "battery on" "$APP_DIR/glowpane" desktop battery on
+sleep 2
+check "setting on again: paused" grep -q "paused (on battery)" "$WORK/desk.log"
+check "setting on again: the picture stands still" test "$(moving)" = 0
+check "battery off" "$APP_DIR/glowpane" desktop battery off
+sleep 2
+check "setting off again: plays" test "$(moving)" -gt 500
+check "battery: a wrong word is refused" test "$("$APP_DIR/glowpane" desktop battery maybe 2>/dev/null; echo $?)" = 2
 
 echo "failures: $failures"
 exit $((failures > 0))

@@ -11,6 +11,7 @@
 #include "CTaskbarBanner.h"
 #include "CSelfExe.h"
 #include "CWebBrowser2.h"
+#include "CSettingsStore.h"
 #include "EditorCommands.h"
 #include "EditorTestSupport.h"
 #include "RecordFields.h"
@@ -110,6 +111,7 @@ private slots:
     void menusHaveTheirTextsAndKeys();
     void promptsAndTooltips();
     void deactivateCommandsTakeBackActivation();
+    void pauseOnBatteryTogglesTheSetting();
     void acceleratorsRunCommands();
     void saveOpenAndRecentFiles();
     void newAsksBeforeDiscardingChanges();
@@ -616,7 +618,8 @@ void EditorDocumentTest::menusHaveTheirTextsAndKeys()
     QCOMPARE(texts(top[0]->menu()).last(), QStringLiteral("E&xit"));
     QCOMPARE(texts(frame()->DropDownMenu(cmd::kDropExport)),
              (QStringList{"Activate &Wallpaper\tCtrl+W", "Activate &Screensaver\tCtrl+E", "&Deactivate Wallpaper",
-                          "Deac&tivate Screensaver", "Create Scre&ensaver...", "Create &Installer...\tCtrl+I"}));
+                          "Deac&tivate Screensaver", "Create Scre&ensaver...", "Create &Installer...\tCtrl+I", "-",
+                          "Pause the Desktop on &Battery"}));
     QCOMPARE(texts(top[1]->menu()), (QStringList{"&Flash File", "&Position", "&Background", "&Text"}));
     QCOMPARE(texts(top[1]->menu()->actions()[0]->menu()),
              (QStringList{"Load &Flash File...\tCtrl+L", "&Remove Flash File\tCtrl+R"}));
@@ -694,6 +697,23 @@ void EditorDocumentTest::deactivateCommandsTakeBackActivation()
     QVERIFY(!frame()->Action(cmd::kDeactivateWallpaper)->isEnabled());
     QVERIFY(!frame()->Action(cmd::kDeactivateScreensaver)->isEnabled());
     QVERIFY2(m_dialogs->messages.isEmpty(), qPrintable(m_dialogs->messages.join(QLatin1Char('\n'))));
+}
+
+// Export › Pause the Desktop on Battery: checked while the setting is on (the default), and each
+// trigger turns the setting the running desktop reads.
+void EditorDocumentTest::pauseOnBatteryTogglesTheSetting()
+{
+    QAction* action = frame()->Action(cmd::kPauseOnBattery);
+    QVERIFY(action->isCheckable());
+    frame()->UpdateCommandUI();
+    QCOMPARE(action->isChecked(), CSettingsStore().PauseOnBattery());
+    const bool before = CSettingsStore().PauseOnBattery();
+    trigger(cmd::kPauseOnBattery);
+    QCOMPARE(CSettingsStore().PauseOnBattery(), !before);
+    QCOMPARE(action->isChecked(), !before);
+    trigger(cmd::kPauseOnBattery);
+    QCOMPARE(CSettingsStore().PauseOnBattery(), before);
+    QCOMPARE(action->isChecked(), before);
 }
 
 void EditorDocumentTest::promptsAndTooltips()

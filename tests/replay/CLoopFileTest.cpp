@@ -2,6 +2,7 @@
 // a damaged file is refused whole.
 #include "CLoopReader.h"
 #include "CLoopWriter.h"
+#include "LoopFormat.h"
 #include "LoopFrames.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,20 @@ std::vector<uint8_t> WriteLoop(uint32_t frames)
     std::vector<uint8_t> file;
     EXPECT_TRUE(writer.Finish(file));
     return file;
+}
+
+uint64_t ReadU64(const std::vector<uint8_t>& file, size_t at)
+{
+    uint64_t value = 0;
+    for (size_t i = 0; i < 8; ++i)
+        value |= uint64_t(file[at + i]) << (8 * i);
+    return value;
+}
+
+void WriteU64(std::vector<uint8_t>& file, size_t at, uint64_t value)
+{
+    for (size_t i = 0; i < 8; ++i)
+        file[at + i] = uint8_t(value >> (8 * i));
 }
 
 } // namespace
@@ -98,6 +113,15 @@ TEST(CLoopFileTest, ADamagedOrTruncatedFileIsRefusedWhole)
     std::vector<uint8_t> longer = file;
     longer.push_back(0);
     damaged.emplace_back("bytes appended", longer);
+    // A record offset near 2^64 in a file whose checksum still matches: offset plus record head
+    // wraps around to a small number, and the reader must not read there.
+    std::vector<uint8_t> wrapping = file;
+    const size_t index = size_t(ReadU64(file, LoopFormat::kIndexOffset));
+    for (size_t i = 0; i < 8; ++i)
+        wrapping[index + i] = 0xFF;
+    WriteU64(wrapping, LoopFormat::kChecksumOffset,
+             LoopFormat::Fnv1a(wrapping.data() + LoopFormat::kHeaderSize, wrapping.size() - LoopFormat::kHeaderSize));
+    damaged.emplace_back("a record offset that wraps", wrapping);
     for (const auto& [name, bytes] : damaged) {
         SCOPED_TRACE(name);
         CLoopReader reader;

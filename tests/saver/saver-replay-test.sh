@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The full-screen saver and the loop cache, for real under Xvfb and openbox: with nothing stored
+# the default movie plays live in the browser and a loop is left in the cache; the next start
+# replays that loop, moving, with no browser process; a cache that holds only some other loop
+# still plays the page live (the browser is then set up late).
+# usage: saver-replay-test.sh APP_DIR
+set -uo pipefail
+APP_DIR=$1
+. "$(dirname "$0")/../desktop/desktop-lib.sh"
+desk_setup_home
+trap '[ -n "${spid:-}" ] && kill $spid 2>/dev/null; rm -rf "$WORK"' EXIT
+export QT_QPA_PLATFORM=xcb
+LOOPS=$XDG_CACHE_HOME/glowpane/loops
+SCR=$WORK/Glowpane.scr
+
+browser_count() { local n=0 p; for p in $(desk_tree "$1"); do grep -q QtWebEngine "/proc/$p/comm" 2>/dev/null && n=$((n + 1)); done; echo $n; }
+loop_file() { ls "$LOOPS"/*.glwloop 2>/dev/null | head -1; }
+start_saver() { "$SCR" /s >"$WORK/saver.log" 2>&1 & spid=$!; }
+stop_saver() { kill $spid 2>/dev/null; wait $spid 2>/dev/null; spid=; sleep 1; }
+# moving NAME: two shots half a second apart differ in the middle of the screen, and are not blank
+moving() {
+  shot "$WORK/m1.png"; sleep 0.5; shot "$WORK/m2.png"
+  check "$1: moving" test "$(diff_pixels "$WORK/m1.png" "$WORK/m2.png" 640x400+320+200)" -gt 500
+  check "$1: not blank" test "$(convert "$WORK/m2.png" -crop 640x400+320+200 -format '%k' info:)" -ge 16
+}
+
+desk_project "$WORK/p.glw" movie="$APP_DIR/Glowpane.swf" position=0 background-colour=0x000000
+"$APP_DIR/glowpane" build-screensaver "$WORK/p.glw" "$SCR" --template "$APP_DIR/GlowSaver.dat" >/dev/null
+check "screensaver built" test -x "$SCR"
+
+# --- nothing stored: live, and the loop is left for next time ---
+start_saver
+sleep 8
+check "cold: browser runs" test "$(browser_count $spid)" -ge 1
+moving "cold"
+loop=
+for ((i = 0; i < 90; i++)); do loop=$(loop_file); [ -n "$loop" ] && break; sleep 1; done
+check "cold: a loop was stored" test -n "$(loop_file)"
+stop_saver
+
+# --- stored: replayed, no browser ---
+start_saver
+sleep 3
+check "warm: replays the stored loop" grep -q "replaying the stored loop" "$WORK/saver.log"
+check "warm: no browser process" test "$(browser_count $spid)" = 0
+moving "warm"
+stop_saver
+
+# --- only another page's loop stored: live after all ---
+loop=$(loop_file)
+mv "$loop" "$LOOPS/00000000000000000000000000000000-640x480.glwloop"
+start_saver
+sleep 8
+check "other loop: not replayed" test "$(grep -c "replaying the stored loop" "$WORK/saver.log")" = 0
+check "other loop: browser runs" test "$(browser_count $spid)" -ge 1
+moving "other loop"
+stop_saver
+
+echo "failures: $failures"
+exit $((failures > 0))
