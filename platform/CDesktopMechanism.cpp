@@ -20,10 +20,12 @@ bool HasDesktop(const QString& currentDesktop, std::initializer_list<const char*
     return false;
 }
 
-bool HasGlobalStartingWith(const QStringList& globals, const char* prefix)
+// Globals only KWin offers (sway too offers KDE's server-side decoration protocol).
+bool HasKWinGlobal(const QStringList& globals)
 {
-    for (const QString& global : globals)
-        if (global.startsWith(QLatin1String(prefix)))
+    for (const char* name : {"org_kde_plasma_shell", "org_kde_plasma_window_management", "org_kde_kwin_outputdevice",
+                             "kde_output_device_v2", "org_kde_kwin_blur_manager"})
+        if (globals.contains(QLatin1String(name)))
             return true;
     return false;
 }
@@ -64,7 +66,7 @@ CDesktopMechanism::Decision CDesktopMechanism::Decide(const Facts& facts)
                        wm.contains(QLatin1String("gnome shell")) || wm.contains(QLatin1String("mutter")) ||
                        facts.waylandGlobals.contains(QLatin1String("gtk_shell1"));
     const bool kde = HasDesktop(facts.currentDesktop, {"kde"}) || wm == QLatin1String("kwin") ||
-                     HasGlobalStartingWith(facts.waylandGlobals, "org_kde_");
+                     HasKWinGlobal(facts.waylandGlobals);
     if (gnome || kde) {
         const QString which = gnome ? QStringLiteral("GNOME Shell") : QStringLiteral("KWin");
         if (facts.x11)
@@ -97,7 +99,7 @@ CDesktopMechanism::Facts CDesktopMechanism::Gather()
     // On a wlroots compositor the registry says enough: XWayland is not woken up to be asked.
     const bool wlroots = facts.waylandGlobals.contains(QLatin1String(kLayerShellGlobal)) &&
                          !facts.waylandGlobals.contains(QLatin1String("gtk_shell1")) &&
-                         !HasGlobalStartingWith(facts.waylandGlobals, "org_kde_");
+                         !HasKWinGlobal(facts.waylandGlobals);
     if (wlroots)
         facts.x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
     else if (!qEnvironmentVariableIsEmpty("DISPLAY"))

@@ -8,11 +8,13 @@ namespace {
 using Kind = CDesktopMechanism::Kind;
 using Facts = CDesktopMechanism::Facts;
 
+// sway also offers KDE's server-side decoration protocol: that alone is no sign of KWin.
 const QStringList kWlroots = {"wl_compositor", "wl_shm", "wl_output", "zwlr_layer_shell_v1",
-                              "zwlr_foreign_toplevel_manager_v1", "xdg_wm_base"};
+                              "zwlr_foreign_toplevel_manager_v1", "org_kde_kwin_server_decoration_manager",
+                              "xdg_wm_base"};
 const QStringList kMutter = {"wl_compositor", "wl_shm", "wl_output", "gtk_shell1", "xdg_wm_base"};
 const QStringList kKWin = {"wl_compositor", "wl_shm", "wl_output", "zwlr_layer_shell_v1",
-                           "org_kde_plasma_shell", "org_kde_kwin_idle", "xdg_wm_base"};
+                           "org_kde_plasma_window_management", "org_kde_kwin_server_decoration_manager", "xdg_wm_base"};
 const QStringList kWeston = {"wl_compositor", "wl_shm", "wl_output", "weston_desktop_shell", "xdg_wm_base"};
 
 struct Case {

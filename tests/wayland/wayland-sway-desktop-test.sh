@@ -13,6 +13,7 @@ here=$(dirname "$0")
 wl_require sway grim weston-terminal xmessage convert compare
 desk_setup_home
 trap 'for p in $(desk_pids); do kill $p; done; wl_stop; rm -rf "$WORK"' EXIT
+trap 'exit 1' TERM INT
 
 # Windows float where they open, so that the desktop shows around them; swaybg draws #204080.
 sway_start 'output * bg #204080 solid_color' 'for_window [app_id=".*"] floating enable' \
@@ -30,9 +31,10 @@ weston-terminal >/dev/null 2>&1 &
 term=$!
 xmessage -geometry 300x120 "an X11 window" >/dev/null 2>&1 &
 xmsg=$!
-wl_wait 20 bash -c "swaymsg -t get_tree | grep -q weston-terminal" || echo "weston-terminal did not map"
+term_id=org.freedesktop.weston.wayland-terminal
+wl_wait 20 bash -c "swaymsg -t get_tree | grep -q $term_id" || echo "weston-terminal did not map"
 wl_wait 20 bash -c "swaymsg -t get_tree | grep -q Xmessage" || echo "xmessage did not map"
-swaymsg '[app_id="weston-terminal"] move position 40 40, resize set 400 250' >/dev/null
+swaymsg "[app_id=\"$term_id\"] move position 40 40, resize set 400 250" >/dev/null
 swaymsg '[class="Xmessage"] move position 840 560' >/dev/null
 
 check "set-wallpaper" "$APP_DIR/glowpane" set-wallpaper "$WORK/A.glw" "$WORK/pages/A"
@@ -51,7 +53,7 @@ check "not a window of the tree (no title bar, not tiled)" bash -c "! swaymsg -t
 check "the X11 side has no desktop window" bash -c "! xwininfo -root -tree 2>/dev/null | grep -qi 'glowpane desktop'"
 
 # --- a full-screen window pauses it; closing it resumes ---
-swaymsg '[app_id="weston-terminal"] fullscreen enable' >/dev/null
+swaymsg "[app_id=\"$term_id\"] fullscreen enable" >/dev/null
 wl_wait 10 bash -c "'$GLOWDESK' --desktop --status | grep -q 'paused=hidden'"
 check "full-screen window: paused" bash -c "'$GLOWDESK' --desktop --status | grep -q 'paused=hidden'"
 sleep 2

@@ -11,6 +11,7 @@ here=$(dirname "$0")
 wl_require weston
 desk_setup_home
 trap 'for p in $(desk_pids); do kill $p; done; wl_stop; rm -rf "$WORK"' EXIT
+trap 'exit 1' TERM INT
 weston_start || exit 1
 
 desk_project "$WORK/A.glw" movie="$APP_DIR/Glowpane.swf" position=0
