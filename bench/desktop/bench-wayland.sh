@@ -26,7 +26,7 @@ command -v openbox >/dev/null && (DISPLAY=$x11_display exec setsid openbox >/dev
 desk_project "$WORK/A.glw" movie="$APP_DIR/Glowpane.swf" position=0
 # Activated without a display: the page and GlowDesk are in place, nothing shows yet.
 DISPLAY= WAYLAND_DISPLAY= "$APP_DIR/glowpane" set-wallpaper "$WORK/A.glw" "$WORK/A" >/dev/null 2>&1
-page=$(ls "$WORK"/A/*.htm* | head -1)
+page=$(ls "$WORK"/A.htm* | head -1)
 for p in $(desk_pids); do kill $p; done
 
 # measure NAME ENV...: starts the desktop with those variables, prints CPU and PSS, stops it.

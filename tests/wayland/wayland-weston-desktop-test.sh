@@ -25,7 +25,7 @@ check "no autostart entry written" test ! -e "$XDG_CONFIG_HOME/autostart/glowpan
 sleep 2
 check "no desktop program runs" test -z "$(desk_pids)"
 
-page=$(ls "$WORK"/pages/A/*.htm* 2>/dev/null | head -1)
+page=$(ls "$WORK"/pages/A.htm* 2>/dev/null | head -1)
 [ -n "$page" ] || { echo "FAIL the page was not exported"; exit 1; }
 "$APP_DIR/GlowSaver.dat" --desktop "$page" >"$WORK/out" 2>"$WORK/err"
 code=$?
