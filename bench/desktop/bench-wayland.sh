@@ -13,6 +13,7 @@ APP_DIR=$build/bin
 desk_setup_home
 xvfb=
 trap 'for p in $(desk_pids); do kill $p; done; [ -n "$xvfb" ] && kill -- -$xvfb 2>/dev/null; wl_stop; rm -rf "$WORK"' EXIT
+trap 'exit 1' TERM INT
 
 sway_start 'output * bg #204080 solid_color' >/dev/null || exit 1
 sway_display=$DISPLAY
@@ -38,7 +39,7 @@ measure() {
   cpu=$(desk_cpu "$pid" "$seconds")
   pss=$(desk_pss "$pid")
   printf '%-34s %8s %%  %6s MiB   (%s)\n' "$name" "$cpu" "$pss" "$(grep -m1 -o 'desktop through a [a-z ]*' "$WORK/$name.log")"
-  "$GLOWDESK" --desktop --stop >/dev/null 2>&1
+  env "$@" "$GLOWDESK" --desktop --stop >/dev/null 2>&1  # the instance is per display
   wl_wait 15 bash -c "! kill -0 $pid 2>/dev/null"
 }
 native=(DISPLAY="$sway_display" WAYLAND_DISPLAY="$WAYLAND_DISPLAY" SWAYSOCK="$SWAYSOCK")
