@@ -175,6 +175,9 @@ int RunSetWallpaper(const Args& args)
         return rc;
     if (project.SetAsWallpaper(path))
         return kExitOk;
+    const auto* desktop = dynamic_cast<const CDesktopEnvironment*>(&GetEnvironment());
+    if (desktop && !desktop->WallpaperObstacle().isEmpty())
+        return Fail("cannot set the wallpaper: " + desktop->WallpaperObstacle().toStdString());
     return Fail("cannot set the wallpaper", project.GetError());
 }
 

@@ -312,7 +312,13 @@ void CGlowpaneDoc::OnTextPosition(int code)
 
 void CGlowpaneDoc::OnActivateWallpaper()
 {
-    if (!m_project.SetAsWallpaper(std::string()))
+    if (m_project.SetAsWallpaper(std::string()))
+        return;
+    // Where no wallpaper can show in this session, the reason says so.
+    const auto* desktop = dynamic_cast<const CDesktopEnvironment*>(&GetEnvironment());
+    if (desktop && !desktop->WallpaperObstacle().isEmpty())
+        ReportFailure(QStringLiteral("Cannot activate the wallpaper: %1").arg(desktop->WallpaperObstacle()));
+    else
         ReportFailure(QStringLiteral("Cannot activate the wallpaper"));
 }
 

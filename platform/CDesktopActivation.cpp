@@ -2,6 +2,7 @@
 #include "CDesktopActivation.h"
 
 #include "CDesktopControl.h"
+#include "CDesktopMechanism.h"
 #include "CPlatformFolders.h"
 #include "CProcessLauncher.h"
 #include "DesktopEntryText.h"
@@ -82,6 +83,13 @@ CDesktopActivation::Result CDesktopActivation::Activate(const QString& page)
     // The desktop program runs in another folder: hand it an absolute path.
     const QString pagePath = QFileInfo(page).absoluteFilePath();
     Result result;
+    // Decided before anything is recorded; without any display the desktop waits for the next log-in.
+    const CDesktopMechanism::Facts facts = CDesktopMechanism::Gather();
+    const CDesktopMechanism::Decision decision = CDesktopMechanism::Decide(facts);
+    if (facts.wayland && decision.kind == CDesktopMechanism::Kind::Nothing) {
+        result.obstacle = decision.reason;
+        return result;
+    }
     result.pageRecorded = CSettingsStore().SetDesktopPage(pagePath);
 
     const QString data = CPlatformFolders::DataFolder();

@@ -9,7 +9,9 @@
 //   3. writes the XDG autostart entry <config home>/autostart/glowpane-desktop.desktop that
 //      runs "GlowDesk --desktop" at every log-in (the program reads the page from the settings),
 //      and the application-menu entry "Glowpane Desktop" with its Pause, Resume and Stop actions;
-//   4. starts "GlowDesk --desktop PAGE" detached. A desktop already running hands over to
+//   4. starts "GlowDesk --desktop PAGE" detached.
+// Under a Wayland compositor where no live desktop can show (see CDesktopMechanism), nothing of
+// this happens and the result says why. A desktop already running hands over to
 //      the new one, which is how a running desktop learns of a new page.
 #pragma once
 
@@ -32,6 +34,7 @@ public:
         bool programReady = false;     // GlowDesk is in place
         bool autostartWritten = false;
         bool started = false;
+        QString obstacle;  // why nothing was done: no wallpaper can show in this session
     };
 
     CDesktopActivation(const QString& applicationFolder, CProcessLauncher& launcher);

@@ -54,6 +54,7 @@ bool CDesktopEnvironment::ActivateWallpaper(const std::string& pagePath)
 {
     const CDesktopActivation::Result result =
         CDesktopActivation(m_strApplicationFolder, *m_pLauncher).Activate(FromPath(pagePath));
+    m_strWallpaperObstacle = result.obstacle;
     // Starting it now is a courtesy: what counts is that it starts at the next log-in.
     return result.pageRecorded && result.programReady && result.autostartWritten;
 }

@@ -30,6 +30,9 @@ public:
                             const std::vector<std::uint8_t>& value) override;
     bool StartScreenSaverInstallation(const std::string& path) override;
 
+    // After a failed ActivateWallpaper: why no wallpaper can show in this session (empty when unknown).
+    QString WallpaperObstacle() const { return m_strWallpaperObstacle; }
+
     // After StartScreenSaverInstallation: who starts the screensaver when the user is idle, in words.
     QString ScreenSaverNote() const;
 
@@ -37,4 +40,5 @@ private:
     QString m_strApplicationFolder;
     CProcessLauncher* m_pLauncher;
     QString m_strScreenSaverNote;
+    QString m_strWallpaperObstacle;
 };

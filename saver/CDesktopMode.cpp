@@ -4,6 +4,8 @@
 #include "CDesktopActivation.h"
 #include "CDesktopControl.h"
 #include "CDesktopFallback.h"
+#include "CDesktopMechanism.h"
+#include "CLayerDesktopMode.h"
 #include "CDesktopSession.h"
 #include "CDesktopStacking.h"
 #include "CInstallRecord.h"
@@ -186,10 +188,14 @@ int CDesktopMode::Show(const QString& pageArgument, int argc, char** argv)
         return kExitFailed;
     }
     const bool x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
-    if (!x11 && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-        SaverLog(QStringLiteral("no display for a desktop"));
+    const CDesktopMechanism::Decision mechanism = CDesktopMechanism::ForThisSession();
+    if (mechanism.kind == CDesktopMechanism::Kind::Nothing) {
+        SaverLog(QStringLiteral("no live desktop can show here: %1").arg(mechanism.reason));
         return kExitFailed;
     }
+    SaverLog(QStringLiteral("desktop through a %1: %2").arg(CDesktopMechanism::Name(mechanism.kind), mechanism.reason));
+    if (mechanism.kind == CDesktopMechanism::Kind::LayerSurface)
+        return CLayerDesktopMode::Run(page, instance, argc, argv);
 
     // Desktop windows are an X11 matter: under Wayland the program runs through XWayland, and
     // only without it does the still fallback draw on Wayland itself.
@@ -205,7 +211,8 @@ int CDesktopMode::Show(const QString& pageArgument, int argc, char** argv)
     WebEngineSetup::EndPreparationWithoutBrowser();
     app.setQuitOnLastWindowClosed(false);
 
-    const QString obstacle = CDesktopFallback::LiveWindowObstacle();
+    const QString obstacle = mechanism.kind == CDesktopMechanism::Kind::Still ? mechanism.reason
+                                                                               : CDesktopFallback::LiveWindowObstacle();
     if (!obstacle.isEmpty()) {
         SaverLog(QStringLiteral("no live desktop window (%1): falling back to a still wallpaper").arg(obstacle));
         WebEngineSetup::PrepareApplication();

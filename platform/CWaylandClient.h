@@ -1,0 +1,73 @@
+// CWaylandClient: our own connection to the Wayland compositor, beside (not through) Qt.
+//
+// Binds the globals the desktop needs (compositor, shm, layer shell, foreign toplevels) and
+// every output, follows outputs that come and go, and dispatches the connection's events from
+// Qt's event loop once Watch() is called: a socket notifier reads, and the requests made since
+// are flushed before the loop sleeps.
+#pragma once
+
+#include <QObject>
+#include <QSocketNotifier>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct wl_compositor;
+struct wl_display;
+struct wl_output;
+struct wl_registry;
+struct wl_shm;
+struct zwlr_foreign_toplevel_manager_v1;
+struct zwlr_layer_shell_v1;
+Q_DECLARE_OPAQUE_POINTER(wl_output*)
+
+class CWaylandClient : public QObject {
+    Q_OBJECT
+public:
+    CWaylandClient();
+    ~CWaylandClient() override;
+
+    // Connects to WAYLAND_DISPLAY and reads the registry; false when no compositor answers.
+    bool Connect();
+    // Dispatches from Qt's event loop from now on.
+    void Watch();
+    // Sends the requests made so far and waits until the compositor handled them.
+    bool Roundtrip();
+
+    QStringList Globals() const { return m_globals; }
+    wl_display* Display() const { return m_pDisplay; }
+    wl_compositor* Compositor() const { return m_pCompositor; }
+    wl_shm* Shm() const { return m_pShm; }
+    zwlr_layer_shell_v1* LayerShell() const { return m_pLayerShell; }
+    zwlr_foreign_toplevel_manager_v1* Toplevels() const { return m_pToplevels; }
+    std::vector<wl_output*> Outputs() const;
+
+signals:
+    void OutputAdded(wl_output* output);
+    void OutputRemoved(wl_output* output);  // the output is destroyed right after
+    void Lost();                            // the connection broke
+
+private:
+    static void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version);
+    static void OnGlobalRemove(void* data, wl_registry* registry, uint32_t name);
+    void Dispatch();
+    void Flush();
+
+    struct Output {
+        uint32_t name;
+        wl_output* output;
+    };
+
+    wl_display* m_pDisplay = nullptr;
+    wl_registry* m_pRegistry = nullptr;
+    wl_compositor* m_pCompositor = nullptr;
+    wl_shm* m_pShm = nullptr;
+    zwlr_layer_shell_v1* m_pLayerShell = nullptr;
+    zwlr_foreign_toplevel_manager_v1* m_pToplevels = nullptr;
+    std::vector<Output> m_outputs;
+    QStringList m_globals;
+    std::unique_ptr<QSocketNotifier> m_pNotifier;
+    QMetaObject::Connection m_flush;
+};

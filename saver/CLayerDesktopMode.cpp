@@ -1,0 +1,56 @@
+// CLayerDesktopMode: start-up and control channel of the layer-surface desktop.
+#include "CLayerDesktopMode.h"
+
+#include "CDesktopControl.h"
+#include "CDesktopFramePacing.h"
+#include "CLayerDesktopSession.h"
+#include "CSingleInstance.h"
+#include "CTermSignal.h"
+#include "SaverLog.h"
+#include "WebEngineSetup.h"
+
+#include <QApplication>
+
+#include <memory>
+
+int CLayerDesktopMode::Run(const QString& page, CSingleInstance& instance, int argc, char** argv)
+{
+    // The page is drawn off screen and shown through our own Wayland connection: Qt needs no display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    WebEngineSetup::PrepareApplication(argc, argv);
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+
+    auto session = std::make_unique<CLayerDesktopSession>(page);
+    if (!session->IsReady()) {
+        SaverLog(QStringLiteral("the Wayland compositor offers no layer surfaces"));
+        return 1;
+    }
+    if (!instance.Listen())
+        SaverLog(QStringLiteral("cannot listen for later starts"));
+    CTermSignal termSignal;
+    termSignal.Install();
+    QObject::connect(&termSignal, &CTermSignal::Received, &app, [] { QCoreApplication::exit(0); });
+    if (qEnvironmentVariableIsEmpty("GLOWPANE_SCREEN_PACE"))
+        CDesktopFramePacing::Install();
+
+    const QString mode = QStringLiteral("layer surface");
+    instance.SetAnswerer([&session, mode](const QString& request) {
+        return request == QLatin1String(CDesktopControl::kStatusRequest) ? session->Status(mode) : QString();
+    });
+    QObject::connect(&instance, &CSingleInstance::Request, session.get(), [&session](const QString& request) {
+        const QString pagePrefix = QLatin1String(CDesktopControl::kPageRequest);
+        if (request.startsWith(pagePrefix) && request.size() > pagePrefix.size())
+            session->LoadPage(request.mid(pagePrefix.size()));
+        else if (request == QLatin1String(CDesktopControl::kPauseRequest))
+            session->SetUserPaused(true);
+        else if (request == QLatin1String(CDesktopControl::kResumeRequest))
+            session->SetUserPaused(false);
+        else if (request == QLatin1String(CDesktopControl::kStopRequest))
+            QCoreApplication::exit(0);
+    });
+    const int code = QApplication::exec();
+    instance.SetAnswerer({});
+    session.reset();
+    return code;
+}

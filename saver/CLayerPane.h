@@ -1,0 +1,78 @@
+// CLayerPane: the desktop of one output on the native wlroots path — a layer surface and what
+// feeds it.
+//
+// Live, the page plays in a browser on Qt's offscreen platform, sized to the output; at the
+// movie's frame rate the view is grabbed and only the tiles that changed are copied and damaged.
+// Replaying, a stored loop (CLoopReader) draws its changed rectangles into the picture, no
+// browser at all. A still is the page grabbed once after it settled (its background colour when
+// it cannot be rendered), after which the browser goes. Paused, no timer runs and the page is
+// frozen.
+#pragma once
+
+#include <QBasicTimer>
+#include <QImage>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+#include "CLoopReader.h"
+
+struct wl_output;
+class CWaylandClient;
+class CWaylandLayerSurface;
+class CWebBrowser2;
+class QWidget;
+
+class CLayerPane : public QObject {
+    Q_OBJECT
+public:
+    CLayerPane(CWaylandClient& client, wl_output* output);
+    ~CLayerPane() override;
+
+    wl_output* Output() const { return m_pOutput; }
+    // The output's size once the compositor configured the surface; empty before.
+    QSize Size() const;
+
+    // Replays reader's loop; false (nothing changed) when it cannot be drawn at this size.
+    bool ShowReplay(std::unique_ptr<CLoopReader> reader);
+    // Plays page live at frameRate (frames a second).
+    void ShowLive(const QString& page, double frameRate);
+    // Shows a still of page.
+    void ShowStill(const QString& page);
+
+    void SetPaused(bool paused);
+    bool IsPaused() const { return m_bPaused; }
+    bool IsReplaying() const { return m_pReader != nullptr; }
+
+    static constexpr int kTile = 64;           // the grain of the live path's damage
+    static constexpr int kStillSettleMs = 4000;  // after the load: the movie's first frames
+
+signals:
+    void Configured();  // the size is known (again)
+    void Closed();
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    void MakeBrowser(const QString& page);
+    void DropBrowser();
+    void GrabLive();
+    void TakeStill();
+    void Start();
+
+    wl_output* m_pOutput;
+    std::unique_ptr<CWaylandLayerSurface> m_pSurface;
+    QImage m_picture;
+    std::unique_ptr<CLoopReader> m_pReader;
+    std::unique_ptr<QWidget> m_pHost;  // the offscreen top-level of the browser
+    CWebBrowser2* m_pBrowser = nullptr;
+    std::vector<CLoopReader::Rect> m_changed;
+    QBasicTimer m_timer;
+    int m_nPeriodMs = 40;
+    uint32_t m_nFrame = 0;
+    bool m_bPaused = false;
+    bool m_bStill = false;
+};
