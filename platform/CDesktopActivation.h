@@ -9,10 +9,10 @@
 //   3. writes the XDG autostart entry <config home>/autostart/glowpane-desktop.desktop that
 //      runs "GlowDesk --desktop" at every log-in (the program reads the page from the settings),
 //      and the application-menu entry "Glowpane Desktop" with its Pause, Resume and Stop actions;
-//   4. starts "GlowDesk --desktop PAGE" detached.
-// Under a Wayland compositor where no live desktop can show (see CDesktopMechanism), nothing of
-// this happens and the result says why. A desktop already running hands over to
+//   4. starts "GlowDesk --desktop PAGE" detached. A desktop already running hands over to
 //      the new one, which is how a running desktop learns of a new page.
+// Under a Wayland compositor where no live desktop can show (see CDesktopMechanism), nothing of
+// this happens and the result says why.
 #pragma once
 
 #include "ProgramBuilder.h"
