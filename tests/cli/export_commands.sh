@@ -101,7 +101,10 @@ has err "glowpane: cannot build nowhere/X.scr: No such file or directory"
 expect 2 "$G" build-screensaver Party.glw
 expect 2 "$G" build-screensaver Party.glw X.scr --template
 
-# install-screensaver: the default file in the system folder, registered with XScreenSaver.
+# install-screensaver: the default file in the system folder, registered with XScreenSaver; a
+# stand-in daemon answers, so XScreenSaver is in charge and its settings open.
+printf '#!/bin/sh\n[ "$1" = -version ] && echo "XScreenSaver 6.06"\n' >bin/xscreensaver-command
+chmod 755 bin/xscreensaver-command
 printf 'mode:\t\trandom\nselected:\t2\nprograms:\t\\\n\t\tmaze -root \\n\\\n\t\tqix -root\n' >"$HOME/.xscreensaver"
 cp "$HOME/.xscreensaver" xscreensaver.before
 expect 0 "$G" install-screensaver Party.glw

@@ -68,8 +68,11 @@ TEST_F(ProjectOnDesktop, InstallScreenSaverWithoutAnyXScreenSaverFile)
     ASSERT_EQ(config.Programs().size(), 1);
     EXPECT_EQ(CXScreenSaverConfig::FirstShellWord(config.Programs()[0].command), QFile::encodeName(saver));
     EXPECT_EQ(config.Value("mode"), "one");
+    // No XScreenSaver daemon answers and no GlowIdle lies beside the program: the screensaver is
+    // started as its own idle watcher, and XScreenSaver's settings stay closed.
     ASSERT_EQ(launcher.started.size(), 1u);
-    EXPECT_EQ(launcher.started[0].program, "/usr/bin/xscreensaver-settings");
+    EXPECT_EQ(launcher.started[0].program, saver);
+    EXPECT_EQ(launcher.started[0].arguments, QStringList{"--idle-watch"});
 }
 
 TEST_F(ProjectOnDesktop, InstallScreenSaverKeepsAnExistingFileAndReplacesItsEntry)
