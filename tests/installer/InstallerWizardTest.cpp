@@ -780,8 +780,10 @@ private slots:
         InstallerFields fields;
         fields.installerName = QStringLiteral("Glacier");
         auto w = MakeWizard(fields);
-        // XScreenSaver's file cannot be written: a folder stands where it would be.
-        const QString config = QDir::homePath() + QStringLiteral("/.xscreensaver");
+        // The screensaver cannot be written: a folder stands where it would be. (A ~/.xscreensaver
+        // that cannot be written is no failure where the idle watcher starts the screensaver.)
+        const QString config =
+            QString::fromUtf8(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/glowpane/system/Glacier.scr");
         QFile::remove(config);
         QVERIFY(QDir().mkpath(config));
         const QString folder = QDir::homePath() + QStringLiteral("/Failing");
@@ -796,7 +798,7 @@ private slots:
         QCOMPARE(Header(*w, IDC_SUBTITLE), QStringLiteral("Setup could not install all of Glacier."));
         const QString text = w->ProgressPage()->Text()->text();
         QVERIFY2(text.contains(QStringLiteral("The screensaver was not installed: ")), qPrintable(text));
-        QVERIFY2(text.contains(QStringLiteral("XScreenSaver")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Is a directory")), qPrintable(text));
         QVERIFY(!text.contains(QStringLiteral("wallpaper")));
         CheckButtons(*w, {false, false, true, false, "&Next >", "&Finish"});
     }
