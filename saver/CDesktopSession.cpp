@@ -4,9 +4,6 @@
 #include "CDesktopControl.h"
 #include "CDesktopWindow.h"
 #include "CLoopReader.h"
-#include "CLoopRenderer.h"
-#include "CSettingsStore.h"
-#include "ProgramFile.h"
 #include "SaverLog.h"
 
 #include <QGuiApplication>
@@ -21,17 +18,11 @@ constexpr int kLoopWaitMs = 300000;  // how long a window waits for its loop
 
 }  // namespace
 
-// unmanaged: override-redirect windows kept at the bottom, for a tiling window manager.
-CDesktopSession::CDesktopSession(const QString& page, bool unmanaged)
-    : m_strPage(page), m_bUnmanaged(unmanaged), m_cache(CLoopRenderer::Cache())
+CDesktopSession::CDesktopSession(const QString& page, bool unmanaged) : m_strPage(page), m_bUnmanaged(unmanaged)
 {
-    CheckPage();
+    m_loops.SetPage(page);
     connect(&m_loopPoll, &QTimer::timeout, this, &CDesktopSession::PollLoops);
-    // The setting is read again at every poll: the editor and the tool change it while we run.
-    m_bPauseOnBattery = CSettingsStore().PauseOnBattery();
-    connect(&m_power, &CPowerSource::OnBatteryChanged, this, &CDesktopSession::PollVisibility);
-    // While the session is locked or its screensaver shows, nobody sees the desktop.
-    connect(&m_lock, &CSessionLock::LockedChanged, this, &CDesktopSession::PollVisibility);
+    connect(&m_rest, &CDesktopRest::Changed, this, &CDesktopSession::PollVisibility);
     for (QScreen* screen : QGuiApplication::screens())
         AddScreen(screen);
     connect(qApp, &QGuiApplication::screenAdded, this, &CDesktopSession::AddScreen);
@@ -40,11 +31,12 @@ CDesktopSession::CDesktopSession(const QString& page, bool unmanaged)
     m_poll.start(kVisibilityPollMs);
 }
 
-// The user's pause: the windows stay paused until Resume, covered or not.
+CDesktopSession::~CDesktopSession() = default;
+
 void CDesktopSession::SetUserPaused(bool paused)
 {
     SaverLog(paused ? QStringLiteral("paused (by request)") : QStringLiteral("resumed (by request)"));
-    m_bUserPaused = paused;
+    m_rest.SetUserPaused(paused);
     PollVisibility();
 }
 
@@ -53,12 +45,8 @@ QString CDesktopSession::Status(const QString& mode) const
     bool hidden = false;
     for (const auto& window : m_windows)
         hidden = hidden || window->IsPaused();
-    const bool onBattery = m_bPauseOnBattery && m_power.IsOnBattery();
-    const QString paused = m_bUserPaused        ? QStringLiteral("user")
-                           : m_lock.IsLocked() ? QStringLiteral("locked")
-                           : onBattery   ? QStringLiteral("on battery")
-                           : hidden      ? QStringLiteral("hidden")
-                                         : QStringLiteral("no");
+    const QString rest = m_rest.Reason();
+    const QString paused = !rest.isEmpty() ? rest : hidden ? QStringLiteral("hidden") : QStringLiteral("no");
     return CDesktopControl::StatusAnswer(mode, paused, m_strPage);
 }
 
@@ -66,7 +54,7 @@ void CDesktopSession::LoadPage(const QString& page)
 {
     SaverLog(QStringLiteral("showing %1").arg(page));
     m_strPage = page;
-    CheckPage();
+    m_loops.SetPage(page);
     for (const auto& window : m_windows) {
         if (!TryReplay(*window)) {
             window->Navigate(page);
@@ -78,7 +66,7 @@ void CDesktopSession::LoadPage(const QString& page)
 void CDesktopSession::AddScreen(QScreen* screen)
 {
     auto window = std::make_unique<CDesktopWindow>(screen, m_bUnmanaged);
-    std::unique_ptr<CLoopReader> loop = OpenLoop(*window);
+    std::unique_ptr<CLoopReader> loop = m_loops.Open(SizeOf(*window));
     window->Create(!loop);
     if (!loop || !window->ShowReplay(std::move(loop))) {
         window->Navigate(m_strPage);
@@ -91,37 +79,14 @@ void CDesktopSession::AddScreen(QScreen* screen)
     WatchStacking();
 }
 
-// Whether the page repeats; GLOWPANE_LIVE_ONLY set keeps every page live (for measurements).
-void CDesktopSession::CheckPage()
+QSize CDesktopSession::SizeOf(const CDesktopWindow& window)
 {
-    m_bRepeats = false;
-    if (!qEnvironmentVariableIsEmpty("GLOWPANE_LIVE_ONLY"))
-        return;
-    m_pageLoop.Check(m_strPage.toStdString());
-    m_bRepeats = m_pageLoop.Repeats();
-    if (!m_bRepeats)
-        SaverLog(QStringLiteral("the page plays live: %1").arg(QString::fromStdString(m_pageLoop.Reason())));
-}
-
-std::string CDesktopSession::KeyFor(const CDesktopWindow& window) const
-{
-    const QSize size = window.Screen() ? window.Screen()->geometry().size() : window.size();
-    return m_bRepeats ? CFrameCache::Key(m_pageLoop, uint32_t(size.width()), uint32_t(size.height()))
-                      : std::string();
-}
-
-std::unique_ptr<CLoopReader> CDesktopSession::OpenLoop(const CDesktopWindow& window) const
-{
-    auto reader = std::make_unique<CLoopReader>();
-    const std::string key = KeyFor(window);
-    if (key.empty() || !m_cache.Open(key, *reader))
-        return nullptr;
-    return reader;
+    return window.Screen() ? window.Screen()->geometry().size() : window.size();
 }
 
 bool CDesktopSession::TryReplay(CDesktopWindow& window)
 {
-    std::unique_ptr<CLoopReader> loop = OpenLoop(window);
+    std::unique_ptr<CLoopReader> loop = m_loops.Open(SizeOf(window));
     if (!loop || !window.ShowReplay(std::move(loop)))
         return false;
     SaverLog(QStringLiteral("replaying the stored loop on %1")
@@ -129,18 +94,11 @@ bool CDesktopSession::TryReplay(CDesktopWindow& window)
     return true;
 }
 
-// Starts the helper that renders the window's loop, once per page and size.
+// Has the window's loop rendered, once per page and size, and looks for it until it is there.
 void CDesktopSession::RequestLoop(const CDesktopWindow& window)
 {
-    const std::string key = KeyFor(window);
-    if (key.empty() || !m_requested.insert(key).second)
+    if (!m_loops.Request(SizeOf(window)))
         return;
-    const QSize size = window.Screen() ? window.Screen()->geometry().size() : window.size();
-    const QString program = QString::fromStdString(ProgramFile());
-    if (program.isEmpty() ||
-        !m_launcher.StartDetached(program, {QLatin1String(CLoopRenderer::kOption), m_strPage,
-                                            QStringLiteral("%1x%2").arg(size.width()).arg(size.height())}))
-        SaverLog(QStringLiteral("cannot start the loop renderer"));
     m_loopClock.start();
     m_loopPoll.start(kLoopPollMs);
 }
@@ -181,21 +139,17 @@ void CDesktopSession::PollVisibility()
     for (const auto& window : m_windows)
         own.insert(static_cast<unsigned long>(window->winId()));
     m_visibility.Poll(own);
-    m_bPauseOnBattery = CSettingsStore().PauseOnBattery();
-    const bool onBattery = m_bPauseOnBattery && m_power.IsOnBattery();
-    const bool locked = m_lock.IsLocked();
+    const QString rest = m_rest.Reason();
     for (const auto& window : m_windows) {
         const bool hidden = m_visibility.IsHidden(window->geometry());
-        const bool paused = hidden || onBattery || locked || m_bUserPaused;
+        const bool paused = hidden || !rest.isEmpty();
         if (paused != window->IsPaused()) {
-            if (!m_bUserPaused)
-                SaverLog(locked      ? QStringLiteral("paused (session locked)")
-                         : onBattery ? QStringLiteral("paused (on battery)")
-                         : hidden    ? QStringLiteral("paused (desktop hidden)")
-                                     : QStringLiteral("resumed"));
+            if (!m_rest.IsUserPaused())
+                SaverLog(rest == QLatin1String("locked")       ? QStringLiteral("paused (session locked)")
+                         : rest == QLatin1String("on battery") ? QStringLiteral("paused (on battery)")
+                         : hidden                              ? QStringLiteral("paused (desktop hidden)")
+                                                               : QStringLiteral("resumed"));
             window->SetPaused(paused);
         }
     }
 }
-
-CDesktopSession::~CDesktopSession() = default;

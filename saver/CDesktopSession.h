@@ -4,13 +4,10 @@
 // the loop, and each window switches to the replay once it is there.
 #pragma once
 
+#include "CDesktopLoops.h"
+#include "CDesktopRest.h"
 #include "CDesktopStacking.h"
 #include "CDesktopVisibility.h"
-#include "CFrameCache.h"
-#include "CPageLoop.h"
-#include "CPowerSource.h"
-#include "CProcessLauncher.h"
-#include "CSessionLock.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -18,8 +15,6 @@
 #include <QTimer>
 
 #include <memory>
-#include <set>
-#include <string>
 #include <vector>
 
 class CDesktopWindow;
@@ -41,9 +36,7 @@ public:
 private:
     void AddScreen(QScreen* screen);
     void RemoveScreen(QScreen* screen);
-    void CheckPage();
-    std::string KeyFor(const CDesktopWindow& window) const;
-    std::unique_ptr<CLoopReader> OpenLoop(const CDesktopWindow& window) const;
+    static QSize SizeOf(const CDesktopWindow& window);
     bool TryReplay(CDesktopWindow& window);
     void RequestLoop(const CDesktopWindow& window);
     void PollLoops();
@@ -52,19 +45,12 @@ private:
 
     QString m_strPage;
     bool m_bUnmanaged;
-    bool m_bUserPaused = false;
-    CFrameCache m_cache;
-    CPageLoop m_pageLoop;
-    bool m_bRepeats = false;
-    std::set<std::string> m_requested;  // loops a helper was started for
-    CProcessLauncher m_launcher;
+    CDesktopLoops m_loops;
     QTimer m_loopPoll;
     QElapsedTimer m_loopClock;
     CDesktopStacking m_stacking;
     std::vector<std::unique_ptr<CDesktopWindow>> m_windows;
     CDesktopVisibility m_visibility;
-    CPowerSource m_power;
-    CSessionLock m_lock;
-    bool m_bPauseOnBattery = true;
+    CDesktopRest m_rest;
     QTimer m_poll;
 };

@@ -4,10 +4,8 @@
 #include "CDesktopControl.h"
 #include "CLayerPane.h"
 #include "CLoopReader.h"
-#include "CLoopRenderer.h"
 #include "CSettingsStore.h"
 #include "CWaylandToplevels.h"
-#include "ProgramFile.h"
 #include "SaverLog.h"
 
 #include <QCoreApplication>
@@ -16,7 +14,7 @@ namespace {
 
 constexpr int kLoopPollMs = 1000;    // while a loop is being rendered
 constexpr int kLoopWaitMs = 300000;  // how long a pane waits for its loop
-constexpr int kSettingsPollMs = 1000;
+constexpr int kRestPollMs = 1000;
 constexpr double kLiveFrameRate = 25;  // a page without a movie rate
 
 QString DesktopSetting(const char* name, const char* fallback)
@@ -27,28 +25,18 @@ QString DesktopSetting(const char* name, const char* fallback)
 
 }  // namespace
 
-CLayerDesktopSession::CLayerDesktopSession(const QString& page)
-    : m_strPage(page), m_cache(CLoopRenderer::Cache())
+CLayerDesktopSession::CLayerDesktopSession(const QString& page) : m_strPage(page)
 {
     if (!m_client.Connect() || !m_client.Compositor() || !m_client.Shm() || !m_client.LayerShell())
         return;
     m_bReady = true;
     // "Desktop"/"Still" = "1": a still of the page in place of the movie.
     m_bStill = DesktopSetting("Still", "0") == QLatin1String("1");
-    // The desktop rests while on battery (a setting read again every second) and while the
-    // session is locked or its screensaver shows.
-    m_bPauseOnBattery = CSettingsStore().PauseOnBattery();
-    connect(&m_power, &CPowerSource::OnBatteryChanged, this, &CLayerDesktopSession::UpdatePause);
-    connect(&m_lock, &CSessionLock::LockedChanged, this, &CLayerDesktopSession::UpdatePause);
-    connect(&m_settingsPoll, &QTimer::timeout, this, [this] {
-        const bool pauseOnBattery = CSettingsStore().PauseOnBattery();
-        if (pauseOnBattery != m_bPauseOnBattery) {
-            m_bPauseOnBattery = pauseOnBattery;
-            UpdatePause();
-        }
-    });
-    m_settingsPoll.start(kSettingsPollMs);
-    CheckPage();
+    // Besides the lock and the power source, the battery setting can change while we run.
+    connect(&m_rest, &CDesktopRest::Changed, this, &CLayerDesktopSession::UpdatePause);
+    connect(&m_restPoll, &QTimer::timeout, this, &CLayerDesktopSession::UpdatePause);
+    m_restPoll.start(kRestPollMs);
+    m_loops.SetPage(m_strPage);
     connect(&m_loopPoll, &QTimer::timeout, this, &CLayerDesktopSession::PollLoops);
     m_pToplevels = std::make_unique<CWaylandToplevels>(m_client);
     connect(m_pToplevels.get(), &CWaylandToplevels::Changed, this, &CLayerDesktopSession::UpdatePause);
@@ -100,7 +88,7 @@ void CLayerDesktopSession::Fill(CLayerPane& pane)
         SaverLog(QStringLiteral("replaying the stored loop on a layer surface"));
     } else {
         SaverLog(QStringLiteral("live desktop on a layer surface, showing %1").arg(m_strPage));
-        pane.ShowLive(m_strPage, m_pageLoop.FrameRate() > 0 ? m_pageLoop.FrameRate() : kLiveFrameRate);
+        pane.ShowLive(m_strPage, m_loops.PageLoop().FrameRate() > 0 ? m_loops.PageLoop().FrameRate() : kLiveFrameRate);
         RequestLoop(pane);
     }
     UpdatePause();
@@ -109,7 +97,7 @@ void CLayerDesktopSession::Fill(CLayerPane& pane)
 void CLayerDesktopSession::SetUserPaused(bool paused)
 {
     SaverLog(paused ? QStringLiteral("paused (by request)") : QStringLiteral("resumed (by request)"));
-    m_bUserPaused = paused;
+    m_rest.SetUserPaused(paused);
     UpdatePause();
 }
 
@@ -118,12 +106,8 @@ QString CLayerDesktopSession::Status(const QString& mode) const
     bool hidden = false;
     for (const auto& pane : m_panes)
         hidden = hidden || pane->IsPaused();
-    const bool onBattery = m_bPauseOnBattery && m_power.IsOnBattery();
-    const QString paused = m_bUserPaused        ? QStringLiteral("user")
-                           : m_lock.IsLocked() ? QStringLiteral("locked")
-                           : onBattery         ? QStringLiteral("on battery")
-                           : hidden      ? QStringLiteral("hidden")
-                                         : QStringLiteral("no");
+    const QString rest = m_rest.Reason();
+    const QString paused = !rest.isEmpty() ? rest : hidden ? QStringLiteral("hidden") : QStringLiteral("no");
     return CDesktopControl::StatusAnswer(mode, paused, m_strPage);
 }
 
@@ -131,46 +115,23 @@ void CLayerDesktopSession::LoadPage(const QString& page)
 {
     SaverLog(QStringLiteral("showing %1").arg(page));
     m_strPage = page;
-    CheckPage();
+    m_loops.SetPage(page);
     for (const auto& pane : m_panes)
         if (!pane->Size().isEmpty())
             Fill(*pane);
 }
 
-// Whether the page repeats; GLOWPANE_LIVE_ONLY set keeps every page live (for measurements).
-void CLayerDesktopSession::CheckPage()
-{
-    m_pageLoop.Check(m_strPage.toStdString());
-    m_bRepeats = m_pageLoop.Repeats() && qEnvironmentVariableIsEmpty("GLOWPANE_LIVE_ONLY");
-}
-
-std::string CLayerDesktopSession::KeyFor(const CLayerPane& pane) const
-{
-    const QSize size = pane.Size();
-    return m_bRepeats && !size.isEmpty()
-               ? CFrameCache::Key(m_pageLoop, uint32_t(size.width()), uint32_t(size.height()))
-               : std::string();
-}
-
 bool CLayerDesktopSession::TryReplay(CLayerPane& pane)
 {
-    const std::string key = KeyFor(pane);
-    auto reader = std::make_unique<CLoopReader>();
-    return !key.empty() && m_cache.Open(key, *reader) && pane.ShowReplay(std::move(reader));
+    std::unique_ptr<CLoopReader> loop = m_loops.Open(pane.Size());
+    return loop && pane.ShowReplay(std::move(loop));
 }
 
-// Starts the helper that renders the pane's loop, once per page and size.
+// Has the pane's loop rendered, once per page and size, and looks for it until it is there.
 void CLayerDesktopSession::RequestLoop(const CLayerPane& pane)
 {
-    const std::string key = KeyFor(pane);
-    if (key.empty() || !m_requested.insert(key).second)
+    if (!m_loops.Request(pane.Size()))
         return;
-    const QSize size = pane.Size();
-    const QString program = QString::fromStdString(ProgramFile());
-    if (program.isEmpty() ||
-        !m_launcher.StartDetached(program, {QLatin1String(CLoopRenderer::kOption), m_strPage,
-                                            QStringLiteral("%1x%2").arg(size.width()).arg(size.height())}))
-        SaverLog(QStringLiteral("cannot start the loop renderer"));
     m_loopClock.start();
     m_loopPoll.start(kLoopPollMs);
 }
@@ -194,15 +155,14 @@ void CLayerDesktopSession::PollLoops()
 
 void CLayerDesktopSession::UpdatePause()
 {
-    const bool onBattery = m_bPauseOnBattery && m_power.IsOnBattery();
-    const bool locked = m_lock.IsLocked();
+    const QString rest = m_rest.Reason();
     for (const auto& pane : m_panes) {
         const bool covered = m_pToplevels && m_pToplevels->Covers(pane->Output());
-        const bool paused = covered || onBattery || locked || m_bUserPaused;
+        const bool paused = covered || !rest.isEmpty();
         if (paused != pane->IsPaused()) {
-            if (!m_bUserPaused)
-                SaverLog(locked      ? QStringLiteral("paused (session locked)")
-                         : onBattery ? QStringLiteral("paused (on battery)")
+            if (!m_rest.IsUserPaused())
+                SaverLog(rest == QLatin1String("locked")       ? QStringLiteral("paused (session locked)")
+                         : rest == QLatin1String("on battery") ? QStringLiteral("paused (on battery)")
                          : covered   ? QStringLiteral("paused (desktop covered)")
                                      : QStringLiteral("resumed"));
             pane->SetPaused(paused);

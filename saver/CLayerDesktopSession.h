@@ -10,11 +10,8 @@
 // on battery.
 #pragma once
 
-#include "CFrameCache.h"
-#include "CPageLoop.h"
-#include "CPowerSource.h"
-#include "CProcessLauncher.h"
-#include "CSessionLock.h"
+#include "CDesktopLoops.h"
+#include "CDesktopRest.h"
 #include "CWaylandClient.h"
 
 #include <QElapsedTimer>
@@ -23,8 +20,6 @@
 #include <QTimer>
 
 #include <memory>
-#include <set>
-#include <string>
 #include <vector>
 
 class CLayerPane;
@@ -47,8 +42,6 @@ private:
     void AddOutput(wl_output* output);
     void RemoveOutput(wl_output* output);
     void Fill(CLayerPane& pane);
-    void CheckPage();
-    std::string KeyFor(const CLayerPane& pane) const;
     bool TryReplay(CLayerPane& pane);
     void RequestLoop(const CLayerPane& pane);
     void PollLoops();
@@ -57,19 +50,12 @@ private:
     QString m_strPage;
     bool m_bReady = false;
     bool m_bStill = false;
-    bool m_bUserPaused = false;
-    bool m_bPauseOnBattery = true;
     CWaylandClient m_client;
     std::unique_ptr<CWaylandToplevels> m_pToplevels;
     std::vector<std::unique_ptr<CLayerPane>> m_panes;
-    CFrameCache m_cache;
-    CPageLoop m_pageLoop;
-    bool m_bRepeats = false;
-    std::set<std::string> m_requested;
-    CProcessLauncher m_launcher;
+    CDesktopLoops m_loops;
     QTimer m_loopPoll;
     QElapsedTimer m_loopClock;
-    CPowerSource m_power;
-    CSessionLock m_lock;
-    QTimer m_settingsPoll;  // the battery setting, changed by the editor or the tool while we run
+    CDesktopRest m_rest;
+    QTimer m_restPoll;
 };

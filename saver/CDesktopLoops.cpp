@@ -1,0 +1,50 @@
+// CDesktopLoops: the page's verdict, the cache and the loop renderer, for any kind of desktop.
+#include "CDesktopLoops.h"
+
+#include "CLoopReader.h"
+#include "CLoopRenderer.h"
+#include "ProgramFile.h"
+#include "SaverLog.h"
+
+CDesktopLoops::CDesktopLoops() : m_cache(CLoopRenderer::Cache()) {}
+
+void CDesktopLoops::SetPage(const QString& page)
+{
+    m_strPage = page;
+    m_bRepeats = false;
+    if (!qEnvironmentVariableIsEmpty("GLOWPANE_LIVE_ONLY"))
+        return;
+    m_pageLoop.Check(page.toStdString());
+    m_bRepeats = m_pageLoop.Repeats();
+    if (!m_bRepeats)
+        SaverLog(QStringLiteral("the page plays live: %1").arg(QString::fromStdString(m_pageLoop.Reason())));
+}
+
+std::string CDesktopLoops::Key(const QSize& size) const
+{
+    return m_bRepeats && !size.isEmpty()
+               ? CFrameCache::Key(m_pageLoop, uint32_t(size.width()), uint32_t(size.height()))
+               : std::string();
+}
+
+std::unique_ptr<CLoopReader> CDesktopLoops::Open(const QSize& size) const
+{
+    const std::string key = Key(size);
+    auto reader = std::make_unique<CLoopReader>();
+    if (key.empty() || !m_cache.Open(key, *reader))
+        return nullptr;
+    return reader;
+}
+
+bool CDesktopLoops::Request(const QSize& size)
+{
+    const std::string key = Key(size);
+    if (key.empty() || !m_requested.insert(key).second)
+        return false;
+    const QString program = QString::fromStdString(ProgramFile());
+    if (program.isEmpty() ||
+        !m_launcher.StartDetached(program, {QLatin1String(CLoopRenderer::kOption), m_strPage,
+                                            QStringLiteral("%1x%2").arg(size.width()).arg(size.height())}))
+        SaverLog(QStringLiteral("cannot start the loop renderer"));
+    return true;
+}

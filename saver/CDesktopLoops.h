@@ -1,0 +1,41 @@
+// CDesktopLoops: the stored loops of the desktop's page. Whether the page repeats, the loop of a
+// screen's size from the cache, and the helper (this program with --render-loop) that renders a
+// missing one, started once per page and size. The X11 and the layer-surface desktops share it.
+#pragma once
+
+#include "CFrameCache.h"
+#include "CPageLoop.h"
+#include "CProcessLauncher.h"
+
+#include <QSize>
+#include <QString>
+
+#include <memory>
+#include <set>
+#include <string>
+
+class CLoopReader;
+
+class CDesktopLoops {
+public:
+    CDesktopLoops();
+
+    // Checks the page; with GLOWPANE_LIVE_ONLY set every page plays live (for measurements).
+    void SetPage(const QString& page);
+    const CPageLoop& PageLoop() const { return m_pageLoop; }
+
+    // The stored loop of this size, or null when the page does not repeat or none is stored.
+    std::unique_ptr<CLoopReader> Open(const QSize& size) const;
+    // Starts the helper for this size unless it was started before: true when asked now.
+    bool Request(const QSize& size);
+
+private:
+    std::string Key(const QSize& size) const;
+
+    QString m_strPage;
+    CFrameCache m_cache;
+    CPageLoop m_pageLoop;
+    bool m_bRepeats = false;
+    std::set<std::string> m_requested;  // loops a helper was started for
+    CProcessLauncher m_launcher;
+};
