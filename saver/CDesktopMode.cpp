@@ -15,6 +15,7 @@
 #include "CSettingsStore.h"
 #include "CSingleInstance.h"
 #include "CTermSignal.h"
+#include "DesktopRequests.h"
 #include "SaverLog.h"
 #include "WebEngineSetup.h"
 
@@ -233,20 +234,7 @@ int CDesktopMode::Show(const QString& pageArgument, int argc, char** argv)
         SaverLog(QStringLiteral("live desktop window kept at the bottom (tiling manager %1), showing %2").arg(tiler, page));
     auto session = std::make_unique<CDesktopSession>(page, !tiler.isEmpty());
     const QString mode = tiler.isEmpty() ? QStringLiteral("window") : QStringLiteral("bottom window");
-    instance.SetAnswerer([&session, mode](const QString& request) {
-        return request == QLatin1String(CDesktopControl::kStatusRequest) ? session->Status(mode) : QString();
-    });
-    QObject::connect(&instance, &CSingleInstance::Request, session.get(), [&session](const QString& request) {
-        const QString pagePrefix = QLatin1String(kPageRequest);
-        if (request.startsWith(pagePrefix) && request.size() > pagePrefix.size())
-            session->LoadPage(request.mid(pagePrefix.size()));
-        else if (request == QLatin1String(CDesktopControl::kPauseRequest))
-            session->SetUserPaused(true);
-        else if (request == QLatin1String(CDesktopControl::kResumeRequest))
-            session->SetUserPaused(false);
-        else if (request == QLatin1String(kStopRequest))
-            QCoreApplication::exit(0);
-    });
+    ServeDesktopRequests(instance, *session, mode);
     const int code = QApplication::exec();
     instance.SetAnswerer({});
     session.reset();

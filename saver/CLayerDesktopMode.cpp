@@ -1,11 +1,11 @@
 // CLayerDesktopMode: start-up and control channel of the layer-surface desktop.
 #include "CLayerDesktopMode.h"
 
-#include "CDesktopControl.h"
 #include "CDesktopFramePacing.h"
 #include "CLayerDesktopSession.h"
 #include "CSingleInstance.h"
 #include "CTermSignal.h"
+#include "DesktopRequests.h"
 #include "SaverLog.h"
 #include "WebEngineSetup.h"
 
@@ -35,20 +35,7 @@ int CLayerDesktopMode::Run(const QString& page, CSingleInstance& instance, int a
         CDesktopFramePacing::Install();
 
     const QString mode = QStringLiteral("layer surface");
-    instance.SetAnswerer([&session, mode](const QString& request) {
-        return request == QLatin1String(CDesktopControl::kStatusRequest) ? session->Status(mode) : QString();
-    });
-    QObject::connect(&instance, &CSingleInstance::Request, session.get(), [&session](const QString& request) {
-        const QString pagePrefix = QLatin1String(CDesktopControl::kPageRequest);
-        if (request.startsWith(pagePrefix) && request.size() > pagePrefix.size())
-            session->LoadPage(request.mid(pagePrefix.size()));
-        else if (request == QLatin1String(CDesktopControl::kPauseRequest))
-            session->SetUserPaused(true);
-        else if (request == QLatin1String(CDesktopControl::kResumeRequest))
-            session->SetUserPaused(false);
-        else if (request == QLatin1String(CDesktopControl::kStopRequest))
-            QCoreApplication::exit(0);
-    });
+    ServeDesktopRequests(instance, *session, mode);
     const int code = QApplication::exec();
     instance.SetAnswerer({});
     session.reset();
