@@ -6,7 +6,7 @@
 #include "Commands.h"
 
 #include "CDesktopEnvironment.h"
-#include "CIdleWatcherRegistration.h"
+#include "CIdleDelay.h"
 #include "CProject.h"
 #include "RecordText.h"
 #include "SafeFileName.h"
@@ -217,7 +217,7 @@ int RunInstallScreenSaver(const Args& args)
             rest.push_back(args[i]);
             continue;
         }
-        idleDelay = i + 1 < args.size() ? CIdleWatcherRegistration::ParseDelay(QString::fromStdString(args[++i])) : -1;
+        idleDelay = i + 1 < args.size() ? CIdleDelay::ParseDelay(QString::fromStdString(args[++i])) : -1;
         if (idleDelay < 0)
             return UsageError("--idle needs a time such as 30s, 10m or 1h", kInstallScreenSaverUsage);
     }
@@ -231,7 +231,7 @@ int RunInstallScreenSaver(const Args& args)
     CProject project;
     if (const int rc = LoadProject(project, plain[0]))
         return rc;
-    if (idleDelay > 0 && !CIdleWatcherRegistration::StoreDelay(idleDelay))
+    if (idleDelay > 0 && !CIdleDelay::StoreDelay(idleDelay))
         return Fail("cannot keep the idle delay: the settings cannot be written");
     if (!project.InstallScreenSaver(target, templatePath))
         return Fail("cannot install the screensaver", project.GetError());

@@ -7,7 +7,7 @@
 #include "CGlowpaneApp.h"
 #include "CGlowpaneView.h"
 #include "CIdleDelayDlg.h"
-#include "CIdleWatcherRegistration.h"
+#include "CIdleDelay.h"
 #include "CInstallerInfoDlg.h"
 #include "CMainFrame.h"
 #include "CProcessLauncher.h"
@@ -327,9 +327,9 @@ void CGlowpaneDoc::OnActivateScreensaver()
     // The idle delay is Glowpane's own watcher's; where XScreenSaver runs, its settings decide.
     CProcessLauncher launcher;
     CIdleDelayDlg dialog(Owner());
-    dialog.m_nMinutes = (CIdleWatcherRegistration::EffectiveDelay(launcher) + 59) / 60;
+    dialog.m_nMinutes = (CIdleDelay::EffectiveDelay(launcher) + 59) / 60;
     if (!CGlowpaneApp::Dialogs().RunDialog(dialog)) return;
-    CIdleWatcherRegistration::StoreDelay(dialog.m_nMinutes * 60);
+    CIdleDelay::StoreDelay(dialog.m_nMinutes * 60);
     if (!m_project.InstallScreenSaver(std::string(), std::string())) {
         ReportFailure(QStringLiteral("Cannot activate the screensaver"));
         return;

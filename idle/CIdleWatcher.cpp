@@ -1,14 +1,14 @@
 // CIdleWatcher: the wait, the guards, the screensaver's start and its end.
 #include "CIdleWatcher.h"
 
-#include "CIdleWatcherRegistration.h"
+#include "CIdleDelay.h"
+#include "CIdleWatcherChannel.h"
 #include "CPlatformFolders.h"
 #include "CProcessLauncher.h"
 #include "CSingleInstance.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
-#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -48,29 +48,20 @@ CIdleWatcher::~CIdleWatcher()
     }
 }
 
-QString CIdleWatcher::DisplayName()
-{
-    const QString display = qEnvironmentVariable("DISPLAY");
-    return display.isEmpty() ? qEnvironmentVariable("WAYLAND_DISPLAY") : display;
-}
-
 bool CIdleWatcher::Start()
 {
-    m_pInstance = new CSingleInstance(CPlatformFolders::TempFolder(), QString::fromLatin1(kInstanceName), DisplayName(),
-                                      this);
+    m_pInstance = new CSingleInstance(CPlatformFolders::TempFolder(),
+                                      QString::fromLatin1(CIdleWatcherChannel::kInstanceName),
+                                      CIdleWatcherChannel::DisplayName(), this);
     // The one that ran removes its socket as it ends: listen only once it no longer answers.
-    bool tookOver = false;
-    for (int i = 0; i < kTakeOverTries && m_pInstance->Send(QString::fromLatin1(kQuitRequest)); ++i) {
-        tookOver = true;
-        QThread::msleep(100);
-    }
+    const bool tookOver = CIdleWatcherChannel::QuitRunning(*m_pInstance);
     if (tookOver)
         Log(QStringLiteral("took over from the watcher that ran"));
     if (!m_pInstance->Listen())
         Log(QStringLiteral("cannot listen for later starts"));
     connect(m_pInstance, &CSingleInstance::Request, this, &CIdleWatcher::Request);
 
-    if (CIdleWatcherRegistration::XScreenSaverInCharge(m_launcher)) {
+    if (CIdleDelay::XScreenSaverInCharge(m_launcher)) {
         Log(QStringLiteral("XScreenSaver's daemon is in charge of the screensaver; not watching"));
         return false;
     }
@@ -148,7 +139,7 @@ void CIdleWatcher::Check()
         return;
     }
     m_strLastObjection.clear();
-    if (CIdleWatcherRegistration::XScreenSaverInCharge(m_launcher)) {
+    if (CIdleDelay::XScreenSaverInCharge(m_launcher)) {
         Log(QStringLiteral("XScreenSaver's daemon has come up and is in charge now; the watcher ends"));
         QCoreApplication::exit(0);
         return;
@@ -180,6 +171,6 @@ void CIdleWatcher::LockCheck()
 
 void CIdleWatcher::Request(const QString& request)
 {
-    if (request == QLatin1String(kQuitRequest))
+    if (request == QLatin1String(CIdleWatcherChannel::kQuitRequest))
         QCoreApplication::exit(0);
 }

@@ -33,12 +33,9 @@ class CSingleInstance;
 class CIdleWatcher : public QObject {
     Q_OBJECT
 public:
-    static constexpr char kInstanceName[] = "GlowIdle";
-    static constexpr char kQuitRequest[] = "quit";
     static constexpr int kMinWaitMs = 250;      // never ask more often than this while waiting
     static constexpr int kGuardRetryMs = 3000;  // re-ask the guards this often while one objects
     static constexpr int kLockCheckMs = 5000;   // look for a locker this often while the screensaver runs
-    static constexpr int kTakeOverTries = 30;   // tenths of a second a running watcher has to end
     static constexpr int kMaxWaitMs = 3600 * 1000;
 
     CIdleWatcher(const QString& saver, int delaySeconds, CProcessLauncher& launcher, QObject* parent = nullptr);
@@ -47,9 +44,6 @@ public:
     // Takes over from a running watcher, opens the idle source and starts waiting. false (with
     // the reason in the log) when there is no idle source or XScreenSaver's daemon is in charge.
     bool Start();
-
-    // The display this watcher is for: DISPLAY, else WAYLAND_DISPLAY.
-    static QString DisplayName();
 
 private slots:
     void Check();

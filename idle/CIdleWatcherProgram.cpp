@@ -2,7 +2,7 @@
 #include "CIdleWatcherProgram.h"
 
 #include "CIdleWatcher.h"
-#include "CIdleWatcherRegistration.h"
+#include "CIdleDelay.h"
 #include "CProcessLauncher.h"
 
 #include <QCoreApplication>
@@ -15,7 +15,7 @@ int CIdleWatcherProgram::Run(QStringList args, const QString& saver, const char*
     int delay = 0;
     const int idleAt = static_cast<int>(args.indexOf(QStringLiteral("--idle")));
     if (idleAt >= 0) {
-        delay = idleAt + 1 < args.size() ? CIdleWatcherRegistration::ParseDelay(args.at(idleAt + 1)) : -1;
+        delay = idleAt + 1 < args.size() ? CIdleDelay::ParseDelay(args.at(idleAt + 1)) : -1;
         args.remove(idleAt, qMin<qsizetype>(2, args.size() - idleAt));
     }
     QString program = saver;
@@ -27,7 +27,7 @@ int CIdleWatcherProgram::Run(QStringList args, const QString& saver, const char*
     }
     CProcessLauncher launcher;
     if (delay == 0)
-        delay = CIdleWatcherRegistration::EffectiveDelay(launcher);
+        delay = CIdleDelay::EffectiveDelay(launcher);
     CIdleWatcher watcher(QFileInfo(program).absoluteFilePath(), delay, launcher);
     if (!watcher.Start())
         return 0;

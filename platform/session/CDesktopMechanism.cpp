@@ -2,7 +2,7 @@
 #include "CDesktopMechanism.h"
 
 #include "CWaylandClient.h"
-#include "CX11Display.h"
+#include "CX11Properties.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -40,13 +40,13 @@ QString ReadWindowManagerName(bool* x11)
         return {};
     const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
     const auto readWindow = [&](Window window) -> Window {
-        const std::vector<unsigned long> windows = CX11Display::ReadLongs(display, window, check, XA_WINDOW, 1);
+        const std::vector<unsigned long> windows = CX11Properties::ReadLongs(display, window, check, XA_WINDOW, 1);
         return windows.size() == 1 ? static_cast<Window>(windows[0]) : None;
     };
     QString name;
     const Window wm = readWindow(DefaultRootWindow(display));
     if (wm != None && readWindow(wm) == wm)
-        name = CX11Display::ReadText(display, wm, CX11Display::InternAtom(display, "_NET_WM_NAME"));
+        name = CX11Properties::ReadText(display, wm, CX11Properties::InternAtom(display, "_NET_WM_NAME"));
     XCloseDisplay(display);
     return name;
 }

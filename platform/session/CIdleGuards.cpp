@@ -1,7 +1,7 @@
 // CIdleGuards: inhibitors and lockers on the session bus, the active window's state on X11.
 #include "CIdleGuards.h"
 
-#include "CX11Display.h"
+#include "CX11Properties.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -74,12 +74,12 @@ bool CIdleGuards::FullScreenActive() const
     if (!m_pDisplay)
         return false;
     const unsigned long root = DefaultRootWindow(m_pDisplay);
-    const std::vector<unsigned long> active = CX11Display::ReadLongs(
-        m_pDisplay, root, CX11Display::InternAtom(m_pDisplay, "_NET_ACTIVE_WINDOW"), XA_WINDOW, 1);
+    const std::vector<unsigned long> active = CX11Properties::ReadLongs(
+        m_pDisplay, root, CX11Properties::InternAtom(m_pDisplay, "_NET_ACTIVE_WINDOW"), XA_WINDOW, 1);
     if (active.empty() || active[0] == 0)
         return false;
-    const std::vector<unsigned long> state = CX11Display::ReadLongs(
-        m_pDisplay, active[0], CX11Display::InternAtom(m_pDisplay, "_NET_WM_STATE"), XA_ATOM);
-    const unsigned long fullScreen = CX11Display::InternAtom(m_pDisplay, "_NET_WM_STATE_FULLSCREEN");
+    const std::vector<unsigned long> state = CX11Properties::ReadLongs(
+        m_pDisplay, active[0], CX11Properties::InternAtom(m_pDisplay, "_NET_WM_STATE"), XA_ATOM);
+    const unsigned long fullScreen = CX11Properties::InternAtom(m_pDisplay, "_NET_WM_STATE_FULLSCREEN");
     return std::find(state.begin(), state.end(), fullScreen) != state.end();
 }

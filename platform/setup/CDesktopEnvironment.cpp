@@ -2,6 +2,7 @@
 #include "CDesktopEnvironment.h"
 
 #include "CDesktopActivation.h"
+#include "CIdleDelay.h"
 #include "CIdleWatcherRegistration.h"
 #include "CPlatformFolders.h"
 #include "CProcessLauncher.h"
@@ -90,8 +91,7 @@ bool CDesktopEnvironment::StartScreenSaverInstallation(const std::string& path)
         m_strScreenSaverNote = QStringLiteral("XScreenSaver starts the screensaver when the computer is idle");
     else if (watcher.started)
         m_strScreenSaverNote = QStringLiteral("Glowpane's idle watcher starts the screensaver after %1 idle")
-                                   .arg(CIdleWatcherRegistration::DelayText(
-                                       CIdleWatcherRegistration::EffectiveDelay(*m_pLauncher)));
+                                   .arg(CIdleDelay::DelayText(CIdleDelay::EffectiveDelay(*m_pLauncher)));
     else
         m_strScreenSaverNote = QStringLiteral("registered with XScreenSaver, whose daemon does not run; "
                                               "the idle watcher GlowIdle could not be started");

@@ -2,6 +2,7 @@
 #include "CDesktopStacking.h"
 
 #include "CX11Display.h"
+#include "CX11Properties.h"
 
 #include <QGuiApplication>
 
@@ -23,7 +24,7 @@ const char* const kTilingManagers[] = {
 // The first window of a WINDOW property, or None.
 Window ReadWindow(Display* display, Window window, Atom property)
 {
-    const std::vector<unsigned long> windows = CX11Display::ReadLongs(display, window, property, XA_WINDOW, 1);
+    const std::vector<unsigned long> windows = CX11Properties::ReadLongs(display, window, property, XA_WINDOW, 1);
     return windows.size() == 1 ? static_cast<Window>(windows[0]) : None;
 }
 
@@ -61,7 +62,7 @@ QString CDesktopStacking::TilingManager()
     const Window wm = ReadWindow(display, DefaultRootWindow(display), check);
     if (wm == None || ReadWindow(display, wm, check) != wm)
         return {};
-    const QString name = CX11Display::ReadText(display, wm, CX11Display::InternAtom(display, "_NET_WM_NAME"));
+    const QString name = CX11Properties::ReadText(display, wm, CX11Properties::InternAtom(display, "_NET_WM_NAME"));
     return IsTilingManager(name) ? name : QString();
 }
 

@@ -2,6 +2,7 @@
 #include "CDesktopVisibility.h"
 
 #include "CX11Display.h"
+#include "CX11Properties.h"
 
 #include <QRegion>
 
@@ -63,8 +64,8 @@ void CDesktopVisibility::Poll(const QSet<unsigned long>& own)
     const Window root = DefaultRootWindow(display);
 
     // XScreenSaver: the first item is 0 while the screen is unblanked, else BLANK or LOCK.
-    const std::vector<unsigned long> status =
-        CX11Display::ReadLongs(display, root, XInternAtom(display, "_SCREENSAVER_STATUS", False), XA_INTEGER);
+    const std::vector<unsigned long> status = CX11Properties::ReadLongs(
+        display, root, XInternAtom(display, "_SCREENSAVER_STATUS", False), XA_INTEGER);
     if (!status.empty() && status[0] != 0)
         m_bScreenSaver = true;
     int eventBase = 0, errorBase = 0;
@@ -82,16 +83,16 @@ void CDesktopVisibility::Poll(const QSet<unsigned long>& own)
     const Atom maxHorz = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
     const Atom hidden = XInternAtom(display, "_NET_WM_STATE_HIDDEN", False);
     const Atom wmDesktop = XInternAtom(display, "_NET_WM_DESKTOP", False);
-    const std::vector<unsigned long> current =
-        CX11Display::ReadLongs(display, root, XInternAtom(display, "_NET_CURRENT_DESKTOP", False), XA_CARDINAL);
+    const std::vector<unsigned long> current = CX11Properties::ReadLongs(
+        display, root, XInternAtom(display, "_NET_CURRENT_DESKTOP", False), XA_CARDINAL);
 
-    const std::vector<unsigned long> clients =
-        CX11Display::ReadLongs(display, root, XInternAtom(display, "_NET_CLIENT_LIST_STACKING", False), XA_WINDOW);
+    const std::vector<unsigned long> clients = CX11Properties::ReadLongs(
+        display, root, XInternAtom(display, "_NET_CLIENT_LIST_STACKING", False), XA_WINDOW);
     for (const unsigned long client : clients) {
         if (own.contains(client))
             continue;
         bool full = false, vert = false, horz = false, minimised = false;
-        for (const unsigned long state : CX11Display::ReadLongs(display, client, wmState, XA_ATOM)) {
+        for (const unsigned long state : CX11Properties::ReadLongs(display, client, wmState, XA_ATOM)) {
             full = full || state == fullScreen;
             vert = vert || state == maxVert;
             horz = horz || state == maxHorz;
@@ -99,7 +100,7 @@ void CDesktopVisibility::Poll(const QSet<unsigned long>& own)
         }
         if (minimised || !(full || (vert && horz)))
             continue;
-        const std::vector<unsigned long> desktop = CX11Display::ReadLongs(display, client, wmDesktop, XA_CARDINAL);
+        const std::vector<unsigned long> desktop = CX11Properties::ReadLongs(display, client, wmDesktop, XA_CARDINAL);
         if (!desktop.empty() && !current.empty() && desktop[0] != kAllDesktops && desktop[0] != current[0])
             continue;
         const QRect area = ViewableArea(display, client);

@@ -2,6 +2,7 @@
 #include "CX11Desktop.h"
 
 #include "CX11Display.h"
+#include "CX11Properties.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -41,10 +42,11 @@ QString CX11Desktop::ForeignDesktopWindow()
     const Window root = DefaultRootWindow(display);
     const Atom typeAtom = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
     const Atom desktopType = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DESKTOP", False);
-    const std::vector<unsigned long> clients =
-        CX11Display::ReadLongs(display, root, XInternAtom(display, "_NET_CLIENT_LIST", False), XA_WINDOW);
+    const std::vector<unsigned long> clients = CX11Properties::ReadLongs(
+        display, root, XInternAtom(display, "_NET_CLIENT_LIST", False), XA_WINDOW);
     for (const unsigned long client : clients) {
-        for (const unsigned long type : CX11Display::ReadLongs(display, client, typeAtom, XA_ATOM, kMaxWindowTypes)) {
+        for (const unsigned long type :
+             CX11Properties::ReadLongs(display, client, typeAtom, XA_ATOM, kMaxWindowTypes)) {
             if (type != desktopType)
                 continue;
             char* name = nullptr;

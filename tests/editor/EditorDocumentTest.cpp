@@ -3,6 +3,7 @@
 #include "CDropDownButton.h"
 #include "CGlowpaneDoc.h"
 #include "CGlowpaneView.h"
+#include "CIdleDelay.h"
 #include "CIdleWatcherRegistration.h"
 #include "CInstallerInfoDlg.h"
 #include "CKeyIndicators.h"
@@ -356,7 +357,7 @@ void EditorDocumentTest::activateScreensaverAsksTheIdleDelay()
     };
     trigger(cmd::kActivateScreensaver);
     QCOMPARE(proposed, 10);
-    QCOMPARE(CIdleWatcherRegistration::StoredDelay(), 180);
+    QCOMPARE(CIdleDelay::StoredDelay(), 180);
     QVERIFY(QFileInfo(saver).isExecutable());
     auto* env = dynamic_cast<TestEnvironment*>(&GetEnvironment());
     QVERIFY(env);

@@ -1,4 +1,5 @@
 // IdleWatcherRegistrationTest: the idle delay as typed, and what activation puts in place with and without XScreenSaver.
+#include "CIdleDelay.h"
 #include "CIdleWatcherRegistration.h"
 #include "TestHome.h"
 
@@ -40,30 +41,30 @@ TEST(IdleWatcherRegistration, DelaysAsTyped)
         {"25h", -1}, {"-5s", -1}, {"5 s", -1},  {"1.5m", -1}, {"10x", -1}, {"", -1},       {"m", -1},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CIdleWatcherRegistration::ParseDelay(c.text), c.seconds) << c.text;
-    EXPECT_EQ(CIdleWatcherRegistration::DelayText(5), "5 s");
-    EXPECT_EQ(CIdleWatcherRegistration::DelayText(600), "10 min");
-    EXPECT_EQ(CIdleWatcherRegistration::DelayText(5430), "1 h 30 min 30 s");
+        EXPECT_EQ(CIdleDelay::ParseDelay(c.text), c.seconds) << c.text;
+    EXPECT_EQ(CIdleDelay::DelayText(5), "5 s");
+    EXPECT_EQ(CIdleDelay::DelayText(600), "10 min");
+    EXPECT_EQ(CIdleDelay::DelayText(5430), "1 h 30 min 30 s");
 }
 
 TEST(IdleWatcherRegistration, DelayIsTheStoredOneElseTheDesktopsElseTenMinutes)
 {
     TestHome home;
     SessionLauncher launcher;
-    EXPECT_EQ(CIdleWatcherRegistration::EffectiveDelay(launcher), 600);
+    EXPECT_EQ(CIdleDelay::EffectiveDelay(launcher), 600);
     const QByteArray desktop = qEnvironmentVariableIsSet("XDG_CURRENT_DESKTOP") ? qgetenv("XDG_CURRENT_DESKTOP")
                                                                                 : QByteArray();
     launcher.gnomeDelay = "uint32 300\n";
     qputenv("XDG_CURRENT_DESKTOP", "openbox");  // gsettings answers GNOME's default there
-    EXPECT_EQ(CIdleWatcherRegistration::EffectiveDelay(launcher), 600);
+    EXPECT_EQ(CIdleDelay::EffectiveDelay(launcher), 600);
     qputenv("XDG_CURRENT_DESKTOP", "ubuntu:GNOME");
-    EXPECT_EQ(CIdleWatcherRegistration::EffectiveDelay(launcher), 300);
+    EXPECT_EQ(CIdleDelay::EffectiveDelay(launcher), 300);
     launcher.gnomeDelay = "uint32 0\n";  // GNOME's "never"
-    EXPECT_EQ(CIdleWatcherRegistration::EffectiveDelay(launcher), 600);
+    EXPECT_EQ(CIdleDelay::EffectiveDelay(launcher), 600);
     launcher.gnomeDelay = "uint32 300\n";
     desktop.isNull() ? qunsetenv("XDG_CURRENT_DESKTOP") : qputenv("XDG_CURRENT_DESKTOP", desktop);
-    ASSERT_TRUE(CIdleWatcherRegistration::StoreDelay(45));
-    EXPECT_EQ(CIdleWatcherRegistration::EffectiveDelay(launcher), 45);
+    ASSERT_TRUE(CIdleDelay::StoreDelay(45));
+    EXPECT_EQ(CIdleDelay::EffectiveDelay(launcher), 45);
 }
 
 TEST(IdleWatcherRegistration, WatcherIsPutInPlaceOnlyWhereXScreenSaverIsNotInCharge)
