@@ -7,6 +7,7 @@
 #include "CDesktopMechanism.h"
 #include "CLayerDesktopMode.h"
 #include "CDesktopSession.h"
+#include "CX11DesktopView.h"
 #include "CDesktopStacking.h"
 #include "CInstallRecord.h"
 #include "CLoopRenderer.h"
@@ -14,8 +15,6 @@
 #include "CProcessLauncher.h"
 #include "CSettingsStore.h"
 #include "CSingleInstance.h"
-#include "CTermSignal.h"
-#include "DesktopRequests.h"
 #include "SaverLog.h"
 #include "WebEngineSetup.h"
 
@@ -223,20 +222,11 @@ int CDesktopMode::Show(const QString& pageArgument, int argc, char** argv)
 
     if (!instance.Listen())
         SaverLog(QStringLiteral("cannot listen for later starts"));
-    CTermSignal termSignal;
-    termSignal.Install();
-    QObject::connect(&termSignal, &CTermSignal::Received, &app, [] { QCoreApplication::exit(0); });
-
     const QString tiler = CDesktopStacking::TilingManager();
     if (tiler.isEmpty())
         SaverLog(QStringLiteral("live desktop window, showing %1").arg(page));
     else
         SaverLog(QStringLiteral("live desktop window kept at the bottom (tiling manager %1), showing %2").arg(tiler, page));
-    auto session = std::make_unique<CDesktopSession>(page, !tiler.isEmpty());
-    const QString mode = tiler.isEmpty() ? QStringLiteral("window") : QStringLiteral("bottom window");
-    ServeDesktopRequests(instance, *session, mode);
-    const int code = QApplication::exec();
-    instance.SetAnswerer({});
-    session.reset();
-    return code;
+    CDesktopSession session(std::make_unique<CX11DesktopView>(!tiler.isEmpty()), page);
+    return session.Serve(instance, tiler.isEmpty() ? QStringLiteral("window") : QStringLiteral("bottom window"));
 }

@@ -1,34 +1,48 @@
-// CDesktopSession: windows of every screen, live or replayed, and what pauses them.
+// CDesktopSession: what each screen shows, its stored loop, why it rests, and the control channel.
 #include "CDesktopSession.h"
 
 #include "CDesktopControl.h"
-#include "CDesktopWindow.h"
 #include "CLoopReader.h"
+#include "CSingleInstance.h"
+#include "CTermSignal.h"
 #include "SaverLog.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-#include <QSet>
+#include <QCoreApplication>
 
 namespace {
 
-constexpr int kVisibilityPollMs = 1000;
-constexpr int kLoopPollMs = 1000;    // while a loop is being rendered
-constexpr int kLoopWaitMs = 300000;  // how long a window waits for its loop
+constexpr int kRestPollMs = 1000;      // windows over the screens, the battery setting
+constexpr int kLoopPollMs = 1000;      // while a loop is being rendered
+constexpr int kLoopWaitMs = 300000;    // how long a screen waits for its loop
+constexpr double kLiveFrameRate = 25;  // a page without a movie rate
+
+// The log's line for a screen that pauses or resumes: rest is CDesktopRest's reason, covered
+// the view's word for windows over it (empty when none are).
+QString PauseText(const QString& rest, const QString& covered)
+{
+    if (rest == QLatin1String("locked"))
+        return QStringLiteral("paused (session locked)");
+    if (rest == QLatin1String("on battery"))
+        return QStringLiteral("paused (on battery)");
+    if (!covered.isEmpty())
+        return QStringLiteral("paused (%1)").arg(covered);
+    return QStringLiteral("resumed");
+}
 
 }  // namespace
 
-CDesktopSession::CDesktopSession(const QString& page, bool unmanaged) : m_strPage(page), m_bUnmanaged(unmanaged)
+CDesktopSession::CDesktopSession(std::unique_ptr<CDesktopView> view, const QString& page, bool still)
+    : m_pView(std::move(view)), m_strPage(page), m_bStill(still)
 {
     m_loops.SetPage(page);
     connect(&m_loopPoll, &QTimer::timeout, this, &CDesktopSession::PollLoops);
-    connect(&m_rest, &CDesktopRest::Changed, this, &CDesktopSession::PollVisibility);
-    for (QScreen* screen : QGuiApplication::screens())
-        AddScreen(screen);
-    connect(qApp, &QGuiApplication::screenAdded, this, &CDesktopSession::AddScreen);
-    connect(qApp, &QGuiApplication::screenRemoved, this, &CDesktopSession::RemoveScreen);
-    connect(&m_poll, &QTimer::timeout, this, &CDesktopSession::PollVisibility);
-    m_poll.start(kVisibilityPollMs);
+    // Besides the lock and the power source, the battery setting can change while we run.
+    connect(&m_rest, &CDesktopRest::Changed, this, &CDesktopSession::UpdatePause);
+    connect(&m_restPoll, &QTimer::timeout, this, &CDesktopSession::UpdatePause);
+    connect(m_pView.get(), &CDesktopView::CoverChanged, this, &CDesktopSession::UpdatePause);
+    connect(m_pView.get(), &CDesktopView::PaneReady, this, [this](CDesktopPane* pane) { Fill(*pane); });
+    m_pView->Start();
+    m_restPoll.start(kRestPollMs);
 }
 
 CDesktopSession::~CDesktopSession() = default;
@@ -37,14 +51,14 @@ void CDesktopSession::SetUserPaused(bool paused)
 {
     SaverLog(paused ? QStringLiteral("paused (by request)") : QStringLiteral("resumed (by request)"));
     m_rest.SetUserPaused(paused);
-    PollVisibility();
+    UpdatePause();
 }
 
 QString CDesktopSession::Status(const QString& mode) const
 {
     bool hidden = false;
-    for (const auto& window : m_windows)
-        hidden = hidden || window->IsPaused();
+    for (const CDesktopPane* pane : m_pView->Panes())
+        hidden = hidden || pane->IsPaused();
     const QString rest = m_rest.Reason();
     const QString paused = !rest.isEmpty() ? rest : hidden ? QStringLiteral("hidden") : QStringLiteral("no");
     return CDesktopControl::StatusAnswer(mode, paused, m_strPage);
@@ -55,49 +69,38 @@ void CDesktopSession::LoadPage(const QString& page)
     SaverLog(QStringLiteral("showing %1").arg(page));
     m_strPage = page;
     m_loops.SetPage(page);
-    for (const auto& window : m_windows) {
-        if (!TryReplay(*window)) {
-            window->Navigate(page);
-            RequestLoop(*window);
-        }
+    for (CDesktopPane* pane : m_pView->Panes())
+        if (!pane->Size().isEmpty())
+            Fill(*pane);
+}
+
+// What the pane shows, once its size is known: the still, the stored loop or the live page.
+void CDesktopSession::Fill(CDesktopPane& pane)
+{
+    if (m_bStill && pane.ShowStill(m_strPage)) {
+        SaverLog(QStringLiteral("still wallpaper on %1, showing %2").arg(pane.Where(), m_strPage));
+    } else if (!TryReplay(pane)) {
+        SaverLog(QStringLiteral("live desktop on %1, showing %2").arg(pane.Where(), m_strPage));
+        const double rate = m_loops.PageLoop().FrameRate();
+        pane.ShowLive(m_strPage, rate > 0 ? rate : kLiveFrameRate);
+        RequestLoop(pane);
     }
+    UpdatePause();
 }
 
-void CDesktopSession::AddScreen(QScreen* screen)
+bool CDesktopSession::TryReplay(CDesktopPane& pane)
 {
-    auto window = std::make_unique<CDesktopWindow>(screen, m_bUnmanaged);
-    std::unique_ptr<CLoopReader> loop = m_loops.Open(SizeOf(*window));
-    window->Create(!loop);
-    if (!loop || !window->ShowReplay(std::move(loop))) {
-        window->Navigate(m_strPage);
-        RequestLoop(*window);
-    } else {
-        SaverLog(QStringLiteral("replaying the stored loop on %1").arg(screen->name()));
-    }
-    connect(screen, &QScreen::geometryChanged, window.get(), &CDesktopWindow::FollowScreen);
-    m_windows.push_back(std::move(window));
-    WatchStacking();
-}
-
-QSize CDesktopSession::SizeOf(const CDesktopWindow& window)
-{
-    return window.Screen() ? window.Screen()->geometry().size() : window.size();
-}
-
-bool CDesktopSession::TryReplay(CDesktopWindow& window)
-{
-    std::unique_ptr<CLoopReader> loop = m_loops.Open(SizeOf(window));
-    if (!loop || !window.ShowReplay(std::move(loop)))
+    std::unique_ptr<CLoopReader> loop = m_loops.Open(pane.Size());
+    if (!loop || !pane.ShowReplay(std::move(loop)))
         return false;
-    SaverLog(QStringLiteral("replaying the stored loop on %1")
-                 .arg(window.Screen() ? window.Screen()->name() : QString()));
+    SaverLog(QStringLiteral("replaying the stored loop on %1").arg(pane.Where()));
     return true;
 }
 
-// Has the window's loop rendered, once per page and size, and looks for it until it is there.
-void CDesktopSession::RequestLoop(const CDesktopWindow& window)
+// Has the pane's loop rendered, once per page and size, and looks for it until it is there.
+void CDesktopSession::RequestLoop(const CDesktopPane& pane)
 {
-    if (!m_loops.Request(SizeOf(window)))
+    if (!m_loops.Request(pane.Size()))
         return;
     m_loopClock.start();
     m_loopPoll.start(kLoopPollMs);
@@ -106,50 +109,53 @@ void CDesktopSession::RequestLoop(const CDesktopWindow& window)
 void CDesktopSession::PollLoops()
 {
     bool waiting = false;
-    for (const auto& window : m_windows)
-        waiting = (!window->IsReplaying() && !TryReplay(*window)) || waiting;
+    for (CDesktopPane* pane : m_pView->Panes()) {
+        if (m_bStill || pane->IsReplaying() || pane->Size().isEmpty())
+            continue;
+        if (TryReplay(*pane))
+            UpdatePause();
+        else
+            waiting = true;
+    }
     if (!waiting || m_loopClock.elapsed() > kLoopWaitMs)
         m_loopPoll.stop();
 }
 
-void CDesktopSession::WatchStacking()
+void CDesktopSession::UpdatePause()
 {
-    if (!m_bUnmanaged)
-        return;
-    QVector<unsigned long> ids;
-    for (const auto& window : m_windows)
-        ids.append(static_cast<unsigned long>(window->winId()));
-    m_stacking.SetWindows(ids);
-}
-
-void CDesktopSession::RemoveScreen(QScreen* screen)
-{
-    for (auto it = m_windows.begin(); it != m_windows.end(); ++it) {
-        if ((*it)->Screen() == screen) {
-            m_windows.erase(it);
-            WatchStacking();
-            return;
-        }
-    }
-}
-
-void CDesktopSession::PollVisibility()
-{
-    QSet<unsigned long> own;
-    for (const auto& window : m_windows)
-        own.insert(static_cast<unsigned long>(window->winId()));
-    m_visibility.Poll(own);
+    m_pView->Survey();
     const QString rest = m_rest.Reason();
-    for (const auto& window : m_windows) {
-        const bool hidden = m_visibility.IsHidden(window->geometry());
-        const bool paused = hidden || !rest.isEmpty();
-        if (paused != window->IsPaused()) {
-            if (!m_rest.IsUserPaused())
-                SaverLog(rest == QLatin1String("locked")       ? QStringLiteral("paused (session locked)")
-                         : rest == QLatin1String("on battery") ? QStringLiteral("paused (on battery)")
-                         : hidden                              ? QStringLiteral("paused (desktop hidden)")
-                                                               : QStringLiteral("resumed"));
-            window->SetPaused(paused);
-        }
+    for (CDesktopPane* pane : m_pView->Panes()) {
+        const bool covered = m_pView->IsCovered(*pane);
+        const bool paused = covered || !rest.isEmpty();
+        if (paused == pane->IsPaused())
+            continue;
+        if (!m_rest.IsUserPaused())
+            SaverLog(PauseText(rest, covered ? m_pView->CoveredText() : QString()));
+        pane->SetPaused(paused);
     }
+}
+
+int CDesktopSession::Serve(CSingleInstance& instance, const QString& mode)
+{
+    CTermSignal termSignal;
+    termSignal.Install();
+    connect(&termSignal, &CTermSignal::Received, this, [] { QCoreApplication::exit(0); });
+    instance.SetAnswerer([this, mode](const QString& request) {
+        return request == QLatin1String(CDesktopControl::kStatusRequest) ? Status(mode) : QString();
+    });
+    connect(&instance, &CSingleInstance::Request, this, [this](const QString& request) {
+        const QString pagePrefix = QLatin1String(CDesktopControl::kPageRequest);
+        if (request.startsWith(pagePrefix) && request.size() > pagePrefix.size())
+            LoadPage(request.mid(pagePrefix.size()));
+        else if (request == QLatin1String(CDesktopControl::kPauseRequest))
+            SetUserPaused(true);
+        else if (request == QLatin1String(CDesktopControl::kResumeRequest))
+            SetUserPaused(false);
+        else if (request == QLatin1String(CDesktopControl::kStopRequest))
+            QCoreApplication::exit(0);
+    });
+    const int code = QCoreApplication::exec();
+    instance.SetAnswerer({});
+    return code;
 }

@@ -1,13 +1,17 @@
-// CDesktopSession: the desktop windows of all screens, one page, and the poll that pauses them.
+// CDesktopSession: the live desktop — one page on every screen, whichever way it shows
+// (CDesktopView: X11 desktop windows or Wayland layer surfaces), and what pauses it.
+//
 // A page that repeats is replayed from its stored loop when the loop of the screen's size is in
 // the cache; otherwise it plays live while a helper (this program with --render-loop) renders
-// the loop, and each window switches to the replay once it is there.
+// the loop, and each screen switches to the replay once it is there. With still set (the setting
+// Desktop/Still=1, where the view can show one) each screen shows a still of the page instead.
+// A screen rests while windows cover it, and all of them while the user paused the desktop, the
+// session is locked or the machine runs on battery (CDesktopRest).
 #pragma once
 
 #include "CDesktopLoops.h"
 #include "CDesktopRest.h"
-#include "CDesktopStacking.h"
-#include "CDesktopVisibility.h"
+#include "CDesktopView.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -15,42 +19,38 @@
 #include <QTimer>
 
 #include <memory>
-#include <vector>
 
-class CDesktopWindow;
-class CLoopReader;
-class QScreen;
+class CDesktopPane;
+class CSingleInstance;
 
 class CDesktopSession : public QObject {
 public:
-    // unmanaged: override-redirect windows kept at the bottom, for a tiling window manager.
-    CDesktopSession(const QString& page, bool unmanaged);
+    CDesktopSession(std::unique_ptr<CDesktopView> view, const QString& page, bool still = false);
     ~CDesktopSession() override;
 
-    // The user's pause: the windows stay paused until Resume, covered or not.
+    // The user's pause: the screens stay paused until Resume, covered or not.
     void SetUserPaused(bool paused);
     // The status answer for the control channel; mode names how the desktop shows.
     QString Status(const QString& mode) const;
     void LoadPage(const QString& page);
 
-private:
-    void AddScreen(QScreen* screen);
-    void RemoveScreen(QScreen* screen);
-    static QSize SizeOf(const CDesktopWindow& window);
-    bool TryReplay(CDesktopWindow& window);
-    void RequestLoop(const CDesktopWindow& window);
-    void PollLoops();
-    void WatchStacking();
-    void PollVisibility();
+    // Answers the control channel (status, page, pause, resume, stop) and runs the event loop
+    // until a stop or SIGTERM; the process's exit code.
+    int Serve(CSingleInstance& instance, const QString& mode);
 
+private:
+    void Fill(CDesktopPane& pane);
+    bool TryReplay(CDesktopPane& pane);
+    void RequestLoop(const CDesktopPane& pane);
+    void PollLoops();
+    void UpdatePause();
+
+    std::unique_ptr<CDesktopView> m_pView;
     QString m_strPage;
-    bool m_bUnmanaged;
+    bool m_bStill;
     CDesktopLoops m_loops;
     QTimer m_loopPoll;
     QElapsedTimer m_loopClock;
-    CDesktopStacking m_stacking;
-    std::vector<std::unique_ptr<CDesktopWindow>> m_windows;
-    CDesktopVisibility m_visibility;
     CDesktopRest m_rest;
-    QTimer m_poll;
+    QTimer m_restPoll;
 };

@@ -60,6 +60,7 @@ void CDesktopWindow::CreateBrowser()
 
 void CDesktopWindow::Create(bool live)
 {
+    m_bCreated = true;
     if (live)
         CreateBrowser();
 
@@ -78,6 +79,8 @@ void CDesktopWindow::Create(bool live)
 
 bool CDesktopWindow::ShowReplay(std::unique_ptr<CLoopReader> reader)
 {
+    if (!m_bCreated)
+        Create(false);
     uint32_t start = 0;
     QWebEngineView* view = m_pBrowser ? m_pBrowser->View() : nullptr;
     if (view && !m_bPaused) {
@@ -128,6 +131,23 @@ void CDesktopWindow::Navigate(const QString& page)
         SetPaused(true);
     if (!m_timer.isActive())
         m_timer.start(kHookPeriodMs, this);
+}
+
+QSize CDesktopWindow::Size() const
+{
+    return m_pScreen ? m_pScreen->geometry().size() : size();
+}
+
+QString CDesktopWindow::Where() const
+{
+    return m_pScreen ? m_pScreen->name() : QString();
+}
+
+void CDesktopWindow::ShowLive(const QString& page, double)
+{
+    if (!m_bCreated)
+        Create(true);
+    Navigate(page);
 }
 
 void CDesktopWindow::FollowScreen()

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "CBrowserInputWnd.h"
+#include "CDesktopPane.h"
 
 #include <QBasicTimer>
 #include <QPointer>
@@ -23,7 +24,7 @@ class CLoopReader;
 class CReplayView;
 class CWebBrowser2;
 
-class CDesktopWindow : public QWidget {
+class CDesktopWindow : public QWidget, public CDesktopPane {
     Q_OBJECT
 public:
     // unmanaged: an override-redirect window, for window managers that would tile a desktop.
@@ -31,22 +32,29 @@ public:
     ~CDesktopWindow() override;
 
     // Shows the window over its screen; call once. live: with a browser (else ShowReplay next).
+    // The first ShowLive or ShowReplay calls it when nothing did.
     void Create(bool live = true);
     // Loads another page (or the same one again), live.
     void Navigate(const QString& page);
     // Replays a stored loop of the page in place of the browser, which goes. When the page
     // plays live, the replay starts at the frame closest to what the view shows, so the movie
     // goes on without a jump. False (nothing changed) when the loop cannot be drawn.
-    bool ShowReplay(std::unique_ptr<CLoopReader> reader);
-    bool IsReplaying() const { return m_pReplay != nullptr; }
+    bool ShowReplay(std::unique_ptr<CLoopReader> reader) override;
+    bool IsReplaying() const override { return m_pReplay != nullptr; }
     CReplayView* Replay() const { return m_pReplay; }
     // Follows the screen's geometry.
     void FollowScreen();
-    void SetPaused(bool paused);
+    void SetPaused(bool paused) override;
 
-    bool IsPaused() const { return m_bPaused; }
+    bool IsPaused() const override { return m_bPaused; }
     QScreen* Screen() const { return m_pScreen; }
     CWebBrowser2* Browser() const { return m_pBrowser; }
+
+    // The desktop's pane of this screen: the screen's size and name; live, the page in the browser.
+    QSize Size() const override;
+    QString Where() const override;
+    void ShowLive(const QString& page, double frameRate) override;
+    bool ShowStill(const QString&) override { return false; }  // the still wallpaper is CDesktopFallback's
 
     static constexpr int kHookPeriodMs = 100;  // timer that waits for the page's input widget
 
@@ -66,4 +74,5 @@ private:
     CBrowserInputWnd m_wndInput;  // only keeps the context menu away: no input closes it
     QBasicTimer m_timer;
     bool m_bPaused = false;
+    bool m_bCreated = false;
 };

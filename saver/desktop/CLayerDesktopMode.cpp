@@ -2,10 +2,10 @@
 #include "CLayerDesktopMode.h"
 
 #include "CDesktopFramePacing.h"
-#include "CLayerDesktopSession.h"
+#include "CDesktopSession.h"
+#include "CLayerDesktopView.h"
+#include "CSettingsStore.h"
 #include "CSingleInstance.h"
-#include "CTermSignal.h"
-#include "DesktopRequests.h"
 #include "SaverLog.h"
 #include "WebEngineSetup.h"
 
@@ -21,23 +21,20 @@ int CLayerDesktopMode::Run(const QString& page, CSingleInstance& instance, int a
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
 
-    auto session = std::make_unique<CLayerDesktopSession>(page);
-    if (!session->IsReady()) {
+    auto view = std::make_unique<CLayerDesktopView>();
+    if (!view->Connect()) {
         SaverLog(QStringLiteral("the Wayland compositor offers no layer surfaces"));
         return 1;
     }
     if (!instance.Listen())
         SaverLog(QStringLiteral("cannot listen for later starts"));
-    CTermSignal termSignal;
-    termSignal.Install();
-    QObject::connect(&termSignal, &CTermSignal::Received, &app, [] { QCoreApplication::exit(0); });
     if (qEnvironmentVariableIsEmpty("GLOWPANE_SCREEN_PACE"))
         CDesktopFramePacing::Install();
 
-    const QString mode = QStringLiteral("layer surface");
-    ServeDesktopRequests(instance, *session, mode);
-    const int code = QApplication::exec();
-    instance.SetAnswerer({});
-    session.reset();
-    return code;
+    // "Desktop"/"Still" = "1": a still of the page in place of the movie.
+    const bool still = CSettingsStore().ReadString(QLatin1String(CSettingsStore::kDesktopSection),
+                                                   QStringLiteral("Still"), QStringLiteral("0"))
+        == QLatin1String("1");
+    CDesktopSession session(std::move(view), page, still);
+    return session.Serve(instance, QStringLiteral("layer surface"));
 }

@@ -1,5 +1,5 @@
 // CLayerDesktopMode: the live desktop's program on the native wlroots path — Qt off screen, a
-// CLayerDesktopSession, and the control channel (page, pause, resume, status, stop) answered as
+// CDesktopSession over a CLayerDesktopView, and the control channel (page, pause, resume, status, stop) answered as
 // the desktop-window path answers it; the status's mode is "layer surface".
 #pragma once
 

@@ -68,7 +68,7 @@ void CLayerPane::ShowLive(const QString& page, double frameRate)
     Start();
 }
 
-void CLayerPane::ShowStill(const QString& page)
+bool CLayerPane::ShowStill(const QString& page)
 {
     m_pReader.reset();
     m_timer.stop();
@@ -89,6 +89,7 @@ void CLayerPane::ShowStill(const QString& page)
         else
             DropBrowser();
     });
+    return true;
 }
 
 void CLayerPane::MakeBrowser(const QString& page)

@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "CDesktopPane.h"
 #include "CLoopReader.h"
 
 struct wl_output;
@@ -25,7 +26,7 @@ class CWaylandLayerSurface;
 class CWebBrowser2;
 class QWidget;
 
-class CLayerPane : public QObject {
+class CLayerPane : public QObject, public CDesktopPane {
     Q_OBJECT
 public:
     CLayerPane(CWaylandClient& client, wl_output* output);
@@ -33,18 +34,19 @@ public:
 
     wl_output* Output() const { return m_pOutput; }
     // The output's size once the compositor configured the surface; empty before.
-    QSize Size() const;
+    QSize Size() const override;
+    QString Where() const override { return QStringLiteral("a layer surface"); }
 
     // Replays reader's loop; false (nothing changed) when it cannot be drawn at this size.
-    bool ShowReplay(std::unique_ptr<CLoopReader> reader);
+    bool ShowReplay(std::unique_ptr<CLoopReader> reader) override;
     // Plays page live at frameRate (frames a second).
-    void ShowLive(const QString& page, double frameRate);
+    void ShowLive(const QString& page, double frameRate) override;
     // Shows a still of page.
-    void ShowStill(const QString& page);
+    bool ShowStill(const QString& page) override;
 
-    void SetPaused(bool paused);
-    bool IsPaused() const { return m_bPaused; }
-    bool IsReplaying() const { return m_pReader != nullptr; }
+    void SetPaused(bool paused) override;
+    bool IsPaused() const override { return m_bPaused; }
+    bool IsReplaying() const override { return m_pReader != nullptr; }
 
     static constexpr int kTile = 64;           // the grain of the live path's damage
     static constexpr int kStillSettleMs = 4000;  // after the load: the movie's first frames

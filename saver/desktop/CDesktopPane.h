@@ -1,0 +1,33 @@
+// CDesktopPane: the live desktop of one screen, whichever way it shows — a desktop window on
+// X11 (CDesktopWindow) or a layer surface on a wlroots compositor (CLayerPane). What it shows and
+// when it rests is the session's (CDesktopSession).
+#pragma once
+
+#include <QSize>
+#include <QString>
+
+#include <memory>
+
+class CLoopReader;
+
+class CDesktopPane {
+public:
+    virtual ~CDesktopPane() = default;
+
+    // The screen's size; empty while it is not known yet (a layer surface before the compositor
+    // configured it).
+    virtual QSize Size() const = 0;
+    // Where it shows, for the log: the screen's name, "a layer surface".
+    virtual QString Where() const = 0;
+
+    // Replays reader's loop; false (nothing changed) when it cannot be drawn at this size.
+    virtual bool ShowReplay(std::unique_ptr<CLoopReader> reader) = 0;
+    // Plays page live; frameRate: the page's frames a second, for panes that copy what it draws.
+    virtual void ShowLive(const QString& page, double frameRate) = 0;
+    // Shows a still of page; false where this way of showing has none.
+    virtual bool ShowStill(const QString& page) = 0;
+
+    virtual void SetPaused(bool paused) = 0;
+    virtual bool IsPaused() const = 0;
+    virtual bool IsReplaying() const = 0;
+};

@@ -1,0 +1,38 @@
+// CX11DesktopView: the live desktop as X11 desktop windows, one per screen (CDesktopWindow),
+// followed as screens come and go. Under a tiling window manager the windows are unmanaged and
+// CDesktopStacking keeps them at the bottom; a window is covered when CDesktopVisibility finds
+// it hidden under others.
+#pragma once
+
+#include "CDesktopStacking.h"
+#include "CDesktopView.h"
+#include "CDesktopVisibility.h"
+
+#include <memory>
+#include <vector>
+
+class CDesktopWindow;
+class QScreen;
+
+class CX11DesktopView : public CDesktopView {
+public:
+    // unmanaged: override-redirect windows kept at the bottom, for a tiling window manager.
+    explicit CX11DesktopView(bool unmanaged);
+    ~CX11DesktopView() override;
+
+    void Start() override;
+    std::vector<CDesktopPane*> Panes() const override;
+    void Survey() override;
+    bool IsCovered(const CDesktopPane& pane) const override;
+    QString CoveredText() const override { return QStringLiteral("desktop hidden"); }
+
+private:
+    void AddScreen(QScreen* screen);
+    void RemoveScreen(QScreen* screen);
+    void WatchStacking();
+
+    bool m_bUnmanaged;
+    CDesktopStacking m_stacking;
+    std::vector<std::unique_ptr<CDesktopWindow>> m_windows;
+    CDesktopVisibility m_visibility;
+};
