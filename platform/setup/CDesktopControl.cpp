@@ -19,12 +19,6 @@ namespace {
 constexpr int kToolTimeoutMs = 15000;
 constexpr int kStopWaitMs = 5000;  // for the stopped desktop to let go of its channel
 
-CSingleInstance MakeInstance()
-{
-    return CSingleInstance(CPlatformFolders::TempFolder(), QString::fromLatin1(CDesktopControl::kInstanceName),
-                           QString::fromLocal8Bit(qgetenv("DISPLAY")));
-}
-
 QString RestoreRecord()
 {
     return CSettingsStore().ReadString(QString::fromLatin1(CSettingsStore::kDesktopSection),
@@ -77,9 +71,15 @@ bool RemoveFile(const QString& path, QStringList& failed)
 
 }  // namespace
 
+CSingleInstance CDesktopControl::Channel()
+{
+    return CSingleInstance(CPlatformFolders::TempFolder(), QString::fromLatin1(kInstanceName),
+                           QString::fromLocal8Bit(qgetenv("DISPLAY")));
+}
+
 bool CDesktopControl::Send(const QString& request, QString* answer)
 {
-    return MakeInstance().Send(request, answer);
+    return Channel().Send(request, answer);
 }
 
 QString CDesktopControl::StatusAnswer(const QString& mode, const QString& paused, const QString& page)

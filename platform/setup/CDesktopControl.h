@@ -25,6 +25,8 @@
 
 class CProcessLauncher;
 
+class CSingleInstance;
+
 class CDesktopControl {
 public:
     static constexpr char kInstanceName[] = "GlowDesk";
@@ -45,6 +47,8 @@ public:
         QString page;
     };
 
+    // The channel of the desktop of this user and display: the running one listens on it.
+    static CSingleInstance Channel();
     // Sends a request to the desktop of this user and display; false when none runs.
     static bool Send(const QString& request, QString* answer = nullptr);
     // Asks the running desktop; when none runs, tells whether a still wallpaper stands in for it.

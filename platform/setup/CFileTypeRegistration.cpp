@@ -4,6 +4,7 @@
 #include "CProcessLauncher.h"
 #include "DesktopEntryText.h"
 
+#include <QByteArrayList>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -29,6 +30,13 @@ bool WriteIfChanged(const QString& path, const QByteArray& bytes, bool& ok)
     return true;
 }
 
+// A file the Debian package installs (packaging/), compiled into the program.
+QByteArray PackagedFile(const QString& name)
+{
+    QFile file(QStringLiteral(":/glowpane/packaging/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // Starts a cache tool when it is installed, without waiting for it.
 void StartTool(CProcessLauncher& launcher, const QString& tool, const QStringList& arguments)
 {
@@ -44,32 +52,23 @@ QString CFileTypeRegistration::ExecLine(const QString& program)
 
 QByteArray CFileTypeRegistration::MimePackage()
 {
-    return QByteArrayLiteral(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-        "  <mime-type type=\"application/x-glowpane\">\n"
-        "    <comment>Glowpane</comment>\n"
-        "    <icon name=\"glowpane\"/>\n"
-        "    <magic priority=\"50\"><match type=\"string\" value=\"GlowEd400\" offset=\"0\"/></magic>\n"
-        "    <glob pattern=\"*.glw\"/>\n"
-        "  </mime-type>\n"
-        "</mime-info>\n");
+    return PackagedFile(QStringLiteral("glowpane.xml"));
 }
 
 QByteArray CFileTypeRegistration::DesktopEntry(const QString& program)
 {
-    const QString text = QStringLiteral(
-                             "[Desktop Entry]\n"
-                             "Type=Application\n"
-                             "Name=Glowpane\n"
-                             "GenericName=Animated desktop editor\n"
-                             "Exec=%1\n"
-                             "Icon=glowpane\n"
-                             "MimeType=application/x-glowpane;\n"
-                             "Categories=Graphics;\n"
-                             "Terminal=false\n")
-                             .arg(ExecLine(program));
-    return text.toUtf8();
+    // The packaged entry runs the program found on PATH; this one runs program wherever it is.
+    QByteArrayList lines = PackagedFile(QStringLiteral("glowpane-glowed.desktop")).split('\n');
+    for (auto it = lines.begin(); it != lines.end();) {
+        if (it->startsWith("TryExec=")) {
+            it = lines.erase(it);
+            continue;
+        }
+        if (it->startsWith("Exec="))
+            *it = "Exec=" + ExecLine(program).toUtf8();
+        ++it;
+    }
+    return lines.join('\n');
 }
 
 bool CFileTypeRegistration::Register(const QString& program, const QByteArray& iconSvg, CProcessLauncher* launcher)

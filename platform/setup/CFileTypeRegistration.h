@@ -19,8 +19,8 @@ public:
 
     // The Exec line of the desktop entry for program, quoted as desktop entries require.
     static QString ExecLine(const QString& program);
-    // The shared-mime-info package text of the type.
+    // The shared-mime-info package text of the type: the one the Debian package installs.
     static QByteArray MimePackage();
-    // The desktop entry text for program.
+    // The desktop entry text for program: the Debian package's, run from program.
     static QByteArray DesktopEntry(const QString& program);
 };

@@ -42,12 +42,6 @@ const char* const kPageRequest = CDesktopControl::kPageRequest;
 const char* const kShowRequest = CDesktopControl::kShowRequest;
 const char* const kStopRequest = CDesktopControl::kStopRequest;
 
-CSingleInstance MakeInstance()
-{
-    return CSingleInstance(CPlatformFolders::TempFolder(), QString::fromLatin1(CDesktopControl::kInstanceName),
-                           QString::fromLocal8Bit(qgetenv("DISPLAY")));
-}
-
 }  // namespace
 
 CDesktopMode::Command CDesktopMode::Parse(const std::vector<std::string>& args)
@@ -93,7 +87,7 @@ int CDesktopMode::Run(const Command& command, int argc, char** argv)
     case Action::Show:
         return Show(command.page, argc, argv);
     case Action::Stop:
-        if (!MakeInstance().Send(QString::fromLatin1(kStopRequest)))
+        if (!CDesktopControl::Channel().Send(QString::fromLatin1(kStopRequest)))
             SaverLog(QStringLiteral("no desktop is running"));
         return kExitOk;
     case Action::Pause:
@@ -174,7 +168,7 @@ int CDesktopMode::Show(const QString& pageArgument, int argc, char** argv)
         page = QFileInfo(page).absoluteFilePath();
 
     // A desktop already running takes the page over.
-    CSingleInstance instance = MakeInstance();
+    CSingleInstance instance = CDesktopControl::Channel();
     if (instance.Send(pageArgument.isEmpty() ? QString::fromLatin1(kShowRequest)
                                              : QLatin1String(kPageRequest) + page))
         return kExitOk;

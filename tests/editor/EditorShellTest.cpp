@@ -55,6 +55,9 @@ void EditorShellTest::registrationWritesTypeEntryAndIcon()
     const QByteArray entry = desktop.readAll();
     QVERIFY(entry.contains("Exec=\"/opt/glow pane/GlowEd\" %f\n"));
     QVERIFY(entry.contains("MimeType=application/x-glowpane;\n"));
+    // The same entry as the Debian package's, so the user's copy that stands in for it loses nothing.
+    QVERIFY(entry.contains("\nComment=") && entry.contains("\nKeywords="));
+    QVERIFY(!entry.contains("TryExec="));
     QFile icon(data + QStringLiteral("/icons/hicolor/scalable/apps/glowpane.svg"));
     QVERIFY(icon.open(QIODevice::ReadOnly));
     QCOMPARE(icon.readAll(), QByteArray("<svg/>"));
