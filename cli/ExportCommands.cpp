@@ -5,7 +5,7 @@
 #include "CliSupport.h"
 #include "Commands.h"
 
-#include "CDesktopEnvironment.h"
+#include "CPlatformEnvironment.h"
 #include "CIdleDelay.h"
 #include "CProject.h"
 #include "RecordText.h"
@@ -175,7 +175,7 @@ int RunSetWallpaper(const Args& args)
         return rc;
     if (project.SetAsWallpaper(path))
         return kExitOk;
-    const auto* desktop = dynamic_cast<const CDesktopEnvironment*>(&GetEnvironment());
+    const auto* desktop = dynamic_cast<const CPlatformEnvironment*>(&GetEnvironment());
     if (desktop && !desktop->WallpaperObstacle().isEmpty())
         return Fail("cannot set the wallpaper: " + desktop->WallpaperObstacle().toStdString());
     return Fail("cannot set the wallpaper", project.GetError());
@@ -235,7 +235,7 @@ int RunInstallScreenSaver(const Args& args)
         return Fail("cannot keep the idle delay: the settings cannot be written");
     if (!project.InstallScreenSaver(target, templatePath))
         return Fail("cannot install the screensaver", project.GetError());
-    if (const auto* desktop = dynamic_cast<const CDesktopEnvironment*>(&GetEnvironment()))
+    if (const auto* desktop = dynamic_cast<const CPlatformEnvironment*>(&GetEnvironment()))
         std::cout << desktop->ScreenSaverNote().toStdString() << '\n';
     return kExitOk;
 }

@@ -2,7 +2,7 @@
 #include "CliSupport.h"
 #include "Commands.h"
 
-#include "CDesktopEnvironment.h"
+#include "CPlatformEnvironment.h"
 #include "CEnvironmentScope.h"
 
 #include <iostream>
@@ -56,7 +56,7 @@ int main(int argc, char** argv)
     for (const Command& c : kCommands) {
         if (name == c.name) {
             // Folders, settings and activation are the user's real ones (HOME and XDG_* decide).
-            CDesktopEnvironment desktop;
+            CPlatformEnvironment desktop;
             const CEnvironmentScope environmentScope(desktop);
             return c.run(args);
         }

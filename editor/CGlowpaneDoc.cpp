@@ -3,7 +3,7 @@
 
 #include "CCaptionTextDlg.h"
 #include "CCustomPositionDlg.h"
-#include "CDesktopEnvironment.h"
+#include "CPlatformEnvironment.h"
 #include "CGlowpaneApp.h"
 #include "CGlowpaneView.h"
 #include "CIdleDelayDlg.h"
@@ -315,7 +315,7 @@ void CGlowpaneDoc::OnActivateWallpaper()
     if (m_project.SetAsWallpaper(std::string()))
         return;
     // Where no wallpaper can show in this session, the reason says so.
-    const auto* desktop = dynamic_cast<const CDesktopEnvironment*>(&GetEnvironment());
+    const auto* desktop = dynamic_cast<const CPlatformEnvironment*>(&GetEnvironment());
     if (desktop && !desktop->WallpaperObstacle().isEmpty())
         ReportFailure(QStringLiteral("Cannot activate the wallpaper: %1").arg(desktop->WallpaperObstacle()));
     else
@@ -335,7 +335,7 @@ void CGlowpaneDoc::OnActivateScreensaver()
         return;
     }
     // Who starts it when the computer is idle, in the status bar.
-    const auto* desktop = dynamic_cast<const CDesktopEnvironment*>(&GetEnvironment());
+    const auto* desktop = dynamic_cast<const CPlatformEnvironment*>(&GetEnvironment());
     CGlowpaneApp* app = CGlowpaneApp::Instance();
     if (desktop && app && app->MainWindow())
         app->MainWindow()->statusBar()->showMessage(desktop->ScreenSaverNote(), kStatusNoteMs);

@@ -1,13 +1,13 @@
 // EditorStartup: what the editor's process sets up around the application object.
 #pragma once
 
-#include "CDesktopEnvironment.h"
+#include "CPlatformEnvironment.h"
 #include "CEnvironmentScope.h"
 
 #include <memory>
 
 // The platform's environment as the editor uses it (tests derive from it to move folders).
-using EditorPlatformEnvironment = CDesktopEnvironment;
+using EditorPlatformEnvironment = CPlatformEnvironment;
 
 // Before the Qt application exists: the browser engine's process settings.
 void PrepareEditorProcess(int& argc, char** argv);

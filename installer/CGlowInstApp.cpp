@@ -1,7 +1,7 @@
 // CGlowInstApp: start-up of the installer.
 #include "CGlowInstApp.h"
 
-#include "CDesktopEnvironment.h"
+#include "CPlatformEnvironment.h"
 #include "CEnvironmentScope.h"
 #include "CInstallWizardDlg.h"
 #include "CSelfExe.h"
@@ -26,7 +26,7 @@ CGlowInstApp::CGlowInstApp(int& argc, char** argv) : m_argc(argc), m_argv(argv) 
 
 int CGlowInstApp::InitInstance()
 {
-    CDesktopEnvironment environment;
+    CPlatformEnvironment environment;
     const CEnvironmentScope environmentScope(environment);
     InstallArchiveLibraries();
 

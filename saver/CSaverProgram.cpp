@@ -1,7 +1,7 @@
 // CSaverProgram: set-up, command line, and the event loop of one screensaver run.
 #include "CSaverProgram.h"
 
-#include "CDesktopEnvironment.h"
+#include "CPlatformEnvironment.h"
 #include "CDesktopMode.h"
 #include "CEnvironmentScope.h"
 #include "CForeignWindow.h"
@@ -164,7 +164,7 @@ int CSaverProgram::Run(int argc, char** argv)
     }
 
     // The platform's folders and screen for the engine, for as long as this run lasts.
-    CDesktopEnvironment environment;
+    CPlatformEnvironment environment;
     const CEnvironmentScope environmentScope(environment);
 
     CSaverStartUp startUp;

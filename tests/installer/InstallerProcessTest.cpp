@@ -1,6 +1,6 @@
 // Real installer programs under Xvfb: the bare template and a package without a project end silently;
 // an installer built from a project is driven with xdotool through a full installation.
-#include "CDesktopEnvironment.h"
+#include "CPlatformEnvironment.h"
 #include "CSelfExe.h"
 #include "Environment.h"
 #include "InstallerTestSupport.h"
@@ -380,7 +380,7 @@ int main(int argc, char** argv)
 {
     MakeFreshHome();
     QCoreApplication app(argc, argv);
-    CDesktopEnvironment environment;
+    CPlatformEnvironment environment;
     environment.SetApplicationFolder(AppFolder());  // where BuildInstaller finds the templates
     SetEnvironment(&environment);
     InstallerProcessTest test;

@@ -2,7 +2,7 @@
 // destination and component rules, preview, About box, and installations into a fresh home.
 #include "CAboutDlg.h"
 #include "CComponentsPage.h"
-#include "CDesktopEnvironment.h"
+#include "CPlatformEnvironment.h"
 #include "CDestinationPage.h"
 #include "CInstallRecord.h"
 #include "CInstallWizardDlg.h"
@@ -116,7 +116,7 @@ class InstallerWizardTest : public QObject {
     Q_OBJECT
 private:
     CRecordingLauncher m_launcher;
-    std::unique_ptr<CDesktopEnvironment> m_env;
+    std::unique_ptr<CPlatformEnvironment> m_env;
 
     void CheckButtons(CInstallWizardDlg& w, const ButtonState& s)
     {
@@ -145,7 +145,7 @@ private:
 private slots:
     void initTestCase()
     {
-        m_env = std::make_unique<CDesktopEnvironment>(&m_launcher);
+        m_env = std::make_unique<CPlatformEnvironment>(&m_launcher);
         SetEnvironment(m_env.get());
         QVERIFY(PlaceSaverTemplate());
     }

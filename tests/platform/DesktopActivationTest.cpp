@@ -4,7 +4,7 @@
 #include "DesktopEntryText.h"
 #include "CSettingsStore.h"
 #include "TestHome.h"
-#include "CDesktopEnvironment.h"
+#include "CPlatformEnvironment.h"
 #include "Environment.h"
 #include "ScratchFolder.h"
 
@@ -97,7 +97,7 @@ TEST_F(DesktopActivation, CopiesOnlyWhenTheTemplateChanged)
 TEST_F(DesktopActivation, FallsBackToTheTemplateAnInstallerUnpacked)
 {
     // The installer unpacks it into its own scratch folder and activates from the same process.
-    CDesktopEnvironment environment(&launcher);
+    CPlatformEnvironment environment(&launcher);
     SetEnvironment(&environment);
     const QString unpacked = QFile::decodeName(QByteArray::fromStdString(ScratchFolder::Path()));
     ASSERT_TRUE(unpacked.startsWith(home.Path("tmp/glowpane-" + QString::number(::getuid()) + "/Glowpane/")));

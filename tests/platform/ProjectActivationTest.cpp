@@ -1,5 +1,5 @@
-// CProject over CDesktopEnvironment: the wallpaper, the screensaver and the settings reach the user's desktop files.
-#include "CDesktopEnvironment.h"
+// CProject over CPlatformEnvironment: the wallpaper, the screensaver and the settings reach the user's desktop files.
+#include "CPlatformEnvironment.h"
 #include "CProject.h"
 #include "CSettingsStore.h"
 #include "CXScreenSaverConfig.h"
@@ -19,7 +19,7 @@ class ProjectOnDesktop : public ::testing::Test {
 protected:
     TestHome home;
     RecordingLauncher launcher;
-    CDesktopEnvironment env{&launcher};
+    CPlatformEnvironment env{&launcher};
     CProject project;
 
     void SetUp() override

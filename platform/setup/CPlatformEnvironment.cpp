@@ -1,5 +1,5 @@
-// CDesktopEnvironment: CEnvironment over the platform classes; paths cross as the file system's bytes.
-#include "CDesktopEnvironment.h"
+// CPlatformEnvironment: CEnvironment over the platform classes; paths cross as the file system's bytes.
+#include "CPlatformEnvironment.h"
 
 #include "CDesktopActivation.h"
 #include "CIdleDelay.h"
@@ -14,8 +14,14 @@
 
 namespace {
 
-std::string ToPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
-QString FromPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+std::string ToPath(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+QString FromPath(const std::string& path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
 
 CProcessLauncher& RealLauncher()
 {
@@ -25,33 +31,51 @@ CProcessLauncher& RealLauncher()
 
 }  // namespace
 
-CDesktopEnvironment::CDesktopEnvironment(CProcessLauncher* launcher)
+CPlatformEnvironment::CPlatformEnvironment(CProcessLauncher* launcher)
     : m_strApplicationFolder(CPlatformFolders::ApplicationFolder()), m_pLauncher(launcher ? launcher : &RealLauncher())
 {
 }
 
-CDesktopEnvironment::~CDesktopEnvironment() = default;
+CPlatformEnvironment::~CPlatformEnvironment() = default;
 
-void CDesktopEnvironment::SetApplicationFolder(const QString& folder) { m_strApplicationFolder = folder; }
+void CPlatformEnvironment::SetApplicationFolder(const QString& folder)
+{
+    m_strApplicationFolder = folder;
+}
 
-DisplayMetrics CDesktopEnvironment::GetDisplayMetrics() const { return CScreenMetrics::Primary(); }
+DisplayMetrics CPlatformEnvironment::GetDisplayMetrics() const
+{
+    return CScreenMetrics::Primary();
+}
 
-std::string CDesktopEnvironment::GetCabinetAddress() const
+std::string CPlatformEnvironment::GetCabinetAddress() const
 {
     return CSettingsStore().CabinetAddress(QString::fromStdString(CEnvironment::GetCabinetAddress())).toStdString();
 }
 
-std::string CDesktopEnvironment::GetPluginAddress() const
+std::string CPlatformEnvironment::GetPluginAddress() const
 {
     return CSettingsStore().PluginAddress(QString::fromStdString(CEnvironment::GetPluginAddress())).toStdString();
 }
 
-std::string CDesktopEnvironment::GetApplicationFolder() const { return ToPath(m_strApplicationFolder); }
-std::string CDesktopEnvironment::GetTempFolder() const { return ToPath(CPlatformFolders::TempFolder()); }
-std::string CDesktopEnvironment::GetWindowsFolder() const { return ToPath(CPlatformFolders::DataFolder()); }
-std::string CDesktopEnvironment::GetSystemFolder() const { return ToPath(CPlatformFolders::SystemFolder()); }
+std::string CPlatformEnvironment::GetApplicationFolder() const
+{
+    return ToPath(m_strApplicationFolder);
+}
+std::string CPlatformEnvironment::GetTempFolder() const
+{
+    return ToPath(CPlatformFolders::TempFolder());
+}
+std::string CPlatformEnvironment::GetWindowsFolder() const
+{
+    return ToPath(CPlatformFolders::DataFolder());
+}
+std::string CPlatformEnvironment::GetSystemFolder() const
+{
+    return ToPath(CPlatformFolders::SystemFolder());
+}
 
-bool CDesktopEnvironment::ActivateWallpaper(const std::string& pagePath)
+bool CPlatformEnvironment::ActivateWallpaper(const std::string& pagePath)
 {
     const CDesktopActivation::Result result =
         CDesktopActivation(m_strApplicationFolder, *m_pLauncher).Activate(FromPath(pagePath));
@@ -60,25 +84,25 @@ bool CDesktopEnvironment::ActivateWallpaper(const std::string& pagePath)
     return result.pageRecorded && result.programReady && result.autostartWritten;
 }
 
-bool CDesktopEnvironment::ReadBinarySetting(const std::string& section, const std::string& name,
-                                            std::vector<std::uint8_t>& value) const
+bool CPlatformEnvironment::ReadBinarySetting(const std::string& section, const std::string& name,
+                                             std::vector<std::uint8_t>& value) const
 {
-    const std::optional<QByteArray> bytes =
-        CSettingsStore().ReadBinary(QString::fromStdString(section), QString::fromStdString(name));
+    const std::optional<QByteArray> bytes = CSettingsStore().ReadBinary(QString::fromStdString(section),
+                                                                        QString::fromStdString(name));
     if (!bytes)
         return false;
     value.assign(bytes->begin(), bytes->end());
     return true;
 }
 
-bool CDesktopEnvironment::WriteBinarySetting(const std::string& section, const std::string& name,
-                                             const std::vector<std::uint8_t>& value)
+bool CPlatformEnvironment::WriteBinarySetting(const std::string& section, const std::string& name,
+                                              const std::vector<std::uint8_t>& value)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(value.data()), static_cast<qsizetype>(value.size()));
     return CSettingsStore().WriteBinary(QString::fromStdString(section), QString::fromStdString(name), bytes);
 }
 
-bool CDesktopEnvironment::StartScreenSaverInstallation(const std::string& path)
+bool CPlatformEnvironment::StartScreenSaverInstallation(const std::string& path)
 {
     const QString saver = FromPath(path);
     // Where XScreenSaver's daemon does not run, nothing would start the screensaver but our own
@@ -93,9 +117,13 @@ bool CDesktopEnvironment::StartScreenSaverInstallation(const std::string& path)
         m_strScreenSaverNote = QStringLiteral("Glowpane's idle watcher starts the screensaver after %1 idle")
                                    .arg(CIdleDelay::DelayText(CIdleDelay::EffectiveDelay(*m_pLauncher)));
     else
-        m_strScreenSaverNote = QStringLiteral("registered with XScreenSaver, whose daemon does not run; "
-                                              "the idle watcher GlowIdle could not be started");
+        m_strScreenSaverNote = QStringLiteral(
+            "registered with XScreenSaver, whose daemon does not run; "
+            "the idle watcher GlowIdle could not be started");
     return registered || watcher.started;
 }
 
-QString CDesktopEnvironment::ScreenSaverNote() const { return m_strScreenSaverNote; }
+QString CPlatformEnvironment::ScreenSaverNote() const
+{
+    return m_strScreenSaverNote;
+}

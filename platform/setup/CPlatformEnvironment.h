@@ -1,4 +1,4 @@
-// CDesktopEnvironment: the engine's environment on a Linux desktop (folders, settings, screen, activation).
+// CPlatformEnvironment: the engine's environment (CEnvironment) on Linux: folders, settings, screen, activation.
 #pragma once
 
 #include "Environment.h"
@@ -7,11 +7,11 @@
 
 class CProcessLauncher;
 
-class CDesktopEnvironment : public CEnvironment {
+class CPlatformEnvironment : public CEnvironment {
 public:
     // launcher: where programs are started (not owned); nullptr for the real one.
-    explicit CDesktopEnvironment(CProcessLauncher* launcher = nullptr);
-    ~CDesktopEnvironment() override;
+    explicit CPlatformEnvironment(CProcessLauncher* launcher = nullptr);
+    ~CPlatformEnvironment() override;
 
     // Replaces the application folder found from the running executable.
     void SetApplicationFolder(const QString& folder);

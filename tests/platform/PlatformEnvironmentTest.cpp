@@ -1,18 +1,19 @@
-// CDesktopEnvironment: the engine's view of the platform, paths as bytes, activation and installation wired through.
-#include "CDesktopEnvironment.h"
+// CPlatformEnvironment: the engine's view of the platform, paths as bytes, activation and installation wired through.
+#include "CPlatformEnvironment.h"
 #include "CSettingsStore.h"
 #include "TestHome.h"
 
 #include <gtest/gtest.h>
 
-TEST(DesktopEnvironment, FoldersAndDefaults)
+TEST(PlatformEnvironment, FoldersAndDefaults)
 {
     TestHome home;
     qputenv("XDG_DATA_HOME", QFile::encodeName(home.Path("données")));
-    CDesktopEnvironment env;
+    CPlatformEnvironment env;
     EXPECT_EQ(env.GetWindowsFolder(), QFile::encodeName(home.Path("données/glowpane")).toStdString());
     EXPECT_EQ(env.GetSystemFolder(), QFile::encodeName(home.Path("données/glowpane/system")).toStdString());
-    EXPECT_EQ(env.GetTempFolder(), QFile::encodeName(home.Path("tmp/glowpane-" + QString::number(::getuid()))).toStdString());
+    EXPECT_EQ(env.GetTempFolder(),
+              QFile::encodeName(home.Path("tmp/glowpane-" + QString::number(::getuid()))).toStdString());
     EXPECT_FALSE(env.GetApplicationFolder().empty());
     env.SetApplicationFolder(home.Path("app"));
     EXPECT_EQ(env.GetApplicationFolder(), QFile::encodeName(home.Path("app")).toStdString());
@@ -23,19 +24,21 @@ TEST(DesktopEnvironment, FoldersAndDefaults)
     EXPECT_EQ(metrics.screenHeight, 1080);
 }
 
-TEST(DesktopEnvironment, PlayerAddressesComeFromSettingsWithBuiltInDefaults)
+TEST(PlatformEnvironment, PlayerAddressesComeFromSettingsWithBuiltInDefaults)
 {
     TestHome home;
     CEnvironment builtIn;
-    CDesktopEnvironment env;
+    CPlatformEnvironment env;
     EXPECT_EQ(env.GetCabinetAddress(), builtIn.GetCabinetAddress());
     EXPECT_EQ(env.GetPluginAddress(), builtIn.GetPluginAddress());
-    CSettingsStore().WriteString("Player", "PluginAddress", "https://example.org/shockwave/download/index.cgi?P1_Prod_Version=ShockwaveFlash");
-    EXPECT_EQ(env.GetPluginAddress(), "https://example.org/shockwave/download/index.cgi?P1_Prod_Version=ShockwaveFlash");
+    CSettingsStore().WriteString("Player", "PluginAddress",
+                                 "https://example.org/shockwave/download/index.cgi?P1_Prod_Version=ShockwaveFlash");
+    EXPECT_EQ(env.GetPluginAddress(),
+              "https://example.org/shockwave/download/index.cgi?P1_Prod_Version=ShockwaveFlash");
     EXPECT_EQ(env.GetCabinetAddress(), builtIn.GetCabinetAddress());
 }
 
-TEST(DesktopEnvironment, ActivationAndInstallationReachTheDesktop)
+TEST(PlatformEnvironment, ActivationAndInstallationReachTheDesktop)
 {
     TestHome home;
     RecordingLauncher launcher;
@@ -43,7 +46,7 @@ TEST(DesktopEnvironment, ActivationAndInstallationReachTheDesktop)
     launcher.findable = QStringList{"xscreensaver-settings"};
     QDir().mkpath(home.Path("app"));
     WriteFile(home.Path("app/GlowSaver.dat"), "template\n");
-    CDesktopEnvironment env(&launcher);
+    CPlatformEnvironment env(&launcher);
     env.SetApplicationFolder(home.Path("app"));
 
     const std::string page = QFile::encodeName(home.Path("Web page.htm")).toStdString();
