@@ -7,7 +7,7 @@ function(glow_add_gtest name)
   cmake_parse_arguments(arg "" "" "SOURCES;LIBS" ${ARGN})
   find_package(GTest REQUIRED)
   add_executable(${name} ${arg_SOURCES})
-  target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${arg_LIBS} glow_test_fixtures GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     GLOW_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
     GLOW_APP_DIR="${GLOWPANE_APP_DIR}")

@@ -17,9 +17,9 @@
 #include <QWebEngineView>
 #include <QWindow>
 
-TestHome* g_home = nullptr;
+EditorHome* g_home = nullptr;
 
-TestHome::TestHome()
+EditorHome::EditorHome()
 {
     const QString base = m_dir.path();
     for (const char* sub : {"config", "data", "cache", "run"}) QDir(base).mkpath(QString::fromLatin1(sub));
@@ -32,14 +32,17 @@ TestHome::TestHome()
     qputenv("TMPDIR", base.toLocal8Bit());
 }
 
-QString TestHome::DataFile(const QString& name) const
+QString EditorHome::DataFile(const QString& name) const
 {
     return QString::fromLocal8Bit(qgetenv("GLOW_TEST_DATA")) + QLatin1Char('/') + name;
 }
 
-QString TestHome::AppFolder() const { return QString::fromLocal8Bit(qgetenv("GLOW_APP_DIR")); }
+QString EditorHome::AppFolder() const
+{
+    return QString::fromLocal8Bit(qgetenv("GLOW_APP_DIR"));
+}
 
-void TestHome::ClearSettings() const
+void EditorHome::ClearSettings() const
 {
     QSettings settings(QStringLiteral("Norvane"), QStringLiteral("Glowpane"));
     settings.clear();
@@ -108,9 +111,9 @@ void ScriptedDialogs::ShowMessage(QWidget*, const QString& text) { messages.appe
 
 // ---- EditorRun ----------------------------------------------------------------------------
 
-EditorRun::EditorRun(const TestHome& home, const QStringList& arguments, const QString& templateFolder)
+EditorRun::EditorRun(const EditorHome& home, const QStringList& arguments, const QString& templateFolder)
     : m_env(std::make_unique<EditorEnvironment>(
-          std::make_unique<TestEnvironment>(templateFolder.isEmpty() ? home.AppFolder() : templateFolder))),
+        std::make_unique<TestEnvironment>(templateFolder.isEmpty() ? home.AppFolder() : templateFolder))),
       m_app(std::make_unique<CGlowpaneApp>(home.AppFolder()))
 {
     started = m_app->InitInstance(QStringList{QStringLiteral("GlowEd")} + arguments);

@@ -20,9 +20,9 @@
 
 // Points HOME and the XDG folders into a temporary folder (before the application starts),
 // so the tests never touch the real user's settings.
-class TestHome {
+class EditorHome {
 public:
-    TestHome();
+    EditorHome();
     QString Path() const { return m_dir.path(); }
     QString DataFile(const QString& name) const;  // a fixture from tests/data or tests/editor/data
     QString AppFolder() const;                     // the build's application folder
@@ -96,7 +96,7 @@ class EditorRun {
 public:
     // arguments without the program name; false from InitInstance is kept in started.
     // templateFolder: where the engine finds the program templates (default: the build's).
-    EditorRun(const TestHome& home, const QStringList& arguments = {}, const QString& templateFolder = {});
+    EditorRun(const EditorHome& home, const QStringList& arguments = {}, const QString& templateFolder = {});
     ~EditorRun();
     // Closes the window as the person would and ends the run (settings written).
     void Quit();
@@ -117,16 +117,16 @@ QImage GrabScreen(QWidget* widget);
 QString WriteSolidPng(const QString& folder, const QString& name, const QColor& colour, QSize size = {64, 64});
 
 // main() for the editor's tests: private home, browser engine prepared, then the test class.
-#define EDITOR_TEST_MAIN(TestClass)                              \
-    int main(int argc, char* argv[])                             \
-    {                                                            \
-        TestHome home;                                           \
-        g_home = &home;                                          \
-        PrepareEditorProcess(argc, argv);                        \
-        QApplication application(argc, argv);                    \
-        application.setAttribute(Qt::AA_Use96Dpi, true);         \
-        TestClass test;                                          \
-        return QTest::qExec(&test, argc, argv);                  \
+#define EDITOR_TEST_MAIN(TestClass)                      \
+    int main(int argc, char* argv[])                     \
+    {                                                    \
+        EditorHome home;                                 \
+        g_home = &home;                                  \
+        PrepareEditorProcess(argc, argv);                \
+        QApplication application(argc, argv);            \
+        application.setAttribute(Qt::AA_Use96Dpi, true); \
+        TestClass test;                                  \
+        return QTest::qExec(&test, argc, argv);          \
     }
 
-extern TestHome* g_home;
+extern EditorHome* g_home;

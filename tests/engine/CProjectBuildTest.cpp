@@ -35,7 +35,7 @@ bool RunsAsProgram(const std::string& path)
 
 class Build : public ::testing::Test {
 protected:
-    TempFolder root;
+    TestFolder root;
     RecordingEnvironment env{root.Path()};
     CProject project;
     std::string templateBytes = ReadFile(kExecutable);

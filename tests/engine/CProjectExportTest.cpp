@@ -14,7 +14,7 @@ namespace {
 
 class Export : public ::testing::Test {
 protected:
-    TempFolder root;
+    TestFolder root;
     RecordingEnvironment env{root.Path()};
     CProject project;
     std::string out = root / "out";

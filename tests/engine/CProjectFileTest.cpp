@@ -11,10 +11,10 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+using TestFolder;
 using testsupport::Exists;
 using testsupport::ReadFile;
 using testsupport::SameBytes;
-using testsupport::TempFolder;
 using testsupport::WriteFile;
 
 namespace {
@@ -40,7 +40,7 @@ std::string Bytes(const std::vector<std::uint8_t>& v) { return std::string(v.beg
 
 class ProjectFile : public ::testing::Test {
 protected:
-    TempFolder dir;
+    TestFolder dir;
     CProject project;
 };
 
@@ -222,7 +222,7 @@ TEST_F(ProjectFile, SaveNamesAndReplaces)
     struct stat st {};
     ASSERT_EQ(::stat((dir / "Party.glw").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
-    EXPECT_EQ(std::system(("test $(ls '" + dir.Path() + "' | wc -l) -eq 4").c_str()), 0);
+    EXPECT_EQ(TestFolder::EntryCount(dir.Path()), 4u);
 
     // An empty argument saves to the current path; no path at all fails.
     EXPECT_NE(project.Save(""), 0);
@@ -254,7 +254,7 @@ TEST_F(ProjectFile, FailedWriteKeepsThePreviousFile)
 
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(SameBytes(before, ReadFile(path)));
-    EXPECT_EQ(std::system(("test $(ls '" + dir.Path() + "' | wc -l) -eq 2").c_str()), 0) << "temporary file left";
+    EXPECT_EQ(TestFolder::EntryCount(dir.Path()), 2u) << "temporary file left";
 }
 
 TEST_F(ProjectFile, LoadMovieKeepsTheOldMovieOnFailure)

@@ -367,7 +367,7 @@ TEST_F(Page, PageIsReplacedAndLoadDropsIt)
     EXPECT_NE(first, second);
     EXPECT_NE(second.find("left: 25%; top: 25%; width:50%; height:50%"), std::string::npos);
 
-    testsupport::TempFolder dir;
+    TestFolder dir;
     ASSERT_NE(project.Save(dir / "p.glw"), 0);
     ASSERT_NE(project.Load(dir / "p.glw"), 0);
     EXPECT_EQ(project.GetPage(), "");  // the stale page length points at no page

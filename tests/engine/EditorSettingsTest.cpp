@@ -62,7 +62,7 @@ TEST(EditorSettings, LayoutAndRoundTrip)
 
 TEST(EditorSettings, StoredValueOfAnotherSizeIsIgnored)
 {
-    TempFolder root;
+    TestFolder root;
     RecordingEnvironment env(root.Path());
     EditorSettings settings;
     EXPECT_EQ(settings.Read(), 0) << "no stored value";

@@ -50,7 +50,7 @@ int InChild(Body body)
 
 TEST(ScratchFolderTest, OnePrivateFolderPerProcessBelowTheTemporaryFolder)
 {
-    TempFolder root;
+    TestFolder root;
     RecordingEnvironment env(root.Path());
     const std::string folder = ScratchFolder::Path();
     ASSERT_FALSE(folder.empty());
@@ -84,7 +84,7 @@ TEST(ScratchFolderTest, OnePrivateFolderPerProcessBelowTheTemporaryFolder)
 
 TEST(ScratchFolderTest, TheFirstUseSweepsFoldersOfDeadProcessesOnly)
 {
-    TempFolder root;
+    TestFolder root;
     RecordingEnvironment env(root.Path());
     const std::string parent = env.tempFolder + "/Glowpane";
     fs::create_directories(parent);
@@ -121,7 +121,7 @@ TEST(ScratchFolderTest, TheFirstUseSweepsFoldersOfDeadProcessesOnly)
 
 TEST(ScratchFolderTest, AProcessThatDiesLeavesItsFolderForTheNextStart)
 {
-    TempFolder root;
+    TestFolder root;
     RecordingEnvironment env(root.Path());
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -145,7 +145,7 @@ TEST(ScratchFolderTest, AProcessThatDiesLeavesItsFolderForTheNextStart)
 
 TEST(ScratchFolderTest, NoTemporaryFolderNoScratchFolder)
 {
-    TempFolder root;
+    TestFolder root;
     RecordingEnvironment env(root.Path());
     env.tempFolder.clear();
     EXPECT_EQ(ScratchFolder::Path(), "");

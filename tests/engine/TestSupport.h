@@ -1,6 +1,8 @@
-// Helpers for the engine tests: a private temporary folder, whole-file reading and
+// Helpers for the engine tests: whole-file reading and
 // writing, and a byte comparison that names the first differing offset.
 #pragma once
+
+#include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -28,27 +30,6 @@ inline void WriteFile(const std::string& path, const std::string& bytes)
 }
 
 inline bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
-
-// A folder of its own for each test, removed afterwards.
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string pattern = "/tmp/glow-engine-test.XXXXXX";
-        if (::mkdtemp(pattern.data()))
-            m_path = pattern;
-    }
-    ~TempFolder()
-    {
-        if (!m_path.empty())
-            std::system(("rm -rf '" + m_path + "'").c_str());
-    }
-    const std::string& Path() const { return m_path; }
-    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
 
 // Compares two byte strings; on a difference, names the first differing offset and shows
 // the text around it on both sides.

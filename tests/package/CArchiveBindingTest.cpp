@@ -32,7 +32,7 @@ protected:
     }
 
     CArchiveBinding binding;
-    ScratchFolder dir;
+    TestFolder dir;
 };
 
 // The tests against Info-ZIP's own programs.

@@ -44,7 +44,7 @@ Bytes BuildPackage(const Bytes& host, const std::vector<Bytes>& contents)
 
 class SelfExeTest : public ::testing::Test {
 protected:
-    ScratchFolder dir;
+    TestFolder dir;
     const Bytes host = RandomBytes(1000, 7);
     std::string Host()
     {

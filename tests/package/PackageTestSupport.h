@@ -1,5 +1,7 @@
-// Helpers for the package tests: a scratch folder, whole-file reads and writes, shell commands.
+// Helpers for the package tests: whole-file reads and writes, shell commands.
 #pragma once
+
+#include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,25 +18,6 @@
 #include <vector>
 
 using Bytes = std::vector<uint8_t>;
-
-// A fresh folder for one test, removed with everything in it afterwards.
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/glow-package-XXXXXX";
-        if (!mkdtemp(pattern.data()))
-            ADD_FAILURE() << "cannot make a scratch folder";
-        m_path = pattern;
-    }
-    ~ScratchFolder() { std::system(("rm -rf '" + m_path + "'").c_str()); }
-    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
 
 inline Bytes ReadFileBytes(const std::string& path)
 {

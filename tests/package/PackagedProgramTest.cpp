@@ -9,7 +9,7 @@ namespace {
 
 TEST(PackagedProgramTest, StartsAndReadsItsOwnPackage)
 {
-    ScratchFolder dir;
+    TestFolder dir;
     const std::string program = dir / "packaged";
     WriteFileBytes(program, ReadFileBytes(GLOW_PACKAGE_HOST));
     ASSERT_EQ(chmod(program.c_str(), 0755), 0);

@@ -3,7 +3,7 @@
 #include "CProcessLauncher.h"
 #include "DesktopEntryText.h"
 #include "CSettingsStore.h"
-#include "TestHome.h"
+#include "PlatformTestSupport.h"
 #include "CPlatformEnvironment.h"
 #include "Environment.h"
 #include "ScratchFolder.h"
@@ -40,7 +40,7 @@ protected:
     QString Autostart() const { return home.Path(".config/autostart/glowpane-desktop.desktop"); }
     void SetUp() override { QDir().mkpath(App()); }
 
-    TestHome home;
+    ScratchHome home;
     RecordingLauncher launcher;
 };
 

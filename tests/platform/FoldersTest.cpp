@@ -1,6 +1,6 @@
 // CPlatformFolders: XDG folders taken from the environment at each call, and the private temporary folder.
 #include "CPlatformFolders.h"
-#include "TestHome.h"
+#include "PlatformTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,10 @@ mode_t ModeOf(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
 }
 
-QString OwnTempFolder(const TestHome& home) { return home.Path("tmp/glowpane-" + QString::number(::getuid())); }
+QString OwnTempFolder(const ScratchHome& home)
+{
+    return home.Path("tmp/glowpane-" + QString::number(::getuid()));
+}
 
 }  // namespace
 
@@ -28,7 +31,7 @@ TEST(Folders, ApplicationFolderIsTheRunningProgramsFolder)
 
 TEST(Folders, DefaultsBelowHomeAreCreatedOnDemand)
 {
-    TestHome home;
+    ScratchHome home;
     EXPECT_FALSE(QFileInfo::exists(home.Path(".local")));
     EXPECT_EQ(CPlatformFolders::DataFolder(), home.Path(".local/share/glowpane"));
     EXPECT_EQ(CPlatformFolders::WallpaperFolder(), home.Path(".local/share/glowpane/Web/Wallpaper"));
@@ -40,7 +43,7 @@ TEST(Folders, DefaultsBelowHomeAreCreatedOnDemand)
 
 TEST(Folders, XdgVariablesAreReadAtEachCall)
 {
-    TestHome home;
+    ScratchHome home;
     qputenv("XDG_DATA_HOME", QFile::encodeName(home.Path("data")));
     qputenv("XDG_CACHE_HOME", QFile::encodeName(home.Path("cache")));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.Path("config")));
@@ -55,7 +58,7 @@ TEST(Folders, XdgVariablesAreReadAtEachCall)
 
 TEST(Folders, TempFolderIsRuntimeFolderWhenSet)
 {
-    TestHome home;
+    ScratchHome home;
     QDir().mkpath(home.Path("run"));
     QFile::setPermissions(home.Path("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.Path("run")));
@@ -64,7 +67,7 @@ TEST(Folders, TempFolderIsRuntimeFolderWhenSet)
 
 TEST(Folders, TempFolderIsCreatedPrivateBelowTmpdir)
 {
-    TestHome home;
+    ScratchHome home;
     EXPECT_EQ(CPlatformFolders::TempFolder(), OwnTempFolder(home));
     EXPECT_EQ(ModeOf(OwnTempFolder(home)), 0700u);
 
@@ -101,7 +104,7 @@ TEST(Folders, UnsafeTempFolderIsRefused)
          }},
     };
     for (const Case& c : cases) {
-        TestHome home;
+        ScratchHome home;
         c.prepare(OwnTempFolder(home), home.Path("elsewhere"));
         EXPECT_EQ(CPlatformFolders::TempFolder(), QString()) << c.what;
     }
@@ -111,7 +114,7 @@ TEST(Folders, TempFolderOwnedByAnotherUserIsRefused)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to give a folder away";
-    TestHome home;
+    ScratchHome home;
     QDir().mkpath(OwnTempFolder(home));
     ::chmod(QFile::encodeName(OwnTempFolder(home)).constData(), 0700);
     ASSERT_EQ(::chown(QFile::encodeName(OwnTempFolder(home)).constData(), 65534, 65534), 0);
@@ -120,7 +123,7 @@ TEST(Folders, TempFolderOwnedByAnotherUserIsRefused)
 
 TEST(Folders, UnsafeRuntimeFolderFallsBackToOwnFolder)
 {
-    TestHome home;
+    ScratchHome home;
     QDir().mkpath(home.Path("run"));
     ::chmod(QFile::encodeName(home.Path("run")).constData(), 0777);
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.Path("run")));

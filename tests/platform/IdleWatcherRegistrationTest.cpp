@@ -1,7 +1,7 @@
 // IdleWatcherRegistrationTest: the idle delay as typed, and what activation puts in place with and without XScreenSaver.
 #include "CIdleDelay.h"
 #include "CIdleWatcherRegistration.h"
-#include "TestHome.h"
+#include "PlatformTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,7 @@ TEST(IdleWatcherRegistration, DelaysAsTyped)
 
 TEST(IdleWatcherRegistration, DelayIsTheStoredOneElseTheDesktopsElseTenMinutes)
 {
-    TestHome home;
+    ScratchHome home;
     SessionLauncher launcher;
     EXPECT_EQ(CIdleDelay::EffectiveDelay(launcher), 600);
     const QByteArray desktop = qEnvironmentVariableIsSet("XDG_CURRENT_DESKTOP") ? qgetenv("XDG_CURRENT_DESKTOP")
@@ -69,7 +69,7 @@ TEST(IdleWatcherRegistration, DelayIsTheStoredOneElseTheDesktopsElseTenMinutes)
 
 TEST(IdleWatcherRegistration, WatcherIsPutInPlaceOnlyWhereXScreenSaverIsNotInCharge)
 {
-    TestHome home;
+    ScratchHome home;
     SessionLauncher launcher;
     QDir().mkpath(home.Path("app"));
     WriteFile(home.Path("app/GlowIdle"), "watcher\n");
@@ -104,7 +104,7 @@ TEST(IdleWatcherRegistration, WatcherIsPutInPlaceOnlyWhereXScreenSaverIsNotInCha
 // An installer runs from a folder without GlowIdle: the installed screensaver watches by itself.
 TEST(IdleWatcherRegistration, ScreensaverIsItsOwnWatcherWithoutGlowIdle)
 {
-    TestHome home;
+    ScratchHome home;
     SessionLauncher launcher;
     QDir().mkpath(home.Path("Downloads"));
     const QString saver = home.Path(".local/share/glowpane/system/Borealis.scr");

@@ -1,13 +1,13 @@
 // CPlatformEnvironment: the engine's view of the platform, paths as bytes, activation and installation wired through.
 #include "CPlatformEnvironment.h"
 #include "CSettingsStore.h"
-#include "TestHome.h"
+#include "PlatformTestSupport.h"
 
 #include <gtest/gtest.h>
 
 TEST(PlatformEnvironment, FoldersAndDefaults)
 {
-    TestHome home;
+    ScratchHome home;
     qputenv("XDG_DATA_HOME", QFile::encodeName(home.Path("données")));
     CPlatformEnvironment env;
     EXPECT_EQ(env.GetWindowsFolder(), QFile::encodeName(home.Path("données/glowpane")).toStdString());
@@ -26,7 +26,7 @@ TEST(PlatformEnvironment, FoldersAndDefaults)
 
 TEST(PlatformEnvironment, PlayerAddressesComeFromSettingsWithBuiltInDefaults)
 {
-    TestHome home;
+    ScratchHome home;
     CEnvironment builtIn;
     CPlatformEnvironment env;
     EXPECT_EQ(env.GetCabinetAddress(), builtIn.GetCabinetAddress());
@@ -40,7 +40,7 @@ TEST(PlatformEnvironment, PlayerAddressesComeFromSettingsWithBuiltInDefaults)
 
 TEST(PlatformEnvironment, ActivationAndInstallationReachTheDesktop)
 {
-    TestHome home;
+    ScratchHome home;
     RecordingLauncher launcher;
     launcher.installed = "/usr/bin/xscreensaver-settings";
     launcher.findable = QStringList{"xscreensaver-settings"};

@@ -5,7 +5,7 @@
 #include "CXScreenSaverConfig.h"
 #include "EditorSettings.h"
 #include "RecordText.h"
-#include "TestHome.h"
+#include "PlatformTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ std::string Native(const QString& path) { return QFile::encodeName(path).toStdSt
 // fake application folder whose templates are copies of an executable.
 class ProjectOnDesktop : public ::testing::Test {
 protected:
-    TestHome home;
+    ScratchHome home;
     RecordingLauncher launcher;
     CPlatformEnvironment env{&launcher};
     CProject project;

@@ -1,7 +1,7 @@
 // CScreenSaverRegistration: ~/.xscreensaver written in place of the old one, the settings program started.
 #include "CScreenSaverRegistration.h"
 #include "CXScreenSaverConfig.h"
-#include "TestHome.h"
+#include "PlatformTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ mode_t ModeOf(const QString& path)
 
 TEST(ScreenSaverRegistration, CreatesTheFileAndStartsTheSettingsProgram)
 {
-    TestHome home;
+    ScratchHome home;
     RecordingLauncher launcher;
     launcher.installed = "/usr/bin/xscreensaver-settings";
     launcher.findable = QStringList{"xscreensaver-settings"};
@@ -44,7 +44,7 @@ TEST(ScreenSaverRegistration, CreatesTheFileAndStartsTheSettingsProgram)
 
 TEST(ScreenSaverRegistration, ExistingFileKeepsItsModeAndOtherLines)
 {
-    TestHome home;
+    ScratchHome home;
     RecordingLauncher launcher;  // finds no settings program
     const QString file = home.Path(".xscreensaver");
     const QByteArray original = ReadFile(GLOW_TEST_DATA "/platform/xscreensaver-6.06");
@@ -69,7 +69,7 @@ TEST(ScreenSaverRegistration, ExistingFileKeepsItsModeAndOtherLines)
 
 TEST(ScreenSaverRegistration, LinkedFileIsUpdatedThroughTheLink)
 {
-    TestHome home;
+    ScratchHome home;
     RecordingLauncher launcher;
     QDir().mkpath(home.Path("dotfiles"));
     ASSERT_TRUE(WriteFile(home.Path("dotfiles/xscreensaver"), "timeout: 0:02:00\n"));
@@ -81,7 +81,7 @@ TEST(ScreenSaverRegistration, LinkedFileIsUpdatedThroughTheLink)
 
 TEST(ScreenSaverRegistration, RealSettingsProgramIsStartedWithoutWaiting)
 {
-    TestHome home;
+    ScratchHome home;
     QDir().mkpath(home.Path("bin"));
     // Only the older name is on PATH here. It writes down that it ran once the test has got
     // control back (the file "go"), which it only gets when Install did not wait for it.
@@ -121,7 +121,7 @@ TEST(ScreenSaverRegistration, DeactivateGivesTheFileBack)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TestHome home;
+        ScratchHome home;
         RecordingLauncher launcher;
         const QString file = home.Path(".xscreensaver");
         if (c.exists) {
@@ -147,7 +147,7 @@ TEST(ScreenSaverRegistration, DeactivateGivesTheFileBack)
 
 TEST(ScreenSaverRegistration, DeactivateKeepsTheUsersLaterChoice)
 {
-    TestHome home;
+    ScratchHome home;
     RecordingLauncher launcher;
     const QString file = home.Path(".xscreensaver");
     ASSERT_TRUE(WriteFile(file, ReadFile(GLOW_TEST_DATA "/platform/xscreensaver-6.06")));

@@ -1,12 +1,12 @@
 // CSettingsStore: values round trip in the user's settings file, found from the environment each time.
 #include "CSettingsStore.h"
-#include "TestHome.h"
+#include "PlatformTestSupport.h"
 
 #include <gtest/gtest.h>
 
 TEST(SettingsStore, FileLivesBelowConfigHome)
 {
-    TestHome home;
+    ScratchHome home;
     EXPECT_EQ(CSettingsStore().FileName(), home.Path(".config/Norvane/Glowpane.conf"));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.Path("config")));
     EXPECT_EQ(CSettingsStore().FileName(), home.Path("config/Norvane/Glowpane.conf"));
@@ -14,7 +14,7 @@ TEST(SettingsStore, FileLivesBelowConfigHome)
 
 TEST(SettingsStore, BinaryRecordRoundTripsByteForByte)
 {
-    TestHome home;
+    ScratchHome home;
     QByteArray record(792, '\0');
     for (int i = 0; i < record.size(); ++i)
         record[i] = static_cast<char>(i * 7);
@@ -30,7 +30,7 @@ TEST(SettingsStore, BinaryRecordRoundTripsByteForByte)
 
 TEST(SettingsStore, ReadsValuesWrittenByHand)
 {
-    TestHome home;
+    ScratchHome home;
     QDir().mkpath(home.Path(".config/Norvane"));
     WriteFile(home.Path(".config/Norvane/Glowpane.conf"),
               "[Info]\nInternalVersion=4.0.0.17\n\n[Recent%20File%20List]\nFile1=/a/One.glw\nFile2=/b/Two.glw\n\n"
@@ -45,7 +45,7 @@ TEST(SettingsStore, ReadsValuesWrittenByHand)
 
 TEST(SettingsStore, RecentFilesKeepFourAndDropTheRest)
 {
-    TestHome home;
+    ScratchHome home;
     ASSERT_TRUE(CSettingsStore().WriteRecentFiles({"/1.glw", "/2.glw", "/3.glw", "/4.glw", "/5.glw"}));
     EXPECT_EQ(CSettingsStore().ReadRecentFiles(), QStringList({"/1.glw", "/2.glw", "/3.glw", "/4.glw"}));
     ASSERT_TRUE(CSettingsStore().WriteRecentFiles({"/9.glw"}));
@@ -55,7 +55,7 @@ TEST(SettingsStore, RecentFilesKeepFourAndDropTheRest)
 
 TEST(SettingsStore, DesktopPageIsRemembered)
 {
-    TestHome home;
+    ScratchHome home;
     EXPECT_EQ(CSettingsStore().DesktopPage(), QString());
     ASSERT_TRUE(CSettingsStore().SetDesktopPage("/home/u/My Desk.htm"));
     EXPECT_EQ(CSettingsStore().DesktopPage(), "/home/u/My Desk.htm");

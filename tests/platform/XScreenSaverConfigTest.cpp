@@ -1,6 +1,6 @@
 // CXScreenSaverConfig: the programs list read as XScreenSaver reads it, and edits that touch only our entry.
 #include "CXScreenSaverConfig.h"
-#include "TestHome.h"
+#include "PlatformTestSupport.h"
 
 #include <QProcess>
 

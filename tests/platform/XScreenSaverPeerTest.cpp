@@ -5,7 +5,7 @@
 // started.
 #include "CScreenSaverRegistration.h"
 #include "CXScreenSaverConfig.h"
-#include "TestHome.h"
+#include "PlatformTestSupport.h"
 
 #include <QProcess>
 
@@ -45,7 +45,7 @@ TEST(XScreenSaverPeer, DaemonRunsTheSelectedEntry)
     };
     const Case cases[] = {{"first install, head of the list", false, 0}, {"entry replaced where it stands", true, 3}};
     for (const Case& c : cases) {
-        TestHome home;
+        ScratchHome home;
         QFile::setPermissions(home.Path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                                                | QFileDevice::ReadOther | QFileDevice::ExeOther);
         const QString saver = home.Path("system dir/Glowpane.scr");
