@@ -1,8 +1,6 @@
 # Shared by the tool's test scripts: counted failures and checks of a command's output.
 # Source it after setting up the work folder; end the script with `finish`.
-failures=0
-
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "${BASH_SOURCE%/*}/../support/check-lib.sh"
 # expect CODE COMMAND...: runs the command, keeps stdout in out and stderr in err.
 expect() {
   local want=$1; shift
@@ -12,11 +10,3 @@ expect() {
 }
 has() { grep -qF -- "$2" "$1" || fail "$1 lacks '$2': $(head -c 400 "$1")"; }
 same() { cmp -s "$1" "$2" || fail "$1 differs from $2: $(cmp "$1" "$2" 2>&1)"; }
-# Exits with the count of failures, or 0 with the given line.
-finish() {
-  if ((failures)); then
-    echo "$failures failure(s)"
-    exit 1
-  fi
-  echo "$1"
-}

@@ -5,13 +5,11 @@
 set -u
 G=$1
 DATA=$2
-work=$(mktemp -d /tmp/glow-cli-page.XXXXXX)
-trap 'rm -rf "$work"' EXIT
+. "${BASH_SOURCE%/*}/../support/check-lib.sh"
+scratch cli-page
 cd "$work" || exit 1
 export HOME="$work/home" TMPDIR="$work"
 mkdir -p "$HOME"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 "$G" new Glowpane.glw || fail "new"
 printf 'FWS\x04movie' >movie.swf
@@ -28,8 +26,4 @@ DISPLAY=:9999 WAYLAND_DISPLAY=wayland-9999 "$G" page Glowpane.glw >no-screen.htm
   fail "page without a reachable display: $(cat err)"
 cmp -s no-screen.htm "$DATA/pages/new-project.htm" || fail "page without a reachable display differs"
 
-if ((failures)); then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "page display checks passed"
+finish "page display checks passed"

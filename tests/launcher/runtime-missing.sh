@@ -37,8 +37,7 @@ cd "$work" || exit 1
 export HOME=$work/home XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache \
        TMPDIR=$work/tmp XDG_RUNTIME_DIR=$work/run
 mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$TMPDIR" && mkdir -m 0700 "$XDG_RUNTIME_DIR"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "${BASH_SOURCE%/*}/../support/check-lib.sh"
 
 "$tool" new Holiday.glw >/dev/null && "$tool" set Holiday.glw caption=Holiday installer-name=Holiday >/dev/null &&
   "$tool" build-installer Holiday.glw Holiday.run >/dev/null &&
@@ -157,5 +156,4 @@ fi
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
 
-[[ $failures == 0 ]] && echo "PASS" || echo "$failures failure(s)"
-exit $((failures > 0))
+finish "PASS"

@@ -6,8 +6,7 @@
 set -u
 src=$1
 app=$2
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "${BASH_SOURCE%/*}/../support/check-lib.sh"
 
 for page in "$src"/packaging/*.1; do
   warnings=$(LC_ALL=C.UTF-8 groff -man -ww -z "$page" 2>&1)
@@ -31,5 +30,4 @@ while read -r target; do
 done < <(grep -o -E 'href="#[^"]*"' "$help" | sed -E 's/href="#([^"]*)"/\1/' | sort -u)
 cmp -s "$help" "$app/GlowHelp.html" || fail "$app/GlowHelp.html is not the current guide"
 
-((failures == 0)) && echo "documents: all checks passed"
-exit $((failures > 0))
+finish "documents: all checks passed"

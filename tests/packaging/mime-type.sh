@@ -5,10 +5,8 @@
 set -u
 query=$1
 package=$2
-work=$(mktemp -d /tmp/glow-mime-test.XXXXXX)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "${BASH_SOURCE%/*}/../support/check-lib.sh"
+scratch mime-test
 
 mkdir -p "$work/share/mime/packages" "$work/home" "$work/files"
 cp "$package" "$work/share/mime/packages/"
@@ -46,5 +44,4 @@ mkdir -p "$work/bare/mime"
 got=$(type_of Holiday.glw "$work/bare")
 [[ $got != application/x-glowpane ]] || fail "Holiday.glw resolves without the package"
 
-((failures == 0)) && echo "mime-type: all checks passed"
-exit $((failures > 0))
+finish "mime-type: all checks passed"

@@ -31,8 +31,7 @@ installed=0
 saver_pid=""
 installer_pid=""
 editor_pid=""
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "${BASH_SOURCE%/*}/../support/check-lib.sh"
 export DEBIAN_FRONTEND=noninteractive
 # Recommended packages are left out: the test changes no more of the machine than it must.
 apt_get() { apt-get -o DPkg::Lock::Timeout=600 -y --no-install-recommends "$@"; }
@@ -195,5 +194,4 @@ for path in /usr/bin/glowpane /usr/bin/glowed /usr/share/applications/glowpane-g
   [[ ! -e $path && ! -L $path ]] || fail "$path is left after removal"
 done
 
-((failures == 0)) && echo "package-install: all checks passed"
-exit $((failures > 0))
+finish "package-install: all checks passed"
