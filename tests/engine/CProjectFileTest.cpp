@@ -11,7 +11,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-using TestFolder;
 using testsupport::Exists;
 using testsupport::ReadFile;
 using testsupport::SameBytes;
