@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QVBoxLayout>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 namespace {
@@ -191,4 +192,19 @@ QWidget* CWebBrowser2::InnerWindow() const
 QWebEngineView* CWebBrowser2::View() const
 {
     return m_pView;
+}
+
+void CWebBrowser2::SetFrozen(bool frozen, QWidget* shown)
+{
+    QWidget* widget = shown ? shown : this;
+    QWebEngineView* view = View();
+    if (frozen) {
+        widget->hide();
+        if (view)
+            view->page()->setLifecycleState(QWebEnginePage::LifecycleState::Frozen);
+    } else {
+        if (view)
+            view->page()->setLifecycleState(QWebEnginePage::LifecycleState::Active);
+        widget->show();
+    }
 }

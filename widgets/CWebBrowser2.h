@@ -48,6 +48,11 @@ public:
     bool HasFailed() const { return m_bFailed; }
     QString PagePath() const { return m_strPage; }
 
+    // Frozen, the page keeps its state but Chromium neither draws it nor runs its timers: shown
+    // (this browser when null, else the window it sits in) is hidden and the page frozen; thawed,
+    // the page goes on where it was and shown shows again.
+    void SetFrozen(bool frozen, QWidget* shown = nullptr);
+
     // Reads bgcolor="#rrggbb" from a page's body tag; invalid colour when there is none.
     static QColor ReadBackgroundColor(const QByteArray& page);
 

@@ -12,7 +12,6 @@
 #include <QElapsedTimer>
 #include <QScreen>
 #include <QTimerEvent>
-#include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QWindow>
 
@@ -169,18 +168,8 @@ void CDesktopWindow::SetPaused(bool paused)
     m_bPaused = paused;
     if (m_pReplay)
         m_pReplay->SetPaused(paused);
-    if (!m_pBrowser)
-        return;
-    QWebEngineView* view = m_pBrowser->View();
-    if (paused) {
-        m_pBrowser->hide();
-        if (view)
-            view->page()->setLifecycleState(QWebEnginePage::LifecycleState::Frozen);
-    } else {
-        if (view)
-            view->page()->setLifecycleState(QWebEnginePage::LifecycleState::Active);
-        m_pBrowser->show();
-    }
+    if (m_pBrowser)
+        m_pBrowser->SetFrozen(paused);
 }
 
 // Waits for the page's input widget and hooks it, only so that no context menu appears.

@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QTimer>
 #include <QTimerEvent>
-#include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QWidget>
 
@@ -125,17 +124,8 @@ void CLayerPane::SetPaused(bool paused)
     if (paused == m_bPaused)
         return;
     m_bPaused = paused;
-    // Hidden and frozen, Chromium neither draws nor runs the page's timers.
-    QWebEngineView* view = m_pBrowser ? m_pBrowser->View() : nullptr;
-    if (view && !m_bStill) {
-        if (paused) {
-            m_pHost->hide();
-            view->page()->setLifecycleState(QWebEnginePage::LifecycleState::Frozen);
-        } else {
-            view->page()->setLifecycleState(QWebEnginePage::LifecycleState::Active);
-            m_pHost->show();
-        }
-    }
+    if (m_pBrowser && m_pBrowser->View() && !m_bStill)
+        m_pBrowser->SetFrozen(paused, m_pHost.get());
     if (paused)
         m_timer.stop();
     else
