@@ -1,8 +1,8 @@
 // CDisplayProbe: whether a display answers, asked before any Qt platform is chosen.
 //
 // Qt ends the program when its platform cannot open the display, so a tool that works with or
-// without a screen asks first: the X server through libxcb (loaded at run time, as Qt's own X11
-// platform does), a Wayland compositor through its socket.
+// without a screen asks first: the X server through Xlib, a Wayland compositor through
+// libwayland-client, each connection closed again at once.
 #pragma once
 
 class CDisplayProbe {
