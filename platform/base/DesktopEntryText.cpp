@@ -1,4 +1,4 @@
-// DesktopEntryText: quoting an Exec argument.
+// DesktopEntryText: quoting an Exec argument; the Exec line and the autostart entry built on it.
 #include "DesktopEntryText.h"
 
 namespace DesktopEntryText {
@@ -27,6 +27,29 @@ QString QuoteExecArgument(const QString& argument)
         }
     }
     return value;
+}
+
+QString ExecLine(const QString& program, const QStringList& arguments)
+{
+    QString exec = QuoteExecArgument(program);
+    for (const QString& argument : arguments)
+        exec += QLatin1Char(' ') + QuoteExecArgument(argument);
+    return exec;
+}
+
+QByteArray AutostartEntry(const QString& name, const QString& comment, const QString& exec)
+{
+    return QStringLiteral(
+               "[Desktop Entry]\n"
+               "Type=Application\n"
+               "Name=%1\n"
+               "Comment=%2\n"
+               "Exec=%3\n"
+               "Terminal=false\n"
+               "NoDisplay=true\n"
+               "X-GNOME-Autostart-enabled=true\n")
+        .arg(name, comment, exec)
+        .toUtf8();
 }
 
 }  // namespace DesktopEntryText

@@ -64,18 +64,9 @@ bool CDesktopActivation::InstallProgram(const QString& source, const QString& ta
 
 QByteArray CDesktopActivation::AutostartEntry(const QString& program)
 {
-    const QString exec = DesktopEntryText::QuoteExecArgument(program) + QLatin1Char(' ') + QLatin1String(kDesktopOption);
-    const QString entry = QStringLiteral(
-                              "[Desktop Entry]\n"
-                              "Type=Application\n"
-                              "Name=Glowpane desktop\n"
-                              "Comment=Shows the animated Glowpane page as the desktop\n"
-                              "Exec=%1\n"
-                              "Terminal=false\n"
-                              "NoDisplay=true\n"
-                              "X-GNOME-Autostart-enabled=true\n")
-                              .arg(exec);
-    return entry.toUtf8();
+    return DesktopEntryText::AutostartEntry(
+        QStringLiteral("Glowpane desktop"), QStringLiteral("Shows the animated Glowpane page as the desktop"),
+        DesktopEntryText::QuoteExecArgument(program) + QLatin1Char(' ') + QLatin1String(kDesktopOption));
 }
 
 CDesktopActivation::Result CDesktopActivation::Activate(const QString& page)

@@ -34,20 +34,9 @@ QString CIdleWatcherRegistration::AutostartPath()
 
 QByteArray CIdleWatcherRegistration::AutostartEntry(const QString& program, const QStringList& arguments)
 {
-    QString exec = DesktopEntryText::QuoteExecArgument(program);
-    for (const QString& argument : arguments)
-        exec += QLatin1Char(' ') + DesktopEntryText::QuoteExecArgument(argument);
-    return QStringLiteral(
-               "[Desktop Entry]\n"
-               "Type=Application\n"
-               "Name=Glowpane idle watcher\n"
-               "Comment=Starts the Glowpane screensaver when the computer is idle\n"
-               "Exec=%1\n"
-               "Terminal=false\n"
-               "NoDisplay=true\n"
-               "X-GNOME-Autostart-enabled=true\n")
-        .arg(exec)
-        .toUtf8();
+    return DesktopEntryText::AutostartEntry(QStringLiteral("Glowpane idle watcher"),
+                                            QStringLiteral("Starts the Glowpane screensaver when the computer is idle"),
+                                            DesktopEntryText::ExecLine(program, arguments));
 }
 
 CIdleWatcherRegistration::Result CIdleWatcherRegistration::Activate(const QString& saver)
