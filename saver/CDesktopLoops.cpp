@@ -36,6 +36,12 @@ std::unique_ptr<CLoopReader> CDesktopLoops::Open(const QSize& size) const
     return reader;
 }
 
+void CDesktopLoops::Discard(const QSize& size) const
+{
+    SaverLog(QStringLiteral("the stored loop cannot be replayed: thrown away, the page plays live"));
+    m_cache.Remove(Key(size));
+}
+
 bool CDesktopLoops::Request(const QSize& size)
 {
     const std::string key = Key(size);

@@ -4,6 +4,7 @@
 #include "CDesktopControl.h"
 #include "CDesktopWindow.h"
 #include "CLoopReader.h"
+#include "CReplayView.h"
 #include "SaverLog.h"
 
 #include <QGuiApplication>
@@ -68,7 +69,7 @@ void CDesktopSession::AddScreen(QScreen* screen)
     auto window = std::make_unique<CDesktopWindow>(screen, m_bUnmanaged);
     std::unique_ptr<CLoopReader> loop = m_loops.Open(SizeOf(*window));
     window->Create(!loop);
-    if (!loop || !window->ShowReplay(std::move(loop))) {
+    if (!loop || !ShowReplay(*window, std::move(loop))) {
         window->Navigate(m_strPage);
         RequestLoop(*window);
     } else {
@@ -87,10 +88,26 @@ QSize CDesktopSession::SizeOf(const CDesktopWindow& window)
 bool CDesktopSession::TryReplay(CDesktopWindow& window)
 {
     std::unique_ptr<CLoopReader> loop = m_loops.Open(SizeOf(window));
-    if (!loop || !window.ShowReplay(std::move(loop)))
+    if (!loop || !ShowReplay(window, std::move(loop)))
         return false;
     SaverLog(QStringLiteral("replaying the stored loop on %1")
                  .arg(window.Screen() ? window.Screen()->name() : QString()));
+    return true;
+}
+
+// A loop that opens but cannot be drawn, or stops expanding later, is thrown away and the page
+// plays live.
+bool CDesktopSession::ShowReplay(CDesktopWindow& window, std::unique_ptr<CLoopReader> loop)
+{
+    const QSize size = SizeOf(window);
+    if (!window.ShowReplay(std::move(loop))) {
+        m_loops.Discard(size);
+        return false;
+    }
+    connect(window.Replay(), &CReplayView::Failed, &window, [this, &window, size] {
+        m_loops.Discard(size);
+        window.Navigate(m_strPage);
+    }, Qt::QueuedConnection);
     return true;
 }
 

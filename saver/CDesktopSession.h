@@ -38,6 +38,7 @@ private:
     void RemoveScreen(QScreen* screen);
     static QSize SizeOf(const CDesktopWindow& window);
     bool TryReplay(CDesktopWindow& window);
+    bool ShowReplay(CDesktopWindow& window, std::unique_ptr<CLoopReader> loop);
     void RequestLoop(const CDesktopWindow& window);
     void PollLoops();
     void WatchStacking();

@@ -63,6 +63,10 @@ void CLayerDesktopSession::AddOutput(wl_output* output)
     CLayerPane* raw = pane.get();
     connect(raw, &CLayerPane::Configured, this, [this, raw] { Fill(*raw); });
     connect(raw, &CLayerPane::Closed, this, [this, output] { RemoveOutput(output); });
+    connect(raw, &CLayerPane::ReplayFailed, this, [this, raw] {
+        m_loops.Discard(raw->Size());
+        Fill(*raw);
+    }, Qt::QueuedConnection);
     m_panes.push_back(std::move(pane));
     SaverLog(QStringLiteral("a layer surface for output %1").arg(m_panes.size()));
 }
@@ -124,7 +128,12 @@ void CLayerDesktopSession::LoadPage(const QString& page)
 bool CLayerDesktopSession::TryReplay(CLayerPane& pane)
 {
     std::unique_ptr<CLoopReader> loop = m_loops.Open(pane.Size());
-    return loop && pane.ShowReplay(std::move(loop));
+    if (!loop)
+        return false;
+    if (pane.ShowReplay(std::move(loop)))
+        return true;
+    m_loops.Discard(pane.Size());  // it opened but cannot be drawn
+    return false;
 }
 
 // Has the pane's loop rendered, once per page and size, and looks for it until it is there.

@@ -52,6 +52,7 @@ public:
 signals:
     void Configured();  // the size is known (again)
     void Closed();
+    void ReplayFailed();  // a frame of the loop did not expand: the replay stands still
 
 protected:
     void timerEvent(QTimerEvent* event) override;
