@@ -33,6 +33,10 @@ std::unique_ptr<CLoopReader> CDesktopLoops::Open(const QSize& size) const
     auto reader = std::make_unique<CLoopReader>();
     if (key.empty() || !m_cache.Open(key, *reader))
         return nullptr;
+    if (QSize(int(reader->Width()), int(reader->Height())) != size) {  // not what its name says
+        Discard(size);
+        return nullptr;
+    }
     return reader;
 }
 

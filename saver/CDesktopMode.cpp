@@ -183,7 +183,10 @@ int CDesktopMode::Show(const QString& pageArgument, int argc, char** argv)
     CSingleInstance instance = MakeInstance();
     const QString handOver =
         pageArgument.isEmpty() ? QString::fromLatin1(kShowRequest) : QLatin1String(kPageRequest) + page;
-    for (int waited = 0; !instance.Lock(); waited += kHandOverPollMs) {
+    const bool reachable = !CPlatformFolders::TempFolder().isEmpty();
+    if (!reachable)
+        SaverLog(QStringLiteral("no private temporary folder: later starts cannot reach this desktop"));
+    for (int waited = 0; reachable && !instance.Lock(); waited += kHandOverPollMs) {
         if (instance.Send(handOver))
             return kExitOk;
         if (waited >= kHandOverWaitMs) {

@@ -36,7 +36,10 @@ CReplayView* CSaverReplay::Start(const QString& page, const QRect& area, QWidget
         return nullptr;
     auto reader = std::make_unique<CLoopReader>();
     const CFrameCache cache = CLoopRenderer::Cache();
-    if (cache.Open(key, *reader)) {
+    const bool opened = cache.Open(key, *reader);
+    if (opened && QSize(int(reader->Width()), int(reader->Height())) != area.size()) {
+        Discard(cache, key);  // not the size its name says
+    } else if (opened) {
         auto* view = new CReplayView(std::move(reader), 0, parent);
         if (view->IsValid()) {
             view->setGeometry(area);
