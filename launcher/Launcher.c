@@ -122,19 +122,22 @@ typedef struct {
 } Failures;
 
 /* Files the loader's message under missing or broken, once per library; fallback names the
- * library when the message does not. */
+ * library when the message does not. A message about the program itself (a symbol that none of
+ * the installed libraries defines) is filed as broken with an empty name: the libraries are
+ * there, but not the ones it was built for. */
 static void Classify(Failures* f, const char* message, const char* fallback)
 {
     const size_t slot = f->missingCount + f->brokenCount;
     if (slot >= kMaxNeeded)
         return;
     char* name = f->names[slot];
-    SonameOf(message, name, sizeof f->names[slot]);
-    if (name[0] == '\0') {
-        if (!fallback)
-            return;
+    name[0] = '\0';
+    if (!message || strncmp(message, "/proc/self/fd/", 14) != 0)
+        SonameOf(message, name, sizeof f->names[slot]);
+    if (name[0] == '\0' && fallback)
         snprintf(name, sizeof f->names[slot], "%s", fallback);
-    }
+    if (name[0] == '\0' && (!message || strncmp(message, "/proc/self/fd/", 14) != 0))
+        return;
     for (size_t j = 0; j < f->missingCount; ++j)
         if (strcmp(f->missing[j], name) == 0)
             return;

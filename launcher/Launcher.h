@@ -27,7 +27,8 @@ typedef enum {
     kReportLog      /* standard error and the system log (the live desktop) */
 } LauncherReportKind;
 
-/* A library that is there but that the loader refuses (another version, damaged), and why. */
+/* A library that is there but that the loader refuses (another version, damaged), and why; an
+ * empty name when the loader named none (a symbol the installed libraries do not define). */
 typedef struct {
     const char* name;
     const char* reason;

@@ -56,8 +56,12 @@ void LauncherReportMissing(LauncherReportKind kind, const char* program, const c
         snprintf(text[lines++], kLineSize, "cannot start: the Qt 6 WebEngine runtime is installed but cannot be loaded.");
     else
         snprintf(text[lines++], kLineSize, "cannot start: the Qt 6 WebEngine runtime cannot be loaded.");
-    for (size_t i = 0; i < brokenCount && i < kMaxBrokenLines; ++i)
-        snprintf(text[lines++], kLineSize, "%s is installed but cannot be loaded: %s", broken[i].name, broken[i].reason);
+    for (size_t i = 0; i < brokenCount && i < kMaxBrokenLines; ++i) {
+        if (broken[i].name[0])
+            snprintf(text[lines++], kLineSize, "%s is installed but cannot be loaded: %s", broken[i].name, broken[i].reason);
+        else
+            snprintf(text[lines++], kLineSize, "The installed Qt 6 libraries do not match this program: %s", broken[i].reason);
+    }
     if (brokenCount && !count) {
         snprintf(text[lines++], kLineSize, "Update or reinstall it with your distribution's package tool,");
         snprintf(text[lines++], kLineSize, "so that it matches the Qt 6 this program was built for, then start %s again.", program);

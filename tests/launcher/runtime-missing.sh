@@ -116,8 +116,8 @@ DISPLAY= WAYLAND_DISPLAY= GLOW_STUB=$work/stub.so unshare -m bash "$self" --insi
   ./Holiday.scr /s >stdout 2>stderr
 rc=$?
 [[ $rc == "$kRuntimeMissing" ]] || fail "with a stub library the saver exited $rc: $(cat stderr)"
-grep -qF "libQt6WebEngineWidgets.so.6 is installed but cannot be loaded: version" stderr ||
-  fail "the stub library is not named with the loader's reason: $(cat stderr)"
+grep -qF "installed but cannot be loaded" stderr && grep -qF "do not match this program: undefined symbol: _ZN14QWebEngineView" stderr ||
+  fail "the stub library is not told apart with the loader's reason: $(cat stderr)"
 grep -qF "is missing" stderr && fail "the stub library is called missing: $(cat stderr)"
 grep -qF "sudo apt install" stderr && fail "an installed library is offered for installation: $(cat stderr)"
 
