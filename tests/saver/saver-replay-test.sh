@@ -81,6 +81,7 @@ for kind in many-rects huge-count truncated bad-key bad-frame; do
   check "$kind: browser runs" test "$(browser_count $spid)" -ge 1
   moving "$kind"
   check "$kind: the entry is gone" bash -c '! cmp -s "$1" "$2"' _ "$loop" "$WORK/crafted"
+  case $kind in bad-*) check "$kind: said so" grep -q "thrown away, the page plays live" "$WORK/saver.log" ;; esac
   stop_saver
   for p in $(renderers); do kill $p; done
   rm -f "$LOOPS"/*.glwloop
