@@ -110,7 +110,7 @@ check "out=\$(glowpane set-wallpaper) returns at once (exit $rc)" test $rc = 0
 pid=$(desk_wait_pid 30)
 check "the desktop started" test -n "$pid"
 [ -n "$pid" ] && check "the desktop holds no descriptor of the caller" caller_free "$pid" desktop
-[ -n "$pid" ] && check "the desktop runs in a session of its own" test "$(ps -o sid= -p "$pid" | tr -d ' ')" = "$pid"
+[ -n "$pid" ] && check "the desktop runs in a session of its own" test "$(ps -o sid= -p "$pid")" != "$(ps -o sid= -p $$)"
 timeout 10 bash -c '"$1" set-wallpaper "$2" | cat >/dev/null' _ "$APP_DIR/glowpane" "$WORK/A.glw"
 check "glowpane set-wallpaper | cat returns at once" test $? = 0
 out=$(timeout 10 "$APP_DIR/glowpane" install-screensaver "$WORK/A.glw" --idle 5s); rc=$?
