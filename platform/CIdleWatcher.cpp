@@ -67,7 +67,7 @@ bool CIdleWatcher::Start()
     }
     if (tookOver)
         Log(QStringLiteral("took over from the watcher that ran"));
-    if (!m_pInstance->Listen())
+    if (!m_pInstance->Listen(tookOver ? CSingleInstance::kLockWaitMs : 0))
         Log(QStringLiteral("cannot listen for later starts"));
     connect(m_pInstance, &CSingleInstance::Request, this, &CIdleWatcher::Request);
 

@@ -96,11 +96,11 @@ bool CSingleInstance::Send(const QString& request, QString* text)
     return true;
 }
 
-bool CSingleInstance::Listen()
+bool CSingleInstance::Listen(int lockWaitMs)
 {
     if (m_pServer)
         return m_pServer->isListening();
-    if (!Lock(kLockWaitMs))
+    if (!Lock(lockWaitMs))
         return false;
     // Holding the lock, no instance lives: a socket there was left by one that died.
     QLocalServer::removeServer(m_strName);

@@ -34,10 +34,10 @@ public:
     // Sends one request (a line without its line break) to the running instance; true when it answered.
     // answer: the text after "ok " (empty when the instance gave none).
     bool Send(const QString& request, QString* answer = nullptr);
-    // Starts answering later starts: takes the lock first (waiting at most kLockWaitMs for an
+    // Starts answering later starts: takes the lock first (waiting at most lockWaitMs for an
     // instance that is ending), then replaces a socket left behind by an instance that died.
     // False when another instance holds the lock or the socket cannot be made.
-    bool Listen();
+    bool Listen(int lockWaitMs = 0);
     // Sends request to every instance of program name in folder, whatever its display; the
     // number that answered.
     static int SendToAll(const QString& folder, const QString& name, const QString& request);
@@ -47,7 +47,7 @@ public:
     static constexpr int kConnectTimeoutMs = 1000;
     static constexpr int kAnswerTimeoutMs = 5000;
     static constexpr qint64 kMaxRequest = 16384;  // a page path and its prefix
-    static constexpr int kLockWaitMs = 3000;
+    static constexpr int kLockWaitMs = 3000;  // for an instance asked to quit to let go
 
 signals:
     void Request(const QString& request);

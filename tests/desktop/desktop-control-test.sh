@@ -5,9 +5,9 @@
 # editor's File › Export › Deactivate Wallpaper ends the desktop and takes its entries away.
 # Programs the tool starts let go of the caller: $(glowpane set-wallpaper) and
 # $(glowpane install-screensaver) return at once, and the desktop and the idle watcher hold none
-# of its descriptors. Two desktops started at the same moment, twenty times over: one runs, and
-# glowpane desktop stop leaves none.
-# usage: desktop-control-test.sh APP_DIR   (on a display with openbox running)
+# of its descriptors. With "race": two desktops started at the same moment, twenty times over:
+# one runs, and glowpane desktop stop leaves none.
+# usage: desktop-control-test.sh APP_DIR [race]   (on a display with openbox running)
 set -uo pipefail
 APP_DIR=$1
 . "$(dirname "$0")/desktop-lib.sh"
@@ -18,10 +18,38 @@ home_pids() {
   mine=" $(desk_tree $$) "
   for p in /proc/[0-9]*; do
     [[ "$mine" == *" ${p#/proc/} "* ]] && continue
-    tr '\0' '\n' <"$p/environ" 2>/dev/null | grep -qxF "HOME=$HOME" && echo "${p#/proc/}"
+    { tr '\0' '\n' <"$p/environ"; } 2>/dev/null | grep -qxF "HOME=$HOME" && echo "${p#/proc/}"
   done
 }
 trap 'for p in $(desk_pids) $(home_pids); do kill $p 2>/dev/null; done; [ -n "${ed:-}" ] && kill $ed 2>/dev/null; rm -rf "$WORK"' EXIT
+# With "race": only two desktops started at the same moment, twenty times over (a plain page).
+if [ "${2:-}" = race ]; then
+  mkdir -p "$(dirname "$GLOWDESK")" && cp "$APP_DIR/GlowSaver.dat" "$GLOWDESK"
+  printf '<html><body style="background: #203040"></body></html>\n' >"$WORK/plain.htm"
+  rounds_bad=0
+  for ((round = 1; round <= 20; round++)); do
+    GLOWPANE_LIVE_ONLY=1 "$GLOWDESK" --desktop "$WORK/plain.htm" >/dev/null 2>&1 &
+    a=$!
+    GLOWPANE_LIVE_ONLY=1 "$GLOWDESK" --desktop "$WORK/plain.htm" >/dev/null 2>&1 &
+    b=$!
+    # The one without the lock hands the page over once the other listens, and ends.
+    for ((i = 0; i < 600; i++)); do kill -0 $a 2>/dev/null && kill -0 $b 2>/dev/null || break; sleep 0.1; done
+    sleep 0.5
+    running=$(desk_pids | wc -w)
+    "$APP_DIR/glowpane" desktop stop
+    for ((i = 0; i < 100; i++)); do [ -z "$(desk_pids)" ] && break; sleep 0.1; done
+    left=$(desk_pids | wc -w)
+    if [ "$running" != 1 ] || [ "$left" != 0 ]; then
+      echo "  round $round: $running running, $left left after stop"
+      rounds_bad=$((rounds_bad + 1))
+      for p in $(desk_pids); do kill $p; done
+    fi
+    wait $a $b 2>/dev/null
+  done
+  check "two desktops at once, 20 rounds: one runs and stop leaves none ($rounds_bad bad)" test $rounds_bad = 0
+  echo "$failures failure(s)"
+  exit $((failures > 0))
+fi
 PAUSED_CPU=1.0
 autostart=$XDG_CONFIG_HOME/autostart/glowpane-desktop.desktop
 menu=$XDG_DATA_HOME/applications/glowpane-desktop.desktop
@@ -126,29 +154,5 @@ exec 7>&-
 "$APP_DIR/glowpane" deactivate-screensaver >/dev/null 2>&1
 for p in $(home_pids); do [ "$(cat /proc/$p/comm 2>/dev/null)" = GlowIdle ] && kill "$p"; done
 
-# --- two desktops started at the same moment: one runs, stop leaves none ---
-"$APP_DIR/glowpane" desktop stop
-for ((i = 0; i < 50; i++)); do [ -z "$(desk_pids)" ] && break; sleep 0.1; done
-rounds_bad=0
-for ((round = 1; round <= 20; round++)); do
-  GLOWPANE_LIVE_ONLY=1 "$GLOWDESK" --desktop >/dev/null 2>&1 &
-  a=$!
-  GLOWPANE_LIVE_ONLY=1 "$GLOWDESK" --desktop >/dev/null 2>&1 &
-  b=$!
-  # The one without the lock hands the page over once the other listens, and ends.
-  for ((i = 0; i < 600; i++)); do kill -0 $a 2>/dev/null && kill -0 $b 2>/dev/null || break; sleep 0.1; done
-  sleep 0.5
-  running=$(desk_pids | wc -w)
-  "$APP_DIR/glowpane" desktop stop
-  for ((i = 0; i < 100; i++)); do [ -z "$(desk_pids)" ] && break; sleep 0.1; done
-  left=$(desk_pids | wc -w)
-  if [ "$running" != 1 ] || [ "$left" != 0 ]; then
-    echo "  round $round: $running running, $left left after stop"
-    rounds_bad=$((rounds_bad + 1))
-    for p in $(desk_pids); do kill $p; done
-  fi
-  wait $a $b 2>/dev/null
-done
-check "two desktops at once, 20 rounds: one runs and stop leaves none ($rounds_bad bad)" test $rounds_bad = 0
 echo "$failures failure(s)"
 [ $failures = 0 ]
