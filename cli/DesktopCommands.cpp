@@ -83,16 +83,17 @@ int RunDesktop(const Args& args)
             return kExitOk;
         return Fail("cannot disable the desktop: " + why.toStdString());
     }
+    if (action == "stop") {
+        CDesktopControl::StopAll();  // every desktop of the user; none running is nothing to stop
+        return kExitOk;
+    }
     const char* request = action == "pause" ? CDesktopControl::kPauseRequest
         : action == "resume"                ? CDesktopControl::kResumeRequest
-        : action == "stop"                  ? CDesktopControl::kStopRequest
                                             : nullptr;
     if (!request)
         return UsageError("unknown action '" + action + "'", kDesktopUsage);
     if (CDesktopControl::Send(QString::fromLatin1(request)))
         return kExitOk;
-    if (action == "stop")
-        return kExitOk;  // nothing runs: nothing to stop
     return Fail("cannot " + action + " the desktop: no desktop is running");
 }
 

@@ -60,5 +60,7 @@ function(glow_add_fuzzer name)
   file(MAKE_DIRECTORY ${work})
   add_test(NAME ${name}
     COMMAND ${name} -max_total_time=${GLOWPANE_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=10 ${work} ${arg_CORPUS})
-  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 300)
+  # The first report of undefined behaviour ends the run as a failure, like a crash.
+  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 300
+    ENVIRONMENT "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
 endfunction()

@@ -1,15 +1,17 @@
-// ScratchFolder: one private folder per process, swept when its process has died.
+// ScratchFolder: one private folder per process, locked while its process lives, swept after.
 #include "ScratchFolder.h"
 
 #include "Environment.h"
 #include "SafeFileName.h"
 
 #include <cerrno>
-#include <csignal>
+#include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -21,10 +23,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr char kMakingPrefix[] = ".new-";  // a folder being made, renamed once locked
+constexpr auto kUnlockedAge = std::chrono::hours(24);
+
+struct Made {
+    std::string root;    // the temporary folder
+    std::string folder;  // the scratch folder
+    int lockFd;          // the owner file, flock'ed
+};
+
 struct State {
     std::mutex lock;
-    long owner = 0;                                         // the process that made the folders
-    std::vector<std::pair<std::string, std::string>> made;  // (temporary folder, scratch folder)
+    long owner = 0;          // the process that made the folders
+    std::vector<Made> made;
     bool exitHook = false;
 };
 
@@ -71,14 +82,74 @@ bool ParseName(const std::string& name, long& pid, unsigned long long& start)
     return pid > 0;
 }
 
+// The owner file of folder, locked by us: -1 when its process lives (or it cannot be opened),
+// -2 when the folder has none.
+int TakeOwnerLock(const std::string& folder)
+{
+    const int fd = ::open(JoinPath(folder, kOwnerFile).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? -2 : -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool IsScratchName(const std::string& name)
+{
+    long pid = 0;
+    unsigned long long start = 0;
+    return ParseName(name, pid, start) || name.rfind(kMakingPrefix, 0) == 0;
+}
+
 void Sweep(const std::string& parent)
 {
     std::error_code ec;
     for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (IsStale(name))
-            fs::remove_all(it->path(), ec);
+        if (!IsScratchName(name) || !it->is_directory(ec) || it->is_symlink(ec))
+            continue;
+        const std::string folder = it->path().string();
+        const int fd = TakeOwnerLock(folder);
+        if (fd == -1 || (fd == -2 && !IsStale(folder)))
+            continue;
+        std::error_code removed;
+        fs::remove_all(it->path(), removed);  // holding the lock: no one else sweeps it meanwhile
+        if (fd >= 0)
+            ::close(fd);
     }
+}
+
+// Makes folder below parent with its owner file locked (lockFd); false with errno set.
+bool MakeLocked(const std::string& parent, const std::string& folder, int& lockFd)
+{
+    std::string making = JoinPath(parent, std::string(kMakingPrefix) + "XXXXXX");
+    if (!::mkdtemp(making.data()))
+        return false;
+    std::error_code ec;
+    lockFd = ::open(JoinPath(making, kOwnerFile).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (lockFd < 0 || ::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        if (lockFd >= 0)
+            ::close(lockFd);
+        fs::remove_all(making, ec);
+        errno = error;
+        return false;
+    }
+    if (::rename(making.c_str(), folder.c_str()) != 0) {
+        // Left by an earlier process of the same id and start time: only possible after a
+        // reboot of a machine whose /tmp survived (its lock is long gone). Start it empty.
+        fs::remove_all(folder, ec);
+        if (::rename(making.c_str(), folder.c_str()) != 0) {
+            const int error = errno;
+            ::close(lockFd);
+            fs::remove_all(making, ec);
+            errno = error;
+            return false;
+        }
+    }
+    return true;
 }
 
 void RemoveAtExit()
@@ -92,17 +163,22 @@ void RemoveAtExit()
 
 std::string NameFor(long pid) { return std::to_string(pid) + "." + std::to_string(StartTime(pid)); }
 
-bool IsStale(const std::string& name)
+bool IsStale(const std::string& path)
 {
-    long pid = 0;
-    unsigned long long start = 0;
-    if (!ParseName(name, pid, start))
+    if (!IsScratchName(fs::path(path).filename().string()))
         return false;
-    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+    const int fd = TakeOwnerLock(path);
+    if (fd >= 0) {
+        ::close(fd);
         return true;
-    // The id is in use: the folder is stale only when the process is a later one with that id.
-    const unsigned long long now = StartTime(pid);
-    return now != 0 && start != 0 && now != start;
+    }
+    if (fd == -1)
+        return false;
+    // No owner file: an older version's folder, or one being made this instant (for the moment
+    // between mkdtemp and the lock). Only what has not changed for a day goes.
+    std::error_code ec;
+    const fs::file_time_type changed = fs::last_write_time(path, ec);
+    return !ec && fs::file_time_type::clock::now() - changed > kUnlockedAge;
 }
 
 std::string Path()
@@ -116,17 +192,26 @@ std::string Path()
     std::lock_guard<std::mutex> guard(state.lock);
     const long self = static_cast<long>(::getpid());
     if (state.owner != self) {
-        // A forked child starts afresh: its parent's folders are not its own.
+        // A forked child starts afresh: its parent's folders (and their locks) are not its own.
         state.owner = self;
+        for (const Made& made : state.made)
+            if (made.lockFd >= 0)
+                ::close(made.lockFd);
         state.made.clear();
     }
-    for (const auto& [root, folder] : state.made) {
-        if (root != temp)
+    for (Made& made : state.made) {
+        if (made.root != temp)
             continue;
-        // Something may have cleaned the temporary folder meanwhile: make the folder again.
-        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        struct stat st {};
+        if (::stat(made.folder.c_str(), &st) == 0)
+            return made.folder;
+        // Something cleaned the temporary folder meanwhile: make the folder again.
+        ::close(made.lockFd);
+        made.lockFd = -1;
+        const std::string parent = JoinPath(temp, kParent);
+        if ((::mkdir(parent.c_str(), 0700) != 0 && errno != EEXIST) || !MakeLocked(parent, made.folder, made.lockFd))
             return {};
-        return folder;
+        return made.folder;
     }
 
     const std::string parent = JoinPath(temp, kParent);
@@ -139,17 +224,10 @@ std::string Path()
     }
     Sweep(parent);
     const std::string folder = JoinPath(parent, NameFor(self));
-    if (::mkdir(folder.c_str(), 0700) != 0) {
-        // Left by an earlier process of the same id and start time: only possible after a
-        // reboot of a machine whose /tmp survived. Start it empty.
-        if (errno != EEXIST)
-            return {};
-        std::error_code ec;
-        fs::remove_all(folder, ec);
-        if (::mkdir(folder.c_str(), 0700) != 0)
-            return {};
-    }
-    state.made.emplace_back(temp, folder);
+    int lockFd = -1;
+    if (!MakeLocked(parent, folder, lockFd))
+        return {};
+    state.made.push_back(Made{temp, folder, lockFd});
     if (!state.exitHook)
         state.exitHook = std::atexit(RemoveAtExit) == 0;
     return folder;
@@ -162,8 +240,11 @@ void RemoveAll()
     if (state.owner != static_cast<long>(::getpid()))
         return;  // a forked child leaving through exit() must not take its parent's folders
     std::error_code ec;
-    for (const auto& [root, folder] : state.made)
-        fs::remove_all(folder, ec);
+    for (const Made& made : state.made) {
+        fs::remove_all(made.folder, ec);
+        if (made.lockFd >= 0)
+            ::close(made.lockFd);
+    }
     state.made.clear();
 }
 

@@ -30,7 +30,8 @@ CIdleWatcher::CIdleWatcher(const QString& saver, int delaySeconds, CProcessLaunc
     connect(&m_timer, &QTimer::timeout, this, &CIdleWatcher::Check);
     m_lockTimer.setInterval(kLockCheckMs);
     connect(&m_lockTimer, &QTimer::timeout, this, &CIdleWatcher::LockCheck);
-    m_saver.setProcessChannelMode(QProcess::ForwardedChannels);
+    m_saver.setProcessChannelMode(QProcess::ForwardedChannels);  // the watcher's own: /dev/null or its log
+    m_saver.setStandardInputFile(QProcess::nullDevice());
     connect(&m_saver, &QProcess::finished, this, &CIdleWatcher::SaverFinished);
     connect(&m_saver, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart) {
@@ -57,7 +58,7 @@ bool CIdleWatcher::Start()
     const bool tookOver = CIdleWatcherChannel::QuitRunning(*m_pInstance);
     if (tookOver)
         Log(QStringLiteral("took over from the watcher that ran"));
-    if (!m_pInstance->Listen())
+    if (!m_pInstance->Listen(tookOver ? CSingleInstance::kLockWaitMs : 0))
         Log(QStringLiteral("cannot listen for later starts"));
     connect(m_pInstance, &CSingleInstance::Request, this, &CIdleWatcher::Request);
 

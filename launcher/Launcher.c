@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <link.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -18,7 +19,11 @@ extern const unsigned char glow_program_begin[];
 extern const unsigned char glow_program_end[];
 extern const LauncherReportKind glow_launcher_report;
 
-enum { kMaxNeeded = 64 };
+enum { kMaxNeeded = 64, kMaxReason = 512 };
+
+/* The memory file's name, as /proc/PID/maps shows it; fixed, since the kernel takes at most 249
+ * bytes and a program may be named anything. */
+static const char kMemoryFileName[] = "glowpane-program";
 
 /* dl_iterate_phdr callback: the offset in this program's file of the carried object (the first
  * object reported is the program itself). */
@@ -58,9 +63,9 @@ static int CopyFromOwnFile(int fd, size_t size)
 
 /* Writes the program object to a new memory file; -1 on failure. sendfile spares the page faults
  * of reading the object through this program's mapping (about 2 ms instead of 10 for 4 MB). */
-static int ProgramFile(const char* name)
+static int ProgramFile(void)
 {
-    const int fd = memfd_create(name, MFD_CLOEXEC);
+    const int fd = memfd_create(kMemoryFileName, MFD_CLOEXEC);
     if (fd < 0)
         return -1;
     const size_t size = (size_t)(glow_program_end - glow_program_begin);
@@ -100,15 +105,64 @@ static void SonameOf(const char* message, char* out, size_t size)
     out[len] = '\0';
 }
 
-/* Tries each library the program needs on its own and reports the ones that cannot be loaded. */
+/* What the loader said after the library's name: the reason. */
+static const char* ReasonOf(const char* message)
+{
+    const char* colon = message ? strstr(message, ": ") : NULL;
+    return colon ? colon + 2 : (message ? message : "");
+}
+
+/* The libraries that could not be loaded, told apart: not there at all, or there but refused. */
+typedef struct {
+    char names[kMaxNeeded][256];
+    char reasons[kMaxNeeded][kMaxReason];
+    const char* missing[kMaxNeeded];
+    LauncherBroken broken[kMaxNeeded];
+    size_t missingCount, brokenCount;
+} Failures;
+
+/* Files the loader's message under missing or broken, once per library; fallback names the
+ * library when the message does not. A message about the program itself (a symbol that none of
+ * the installed libraries defines) is filed as broken with an empty name: the libraries are
+ * there, but not the ones it was built for. */
+static void Classify(Failures* f, const char* message, const char* fallback)
+{
+    const size_t slot = f->missingCount + f->brokenCount;
+    if (slot >= kMaxNeeded)
+        return;
+    char* name = f->names[slot];
+    name[0] = '\0';
+    if (!message || strncmp(message, "/proc/self/fd/", 14) != 0)
+        SonameOf(message, name, sizeof f->names[slot]);
+    if (name[0] == '\0' && fallback)
+        snprintf(name, sizeof f->names[slot], "%s", fallback);
+    if (name[0] == '\0' && (!message || strncmp(message, "/proc/self/fd/", 14) != 0))
+        return;
+    for (size_t j = 0; j < f->missingCount; ++j)
+        if (strcmp(f->missing[j], name) == 0)
+            return;
+    for (size_t j = 0; j < f->brokenCount; ++j)
+        if (strcmp(f->broken[j].name, name) == 0)
+            return;
+    /* The loader says "No such file or directory" only for a library it cannot find. */
+    if (message && strstr(message, "No such file or directory")) {
+        f->missing[f->missingCount++] = name;
+    } else {
+        snprintf(f->reasons[slot], sizeof f->reasons[slot], "%s", ReasonOf(message));
+        f->broken[f->brokenCount].name = name;
+        f->broken[f->brokenCount].reason = f->reasons[slot];
+        ++f->brokenCount;
+    }
+}
+
+/* Tries each library the program needs on its own and reports the ones that cannot be loaded;
+ * when each loads alone, the program's own loader message (detail) names the culprit. */
 static void Diagnose(const char* program, const char* detail, int desktop)
 {
     const char* needed[kMaxNeeded];
     const size_t count = LauncherElfNeeded(glow_program_begin, (size_t)(glow_program_end - glow_program_begin),
                                            needed, kMaxNeeded);
-    static char names[kMaxNeeded][256];
-    const char* missing[kMaxNeeded];
-    size_t found = 0;
+    static Failures f;
     for (size_t i = 0; i < count; ++i) {
         void* library = dlopen(needed[i], RTLD_LAZY | RTLD_LOCAL);
         if (library) {
@@ -116,21 +170,14 @@ static void Diagnose(const char* program, const char* detail, int desktop)
             continue;
         }
         /* The library itself, or one it needs in turn, is what the loader names. */
-        SonameOf(dlerror(), names[found], sizeof names[found]);
-        if (names[found][0] == '\0')
-            snprintf(names[found], sizeof names[found], "%s", needed[i]);
-        int seen = 0;
-        for (size_t j = 0; j < found; ++j)
-            seen |= strcmp(missing[j], names[found]) == 0;
-        if (!seen) {
-            missing[found] = names[found];
-            ++found;
-        }
+        Classify(&f, dlerror(), needed[i]);
     }
+    if (f.missingCount + f.brokenCount == 0)
+        Classify(&f, detail, NULL);
     LauncherReportKind kind = glow_launcher_report;
     if (kind == kReportQuiet && desktop)
         kind = kReportLog;
-    LauncherReportMissing(kind, program, missing, found, detail);
+    LauncherReportMissing(kind, program, f.missing, f.missingCount, f.broken, f.brokenCount, detail);
 }
 
 int main(int argc, char** argv)
@@ -140,8 +187,11 @@ int main(int argc, char** argv)
     int desktop = 0;
     for (int i = 1; i < argc; ++i)
         desktop |= strcmp(argv[i], "--desktop") == 0;
+    /* Whoever started us may have ignored SIGCHLD; the program (and the install below) wait for
+     * their children, which an ignored SIGCHLD makes impossible. */
+    signal(SIGCHLD, SIG_DFL);
 
-    const int fd = ProgramFile(program);
+    const int fd = ProgramFile();
     if (fd < 0) {
         fprintf(stderr, "%s: cannot start: no memory for the program\n", program);
         return kLauncherExitRuntimeMissing;

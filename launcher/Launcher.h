@@ -27,10 +27,19 @@ typedef enum {
     kReportLog      /* standard error and the system log (the live desktop) */
 } LauncherReportKind;
 
-/* Reports the libraries that could not be loaded. missing holds count sonames (may be 0 when the
- * loader's message names none); detail is the loader's own message. Returns only when the user
- * installed the runtime from the message window (the caller then starts again); otherwise exits. */
+/* A library that is there but that the loader refuses (another version, damaged), and why; an
+ * empty name when the loader named none (a symbol the installed libraries do not define). */
+typedef struct {
+    const char* name;
+    const char* reason;
+} LauncherBroken;
+
+/* Reports the libraries that could not be loaded: missing holds count sonames that are not
+ * there, broken brokenCount that are there but cannot be loaded (both may be empty when the
+ * loader's message names none); detail is the loader's own message. Only the missing ones are
+ * offered for installation. Returns only when the user installed the runtime from the message
+ * window (the caller then starts again); otherwise exits. */
 void LauncherReportMissing(LauncherReportKind kind, const char* program, const char* const* missing,
-                           size_t count, const char* detail);
+                           size_t count, const LauncherBroken* broken, size_t brokenCount, const char* detail);
 
 #endif

@@ -4,6 +4,7 @@
 #include "LauncherSystem.h"
 #include "LauncherWindow.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -11,7 +12,7 @@
 #include <syslog.h>
 #include <unistd.h>
 
-enum { kMaxLines = 8, kLineSize = 600 };
+enum { kMaxLines = 10, kLineSize = 600, kMaxBrokenLines = 3 };
 
 /* Runs the install through pkexec and waits; 1 when it succeeded. */
 static int RunInstall(const LauncherInstall* install)
@@ -24,16 +25,22 @@ static int RunInstall(const LauncherInstall* install)
         _exit(127);
     }
     int status = 0;
-    while (waitpid(child, &status, 0) < 0)
-        ;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR)
+            return 0;  /* no child to wait for: its outcome is unknown */
+    }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 void LauncherReportMissing(LauncherReportKind kind, const char* program, const char* const* missing,
-                           size_t count, const char* detail)
+                           size_t count, const LauncherBroken* broken, size_t brokenCount, const char* detail)
 {
+    /* Only what is not there is offered for installation: what is there already would be
+     * "installed" again and still not load. */
     LauncherInstall install;
-    LauncherInstallFor(NULL, missing, count, &install);
+    memset(&install, 0, sizeof install);
+    if (count || !brokenCount)
+        LauncherInstallFor(NULL, missing, count, &install);
 
     static char text[kMaxLines][kLineSize];
     size_t lines = 0;
@@ -45,9 +52,20 @@ void LauncherReportMissing(LauncherReportKind kind, const char* program, const c
     }
     if (count)
         snprintf(text[lines++], kLineSize, "cannot start: the Qt 6 WebEngine runtime is missing (%s).", names);
+    else if (brokenCount)
+        snprintf(text[lines++], kLineSize, "cannot start: the Qt 6 WebEngine runtime is installed but cannot be loaded.");
     else
         snprintf(text[lines++], kLineSize, "cannot start: the Qt 6 WebEngine runtime cannot be loaded.");
-    if (install.command[0]) {
+    for (size_t i = 0; i < brokenCount && i < kMaxBrokenLines; ++i) {
+        if (broken[i].name[0])
+            snprintf(text[lines++], kLineSize, "%s is installed but cannot be loaded: %s", broken[i].name, broken[i].reason);
+        else
+            snprintf(text[lines++], kLineSize, "The installed Qt 6 libraries do not match this program: %s", broken[i].reason);
+    }
+    if (brokenCount && !count) {
+        snprintf(text[lines++], kLineSize, "Update or reinstall it with your distribution's package tool,");
+        snprintf(text[lines++], kLineSize, "so that it matches the Qt 6 this program was built for, then start %s again.", program);
+    } else if (install.command[0]) {
         snprintf(text[lines++], kLineSize, "On %s, this command installs it:", install.name);
         snprintf(text[lines++], kLineSize, "    %s", install.command);
     } else {

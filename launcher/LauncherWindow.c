@@ -124,12 +124,16 @@ LauncherWindowResult LauncherShowWindow(const char* title, const char* const* li
     x.SetWMNormalHints(dpy, window, &hints);
     Atom closeAtom = x.InternAtom(dpy, "WM_DELETE_WINDOW", False);
     x.SetWMProtocols(dpy, window, &closeAtom, 1);
-    x.SelectInput(dpy, window, ExposureMask | ButtonReleaseMask | KeyPressMask);
+    x.SelectInput(dpy, window, ExposureMask | ButtonReleaseMask | KeyPressMask | KeyReleaseMask);
     GC gc = x.CreateGC(dpy, window, 0, NULL);
     if (font)
         x.SetFont(dpy, gc, font->fid);
     x.MapRaised(dpy, window);
 
+    /* A key acts when it is released, and only when it was pressed in this window: the release
+     * of the Return that started the program, or of a key held since the window before, does
+     * nothing, and a held key that repeats acts once. */
+    KeySym pressed = NoSymbol;
     LauncherWindowResult result = kWindowNone;
     while (result == kWindowNone) {
         XEvent event;
@@ -154,7 +158,12 @@ LauncherWindowResult LauncherShowWindow(const char* title, const char* const* li
                 if (Inside(&buttons[i], event.xbutton.x, event.xbutton.y))
                     result = buttons[i].result;
         } else if (event.type == KeyPress) {
+            pressed = x.LookupKeysym(&event.xkey, 0);
+        } else if (event.type == KeyRelease) {
             const KeySym key = x.LookupKeysym(&event.xkey, 0);
+            if (key != pressed)
+                continue;
+            pressed = NoSymbol;
             if (key == XK_Escape)
                 result = kWindowClosed;
             else if (key == XK_Return || key == XK_KP_Enter)

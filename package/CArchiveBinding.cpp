@@ -27,6 +27,27 @@ namespace {
 // The most deflate can expand: one 258-byte match per two bits of compressed data.
 constexpr uint64_t kMaxDeflateRatio = 1032;
 
+// Whether a member of this method may declare size bytes for comp_size compressed bytes. Stored
+// bytes are what they are. Deflate cannot expand further than kMaxDeflateRatio. The other
+// methods the library may know (bzip2, LZMA, XZ) can expand almost without limit - a
+// kilobyte of bzip2 holds gigabytes of zeros - so they are held to deflate's bound: content more
+// repetitive than that was never written by a ZIP tool for a package entry and is refused
+// before anything is allocated. Any other method is refused outright.
+bool WithinExpansionBound(const zip_stat_t& st)
+{
+    switch (st.comp_method) {
+    case ZIP_CM_STORE:
+        return st.size == st.comp_size;
+    case ZIP_CM_DEFLATE:
+    case ZIP_CM_BZIP2:
+    case ZIP_CM_LZMA:
+    case ZIP_CM_XZ:
+        return st.size / kMaxDeflateRatio <= st.comp_size;
+    default:
+        return false;
+    }
+}
+
 // Entry points: C compresses, E expands, B both. The types come from the library's header;
 // nothing is linked.
 #define GLOW_ARCHIVE_ENTRY_POINTS(X) \
@@ -308,9 +329,7 @@ unsigned CArchiveBinding::Expand(zip_source_t* archive, std::vector<uint8_t>& bu
     if ((st.valid & needed) != needed || st.size == 0 || st.size > kMaxExpandedSize)
         return 0;
     // What the compressed bytes can possibly become bounds the allocation below.
-    if (st.comp_method == ZIP_CM_STORE && st.size != st.comp_size)
-        return 0;
-    if (st.comp_method == ZIP_CM_DEFLATE && st.size / kMaxDeflateRatio > st.comp_size)
+    if (!WithinExpansionBound(st))
         return 0;
 
     zip_file_t* file = api.zip_fopen_index(source.za, zip_uint64_t(index), 0);

@@ -9,8 +9,10 @@
 // a test names a library that does not exist.
 //
 // Expansion trusts nothing in the archive: the member's declared size must be non-zero, at most
-// kMaxExpandedSize and within what its method can produce from its compressed bytes, and the
-// member must expand to exactly that size with a matching check value.
+// kMaxExpandedSize and within what its method can produce from its compressed bytes (for every
+// method, at most deflate's 1032 bytes per compressed byte), and the member must expand to
+// exactly that size with a matching check value. The memory taken is therefore known, and
+// bounded by the archive's own size, before anything is allocated.
 #pragma once
 
 #include <cstddef>

@@ -58,12 +58,19 @@ bool CFrameCache::Open(const std::string& key, CLoopReader& reader) const
     std::error_code error;
     if (key.empty() || !fs::is_regular_file(path, error))
         return false;
-    if (!reader.Open(path)) {
+    if (!reader.Open(path, m_nEntryLimit)) {
         fs::remove(path, error);
         return false;
     }
     ::utimensat(AT_FDCWD, path.c_str(), nullptr, 0); // marks it used
     return true;
+}
+
+void CFrameCache::Remove(const std::string& key) const
+{
+    std::error_code error;
+    if (!key.empty())
+        fs::remove(EntryPath(key), error);
 }
 
 bool CFrameCache::Store(const std::string& key, const std::vector<uint8_t>& file) const

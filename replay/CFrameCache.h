@@ -29,8 +29,11 @@ public:
     static std::string Key(const CPageLoop& page, uint32_t width, uint32_t height);
     std::string EntryPath(const std::string& key) const;
 
-    // Opens the entry into reader; a damaged entry is removed. False when there is none.
+    // Opens the entry into reader; a damaged entry, or one larger than an entry may be, is
+    // removed. False when there is none.
     bool Open(const std::string& key, CLoopReader& reader) const;
+    // Throws the entry away: it opened but could not be shown.
+    void Remove(const std::string& key) const;
     // Stores a finished loop file as the entry, then trims the folder to its bound (never
     // removing this entry). False when it is larger than one entry may be or cannot be written.
     bool Store(const std::string& key, const std::vector<uint8_t>& file) const;

@@ -6,6 +6,7 @@
 #include <zstd.h>
 
 #include <cstring>
+#include <cstdint>
 #include <fstream>
 
 using namespace LoopFormat;
@@ -32,16 +33,21 @@ uint16_t CLoopReader::U16(size_t at) const
     return uint16_t(m_file[at] | (m_file[at + 1] << 8));
 }
 
-bool CLoopReader::Open(const std::string& path)
+bool CLoopReader::Open(const std::string& path, uint64_t maxSize)
 {
     // One read of the whole file: loops run to megabytes, and the replay waits for them.
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in)
         return Load({});
     const std::streamoff size = in.tellg();
-    if (size < 0 || !in.seekg(0))
+    if (size < 0 || uint64_t(size) > maxSize || !in.seekg(0))
         return Load({});
-    std::vector<uint8_t> bytes(size_t(size), 0);
+    std::vector<uint8_t> bytes;
+    try {
+        bytes.resize(size_t(size));
+    } catch (...) {
+        return Load({});
+    }
     in.read(reinterpret_cast<char*>(bytes.data()), size);
     return Load(in.gcount() == size ? std::move(bytes) : std::vector<uint8_t>());
 }
@@ -49,7 +55,13 @@ bool CLoopReader::Open(const std::string& path)
 bool CLoopReader::Load(std::vector<uint8_t> bytes)
 {
     m_file = std::move(bytes);
-    if (m_pContext && Check())
+    bool ok = false;
+    try {
+        ok = m_pContext && Check();
+    } catch (...) {  // out of memory for the index: the file is refused like a damaged one
+        ok = false;
+    }
+    if (ok)
         return true;
     std::vector<uint8_t>().swap(m_file);
     m_offsets.clear();
@@ -83,12 +95,23 @@ bool CLoopReader::Check()
         const uint64_t sizeAt = at + kRecordHeadSize + nRects * kRectSize;
         if (sizeAt + kRecordSizeField > index)
             return false;
+        // The rectangles of a record never overlap, so together they cover at most the picture:
+        // a record claiming more is refused here, before its pixels would be expanded.
+        uint64_t area = 0;
         for (uint64_t r = 0; r < nRects; ++r) {
             const size_t rect = size_t(at + kRecordHeadSize + r * kRectSize);
             if (uint32_t(U16(rect)) + U16(rect + 4) > m_width || uint32_t(U16(rect + 2)) + U16(rect + 6) > m_height)
                 return false;
+            area += uint64_t(U16(rect + 4)) * U16(rect + 6);
+            if (area > uint64_t(m_width) * m_height)
+                return false;
         }
-        if (sizeAt + kRecordSizeField + U32(size_t(sizeAt)) > index)
+        const uint64_t packed = U32(size_t(sizeAt));
+        if (sizeAt + kRecordSizeField + packed > index)
+            return false;
+        // The compressed frame must say it expands to exactly the rectangles' pixels.
+        const void* frame = m_file.data() + sizeAt + kRecordSizeField;
+        if (ZSTD_getFrameContentSize(frame, size_t(packed)) != area * sizeof(uint32_t))
             return false;
         m_offsets.push_back(at);
     }
@@ -96,6 +119,15 @@ bool CLoopReader::Check()
 }
 
 bool CLoopReader::DrawRecord(size_t index, uint32_t* picture, size_t stride, std::vector<Rect>* changed)
+{
+    try {
+        return ExpandRecord(index, picture, stride, changed);
+    } catch (...) {  // out of memory for the pixels: the record does not expand
+        return false;
+    }
+}
+
+bool CLoopReader::ExpandRecord(size_t index, uint32_t* picture, size_t stride, std::vector<Rect>* changed)
 {
     if (index >= m_offsets.size())
         return false;

@@ -19,8 +19,11 @@ public:
     CLoopReader& operator=(const CLoopReader&) = delete;
 
     // Reads and checks the file: header, size, checksum, index and every record's rectangles.
-    // False when it cannot be read or is damaged; nothing of it is kept then.
-    bool Open(const std::string& path);
+    // False when it cannot be read or is damaged; nothing of it is kept then. No record may
+    // claim more pixels than the picture holds, so drawing takes at most one picture's memory
+    // beside the file; no failure (not even running out of memory) leaves these functions.
+    // A file larger than maxSize bytes is refused before any of it is read.
+    bool Open(const std::string& path, uint64_t maxSize = UINT64_MAX);
     // The same for the bytes of a file.
     bool Load(std::vector<uint8_t> bytes);
 
@@ -40,6 +43,7 @@ public:
 private:
     bool Check();
     bool DrawRecord(size_t index, uint32_t* picture, size_t stride, std::vector<Rect>* changed);
+    bool ExpandRecord(size_t index, uint32_t* picture, size_t stride, std::vector<Rect>* changed);
     uint64_t U64(size_t at) const;
     uint32_t U32(size_t at) const;
     uint16_t U16(size_t at) const;

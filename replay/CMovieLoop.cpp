@@ -117,22 +117,23 @@ void CMovieLoop::Analyse(const std::vector<uint8_t>& file, uint32_t maxLoopFrame
     std::vector<uint8_t> rect(rectBytes);
     reader.Seek(0);
     reader.Bytes(rect.data(), rectBytes);
+    // Up to 31 bits each: read and subtracted in 64 bits, where no value or difference overflows.
     auto bitsAt = [&](int start) {
-        int32_t value = 0;
+        int64_t value = 0;
         for (int i = 0; i < nBits; ++i) {
             const int bit = start + i;
             value = (value << 1) | ((rect[size_t(bit / 8)] >> (7 - bit % 8)) & 1);
         }
-        if (nBits > 0 && (value & (int32_t(1) << (nBits - 1))))
-            value -= int32_t(1) << nBits; // sign-extend
+        if (nBits > 0 && (value & (int64_t(1) << (nBits - 1))))
+            value -= int64_t(1) << nBits; // sign-extend
         return value;
     };
     const uint16_t rate = reader.U16(); // 8.8 fixed point
     m_nMainFrames = reader.U16();
     if (!reader.Ok())
         return;
-    m_width = (bitsAt(5 + nBits) - bitsAt(5)) / 20;
-    m_height = (bitsAt(5 + 3 * nBits) - bitsAt(5 + 2 * nBits)) / 20;
+    m_width = int((bitsAt(5 + nBits) - bitsAt(5)) / 20);  // within ±2^32 / 20
+    m_height = int((bitsAt(5 + 3 * nBits) - bitsAt(5 + 2 * nBits)) / 20);
     m_frameRate = rate / 256.0;
 
     m_verdict = Verdict::kRepeats;

@@ -9,6 +9,7 @@
 #include <QtGlobal>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -101,7 +102,49 @@ QString CPlatformFolders::TempFolder()
         return {};
     const QString own = (base == QLatin1String("/") ? QString() : base) + QStringLiteral("/glowpane-")
                         + QString::number(::getuid());
-    return MakePrivateFolder(own) ? own : QString();
+    return MakePrivateFolder(own) ? own : FallbackTempFolder(own);
+}
+
+// The expected folder is taken by someone else (another user made it first) or is not safe: we
+// use a fresh one beside it, made by mkdtemp ("glowpane-<uid>.XXXXXX"), and every later program
+// of the user finds it again as the first folder of that form, in name order, that is ours and
+// private. Two programs making one at the same moment both settle on the first.
+QString CPlatformFolders::FallbackTempFolder(const QString& expected)
+{
+    const QFileInfo info(expected);
+    const QString prefix = info.fileName() + QLatin1Char('.');
+    const auto firstOurs = [&] {
+        const QStringList names =
+            QDir(info.path()).entryList({prefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::System, QDir::Name);
+        for (const QString& name : names) {
+            const QString path = info.path() + QLatin1Char('/') + name;
+            if (IsPrivateFolder(path))
+                return path;
+        }
+        return QString();
+    };
+    const QString found = firstOurs();
+    if (!found.isEmpty())
+        return found;
+    QByteArray pattern = QFile::encodeName(expected + QStringLiteral(".XXXXXX"));
+    if (!::mkdtemp(pattern.data()))
+        return {};
+    const QString made = QFile::decodeName(pattern);
+    const QString first = firstOurs();
+    if (first != made)
+        ::rmdir(pattern.constData());
+    return first;
+}
+
+bool CPlatformFolders::IsPrivateFolder(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    const bool ok = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 0077) == 0;
+    ::close(fd);
+    return ok;
 }
 
 bool CPlatformFolders::MakePath(const QString& path, unsigned mode)

@@ -4,7 +4,9 @@
 //   data folder          $XDG_DATA_HOME/glowpane (default ~/.local/share/glowpane), the "Windows folder"
 //   wallpaper folder     <data folder>/Web/Wallpaper
 //   system folder        <data folder>/system, where screensaver files go
-//   temporary folder     $XDG_RUNTIME_DIR, else ${TMPDIR:-/tmp}/glowpane-<uid>, private to the user
+//   temporary folder     $XDG_RUNTIME_DIR, else ${TMPDIR:-/tmp}/glowpane-<uid>, private to the user;
+//                        when that name is taken by another user or unsafe, a fresh private
+//                        ${TMPDIR:-/tmp}/glowpane-<uid>.XXXXXX beside it (found again by name)
 //
 // Every folder but the application folder is created on demand; a folder that cannot be
 // created (or, for the temporary folder, is not safe to use) comes back empty.
@@ -35,4 +37,9 @@ public:
     // owned by another user, or can be written by the group or others. A folder of ours that
     // others can merely read is tightened to 0700.
     static bool MakePrivateFolder(const QString& path);
+
+private:
+    static QString FallbackTempFolder(const QString& expected);
+    // path is a folder (not a link) of the current user that no one else can use.
+    static bool IsPrivateFolder(const QString& path);
 };

@@ -9,8 +9,9 @@ class CProcessLauncher {
 public:
     virtual ~CProcessLauncher();
 
-    // Starts program (a path or a name looked up in PATH) with arguments, detached from us.
-    // true when the program was started; its outcome is not awaited.
+    // Starts program (a path or a name looked up in PATH) with arguments, detached from us: in
+    // its own session, its standard streams on /dev/null, none of our descriptors, in
+    // workingFolder when given. true once the program was executed; its outcome is not awaited.
     virtual bool StartDetached(const QString& program, const QStringList& arguments, const QString& workingFolder = {});
 
     // Runs program (a path or a name looked up in PATH) with arguments and waits for it at most

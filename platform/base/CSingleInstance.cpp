@@ -1,11 +1,22 @@
 // CSingleInstance: the hand-over socket, its one-line requests and the answer "ok" [text].
 #include "CSingleInstance.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QThread>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 const char kAnswer[] = "ok";
+const char kLockSuffix[] = ".lock";
+constexpr int kLockPollMs = 50;
 
 QString SocketName(const QString& folder, const QString& name, QString display)
 {
@@ -19,6 +30,51 @@ QString SocketName(const QString& folder, const QString& name, QString display)
 CSingleInstance::CSingleInstance(const QString& folder, const QString& name, const QString& display, QObject* parent)
     : QObject(parent), m_strName(SocketName(folder, name, display))
 {
+}
+
+CSingleInstance::~CSingleInstance()
+{
+    if (m_pServer)
+        m_pServer->close();  // the socket goes while the lock is still held
+    if (m_nLockFd >= 0)
+        ::close(m_nLockFd);
+}
+
+bool CSingleInstance::Lock(int waitMs)
+{
+    if (m_nLockFd >= 0)
+        return true;
+    const QByteArray path = QFile::encodeName(m_strName + QLatin1String(kLockSuffix));
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    for (int waited = 0;; waited += kLockPollMs) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            m_nLockFd = fd;
+            return true;
+        }
+        if (errno != EWOULDBLOCK || waited >= waitMs)
+            break;
+        QThread::msleep(kLockPollMs);
+    }
+    ::close(fd);
+    return false;
+}
+
+int CSingleInstance::SendToAll(const QString& folder, const QString& name, const QString& request)
+{
+    int answered = 0;
+    const QString prefix = name + QLatin1Char('-');
+    const QStringList entries = QDir(folder).entryList({prefix + QLatin1Char('*')}, QDir::System | QDir::Hidden);
+    for (const QString& entry : entries) {
+        struct stat st {};
+        const QString path = folder + QLatin1Char('/') + entry;
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISSOCK(st.st_mode))
+            continue;
+        CSingleInstance instance(folder, name, entry.mid(prefix.size()));
+        answered += instance.Send(request) ? 1 : 0;
+    }
+    return answered;
 }
 
 bool CSingleInstance::Send(const QString& request, QString* text)
@@ -40,15 +96,18 @@ bool CSingleInstance::Send(const QString& request, QString* text)
     return true;
 }
 
-bool CSingleInstance::Listen()
+bool CSingleInstance::Listen(int lockWaitMs)
 {
+    if (m_pServer)
+        return m_pServer->isListening();
+    if (!Lock(lockWaitMs))
+        return false;
+    // Holding the lock, no instance lives: a socket there was left by one that died.
+    QLocalServer::removeServer(m_strName);
     m_pServer = new QLocalServer(this);
     m_pServer->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_pServer->listen(m_strName)) {
-        QLocalServer::removeServer(m_strName);
-        if (!m_pServer->listen(m_strName))
-            return false;
-    }
+    if (!m_pServer->listen(m_strName))
+        return false;
     connect(m_pServer, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = m_pServer->nextPendingConnection()) {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);

@@ -82,6 +82,20 @@ bool CDesktopControl::Send(const QString& request, QString* answer)
     return Channel().Send(request, answer);
 }
 
+int CDesktopControl::StopAll()
+{
+    const QString folder = CPlatformFolders::TempFolder();
+    const QString name = QString::fromLatin1(kInstanceName);
+    const int stopped = CSingleInstance::SendToAll(folder, name, QString::fromLatin1(kStopRequest));
+    // Each desktop answers before it ends; wait until none listens.
+    for (int waited = 0; stopped > 0 && waited < kStopWaitMs; waited += 100) {
+        if (CSingleInstance::SendToAll(folder, name, QString::fromLatin1(kShowRequest)) == 0)
+            break;
+        QThread::msleep(100);
+    }
+    return stopped;
+}
+
 QString CDesktopControl::StatusAnswer(const QString& mode, const QString& paused, const QString& page)
 {
     return QStringLiteral("mode=%1\tpaused=%2\tpage=%3").arg(mode, paused, page);
@@ -180,11 +194,7 @@ void CDesktopControl::RecordPreviousWallpaper(CProcessLauncher& launcher, const 
 bool CDesktopControl::Disable(CProcessLauncher& launcher, QString* why)
 {
     QStringList failed;
-    if (Send(QString::fromLatin1(kStopRequest))) {
-        // The desktop answers before it ends; wait until it no longer listens.
-        for (int waited = 0; waited < kStopWaitMs && Send(QString::fromLatin1(kShowRequest)); waited += 100)
-            QThread::msleep(100);
-    }
+    StopAll();
     RemoveFile(AutostartEntryPath(), failed);
     RemoveFile(MenuEntryPath(), failed);
     CSettingsStore settings;

@@ -51,6 +51,9 @@ public:
     static CSingleInstance Channel();
     // Sends a request to the desktop of this user and display; false when none runs.
     static bool Send(const QString& request, QString* answer = nullptr);
+    // Stops every desktop of this user, whatever its display, and waits (a few seconds at most)
+    // until none listens any more; the number that were asked to stop.
+    static int StopAll();
     // Asks the running desktop; when none runs, tells whether a still wallpaper stands in for it.
     static Status QueryStatus();
     // The status answer's text (the desktop side of QueryStatus).

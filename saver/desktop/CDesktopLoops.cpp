@@ -33,7 +33,17 @@ std::unique_ptr<CLoopReader> CDesktopLoops::Open(const QSize& size) const
     auto reader = std::make_unique<CLoopReader>();
     if (key.empty() || !m_cache.Open(key, *reader))
         return nullptr;
+    if (QSize(int(reader->Width()), int(reader->Height())) != size) {  // not what its name says
+        Discard(size);
+        return nullptr;
+    }
     return reader;
+}
+
+void CDesktopLoops::Discard(const QSize& size) const
+{
+    SaverLog(QStringLiteral("the stored loop cannot be replayed: thrown away, the page plays live"));
+    m_cache.Remove(Key(size));
 }
 
 bool CDesktopLoops::Request(const QSize& size)

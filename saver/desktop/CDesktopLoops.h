@@ -26,6 +26,8 @@ public:
 
     // The stored loop of this size, or null when the page does not repeat or none is stored.
     std::unique_ptr<CLoopReader> Open(const QSize& size) const;
+    // Throws away the stored loop of this size: it opened but could not be shown or played on.
+    void Discard(const QSize& size) const;
     // Starts the helper for this size unless it was started before: true when asked now.
     bool Request(const QSize& size);
 

@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QThread>
 
 #include <cstdio>
 #include <memory>
@@ -40,7 +41,10 @@ const char kYesOption[] = "--yes";
 // One live desktop per user and display; the requests later starts send it are CDesktopControl's.
 const char* const kPageRequest = CDesktopControl::kPageRequest;
 const char* const kShowRequest = CDesktopControl::kShowRequest;
-const char* const kStopRequest = CDesktopControl::kStopRequest;
+// How long a start waits for a desktop that holds the lock to listen: it may be starting too, or
+// be the still fallback, which renders for up to 34 seconds and ends (the lock is free then).
+constexpr int kHandOverWaitMs = 40000;
+constexpr int kHandOverPollMs = 100;
 
 }  // namespace
 
@@ -87,7 +91,7 @@ int CDesktopMode::Run(const Command& command, int argc, char** argv)
     case Action::Show:
         return Show(command.page, argc, argv);
     case Action::Stop:
-        if (!CDesktopControl::Channel().Send(QString::fromLatin1(kStopRequest)))
+        if (CDesktopControl::StopAll() == 0)
             SaverLog(QStringLiteral("no desktop is running"));
         return kExitOk;
     case Action::Pause:
@@ -167,11 +171,23 @@ int CDesktopMode::Show(const QString& pageArgument, int argc, char** argv)
     if (!page.isEmpty())
         page = QFileInfo(page).absoluteFilePath();
 
-    // A desktop already running takes the page over.
+    // Being the desktop is holding its lock, taken before anything else. A desktop that holds
+    // it already (or is starting and will listen soon) takes the page over.
     CSingleInstance instance = CDesktopControl::Channel();
-    if (instance.Send(pageArgument.isEmpty() ? QString::fromLatin1(kShowRequest)
-                                             : QLatin1String(kPageRequest) + page))
-        return kExitOk;
+    const QString handOver =
+        pageArgument.isEmpty() ? QString::fromLatin1(kShowRequest) : QLatin1String(kPageRequest) + page;
+    const bool reachable = !CPlatformFolders::TempFolder().isEmpty();
+    if (!reachable)
+        SaverLog(QStringLiteral("no private temporary folder: later starts cannot reach this desktop"));
+    for (int waited = 0; reachable && !instance.Lock(); waited += kHandOverPollMs) {
+        if (instance.Send(handOver))
+            return kExitOk;
+        if (waited >= kHandOverWaitMs) {
+            SaverLog(QStringLiteral("another desktop is starting and does not answer"));
+            return kExitFailed;
+        }
+        QThread::msleep(kHandOverPollMs);
+    }
 
     if (page.isEmpty()) {
         SaverLog(QStringLiteral("no desktop page is recorded"));

@@ -6,6 +6,7 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class CLoopReader;
@@ -30,4 +31,18 @@ public:
     virtual void SetPaused(bool paused) = 0;
     virtual bool IsPaused() const = 0;
     virtual bool IsReplaying() const = 0;
+
+    // Called when a replay stops because a frame of its loop did not expand (the pane then
+    // stands still until it is filled again).
+    void SetReplayFailedHandler(std::function<void()> handler) { m_replayFailed = std::move(handler); }
+
+protected:
+    void ReportReplayFailed()
+    {
+        if (m_replayFailed)
+            m_replayFailed();
+    }
+
+private:
+    std::function<void()> m_replayFailed;
 };

@@ -9,6 +9,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kRestPollMs = 1000;      // windows over the screens, the battery setting
@@ -88,13 +90,33 @@ void CDesktopSession::Fill(CDesktopPane& pane)
     UpdatePause();
 }
 
+// A loop that opens but cannot be drawn, or stops expanding later, is thrown away and the page
+// plays live.
 bool CDesktopSession::TryReplay(CDesktopPane& pane)
 {
     std::unique_ptr<CLoopReader> loop = m_loops.Open(pane.Size());
-    if (!loop || !pane.ShowReplay(std::move(loop)))
+    if (!loop)
         return false;
+    if (!pane.ShowReplay(std::move(loop))) {
+        m_loops.Discard(pane.Size());
+        return false;
+    }
+    CDesktopPane* raw = &pane;
+    pane.SetReplayFailedHandler([this, raw] {
+        // Not from inside the replay's own frame step, which filling the pane again ends.
+        QTimer::singleShot(0, this, [this, raw] { ReplayFailed(raw); });
+    });
     SaverLog(QStringLiteral("replaying the stored loop on %1").arg(pane.Where()));
     return true;
+}
+
+void CDesktopSession::ReplayFailed(CDesktopPane* pane)
+{
+    const std::vector<CDesktopPane*> panes = m_pView->Panes();
+    if (std::find(panes.begin(), panes.end(), pane) == panes.end())
+        return;  // its screen went meanwhile
+    m_loops.Discard(pane->Size());
+    Fill(*pane);
 }
 
 // Has the pane's loop rendered, once per page and size, and looks for it until it is there.

@@ -41,6 +41,7 @@ public:
 private:
     void Fill(CDesktopPane& pane);
     bool TryReplay(CDesktopPane& pane);
+    void ReplayFailed(CDesktopPane* pane);
     void RequestLoop(const CDesktopPane& pane);
     void PollLoops();
     void UpdatePause();

@@ -96,6 +96,7 @@ bool CDesktopWindow::ShowReplay(std::unique_ptr<CLoopReader> reader)
     }
     delete m_pReplay;
     m_pReplay = replay;
+    connect(m_pReplay, &CReplayView::Failed, this, [this] { ReportReplayFailed(); });
     m_pReplay->setGeometry(QRect(QPoint(0, 0), size()));
     m_pReplay->SetPaused(m_bPaused);
     m_pReplay->show();

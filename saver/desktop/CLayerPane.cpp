@@ -143,6 +143,7 @@ void CLayerPane::timerEvent(QTimerEvent* event)
         if (!m_pReader->DrawFrame(next, reinterpret_cast<uint32_t*>(m_picture.bits()),
                                   size_t(m_picture.bytesPerLine() / 4), &m_changed)) {
             m_timer.stop();
+            ReportReplayFailed();
             return;
         }
         m_nFrame = next;

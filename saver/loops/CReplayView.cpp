@@ -69,6 +69,8 @@ void CReplayView::timerEvent(QTimerEvent* event)
     if (!m_pReader->DrawFrame(next, reinterpret_cast<uint32_t*>(m_picture.bits()),
                               size_t(m_picture.bytesPerLine() / 4), &m_changed)) {
         m_timer.stop();
+        m_bValid = false;
+        emit Failed();
         return;
     }
     m_nFrame = next;

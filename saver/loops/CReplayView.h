@@ -28,6 +28,10 @@ public:
     // of the whole loop; the loop's picture is then left at that frame.
     static uint32_t ClosestFrame(CLoopReader& reader, const QImage& picture);
 
+signals:
+    // A frame did not expand: the view stands still from now on, and its owner plays live.
+    void Failed();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void timerEvent(QTimerEvent* event) override;

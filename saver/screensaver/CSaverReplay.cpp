@@ -17,6 +17,12 @@ bool CSaverReplay::MayReplay()
     return qEnvironmentVariableIsEmpty("GLOWPANE_LIVE_ONLY") && CLoopRenderer::Cache().TotalSize() > 0;
 }
 
+void CSaverReplay::Discard(const CFrameCache& cache, const std::string& key)
+{
+    SaverLog(QStringLiteral("the stored loop cannot be replayed: thrown away, the page plays live"));
+    cache.Remove(key);
+}
+
 CReplayView* CSaverReplay::Start(const QString& page, const QRect& area, QWidget* parent, bool render)
 {
     if (!qEnvironmentVariableIsEmpty("GLOWPANE_LIVE_ONLY") || area.isEmpty())
@@ -29,16 +35,22 @@ CReplayView* CSaverReplay::Start(const QString& page, const QRect& area, QWidget
     if (key.empty())
         return nullptr;
     auto reader = std::make_unique<CLoopReader>();
-    if (CLoopRenderer::Cache().Open(key, *reader)) {
+    const CFrameCache cache = CLoopRenderer::Cache();
+    const bool opened = cache.Open(key, *reader);
+    if (opened && QSize(int(reader->Width()), int(reader->Height())) != area.size()) {
+        Discard(cache, key);  // not the size its name says
+    } else if (opened) {
         auto* view = new CReplayView(std::move(reader), 0, parent);
         if (view->IsValid()) {
             view->setGeometry(area);
             view->setAttribute(Qt::WA_TransparentForMouseEvents);
             view->show();
+            QObject::connect(view, &CReplayView::Failed, view, [cache, key] { Discard(cache, key); });
             SaverLog(QStringLiteral("replaying the stored loop"));
             return view;
         }
         delete view;
+        Discard(cache, key);
     }
     // The page's folder lasts as long as this saver runs: the loop is there next time when the
     // saver ran long enough to render it.

@@ -1,6 +1,7 @@
 // CSaverWnd: placement, page, input hook and close rules of the saver window.
 #include "CSaverWnd.h"
 
+#include "CReplayView.h"
 #include "CSaverReplay.h"
 #include "CSaverStartUp.h"
 #include "CWebBrowser2.h"
@@ -70,9 +71,20 @@ void CSaverWnd::OnCreate(const QRect& rect)
     const QString page = QString::fromStdString(m_startUp.m_strTempFolder) + QLatin1Char('/') +
                          QLatin1String(kSaverPageName) + QLatin1String(kPageExtension);
     // A preview is too short-lived to have its loop rendered; it replays one that is there.
-    if (m_startUp.m_bLoaded && CSaverReplay::Start(page, m_wndBrowser->geometry(), this, m_kind != Kind::Preview))
+    CReplayView* replay = m_startUp.m_bLoaded
+                              ? CSaverReplay::Start(page, m_wndBrowser->geometry(), this, m_kind != Kind::Preview)
+                              : nullptr;
+    if (replay) {
         m_wndBrowser->hide();  // the stored loop plays; the window itself takes the input
-    else if (m_startUp.m_bLoaded) {
+        // A loop that stops expanding gives way to the page itself.
+        connect(replay, &CReplayView::Failed, this, [this, replay, page] {
+            replay->hide();
+            replay->deleteLater();
+            WebEngineSetup::PrepareApplication();
+            m_wndBrowser->show();
+            m_wndBrowser->Navigate2(page);
+        }, Qt::QueuedConnection);
+    } else if (m_startUp.m_bLoaded) {
         WebEngineSetup::PrepareApplication();  // when the start expected a replay
         m_wndBrowser->Navigate2(page);
     }

@@ -4,23 +4,29 @@
 # installs the runtime for the distribution in /etc/os-release; the installer also shows it in a
 # window, whose Install button runs the install through pkexec and then starts the installer
 # (screenshots: OUT/runtime-missing.png, OUT/runtime-installed.png). The machine is made in a
-# private mount namespace: /dev/null is bound over the WebEngine libraries and a file of our own
-# over /etc/os-release.
+# private mount namespace: an overlay whose whiteouts take the WebEngine libraries out of the
+# library folder, and a file of our own over /etc/os-release. A machine where the library is
+# there but of another build (a stub bound over it) is told apart: no install is offered for it.
 # usage: runtime-missing.sh GLOWPANE OUT   (needs root for the namespace; exits 77 otherwise)
 set -u
 readonly kRuntimeMissing=69
 
-# Inside the namespace: --inside OS_RELEASE COMMAND... hides the libraries, then runs the command.
+# Inside the namespace: --inside OS_RELEASE COMMAND... hides the libraries, then runs the command;
+# with GLOW_STUB set, that library is bound over the WebEngine widgets library instead.
 if [[ "${1:-}" == --inside ]]; then
   release=$2; shift 2
-  GLOW_HIDDEN=
-  for soname in libQt6WebEngineWidgets.so.6 libQt6WebEngineCore.so.6; do
-    lib=$(ldconfig -p | awk -v n="$soname" '$1 == n { print $NF; exit }')
-    lib=$(readlink -f "$lib")
-    mount --bind /dev/null "$lib" || exit 90
-    GLOW_HIDDEN+="$lib "
-  done
-  export GLOW_HIDDEN  # what a stand-in for pkexec unmounts to "install" the runtime
+  lib=$(ldconfig -p | awk '$1 == "libQt6WebEngineWidgets.so.6" { print $NF; exit }')
+  if [[ -n "${GLOW_STUB:-}" ]]; then
+    mount --bind "$GLOW_STUB" "$(readlink -f "$lib")" || exit 90
+  else
+    folder=$(dirname "$(readlink -f "$lib")")
+    layer=$(mktemp -d "$TMPDIR/layer.XXXXXX") && mkdir "$layer/upper" "$layer/work" || exit 90
+    for soname in libQt6WebEngineWidgets.so.6 libQt6WebEngineCore.so.6; do
+      mknod "$layer/upper/$soname" c 0 0 || exit 90
+    done
+    mount -t overlay overlay -o "lowerdir=$folder,upperdir=$layer/upper,workdir=$layer/work" "$folder" || exit 90
+    export GLOW_HIDDEN=$folder  # what a stand-in for pkexec unmounts to "install" the runtime
+  fi
   mount --bind "$release" /etc/os-release || exit 91
   exec "$@"
 fi
@@ -93,6 +99,27 @@ suse sudo zypper install libQt6WebEngineWidgets6 libQt6Svg6
 other Install the packages of your distribution that provide libQt6WebEngineWidgets.so.6
 CASES
 
+# A program whose name is as long as a file name may be still starts (the memory file the launcher
+# loads it from has a fixed name).
+long=$(printf 'L%.0s' $(seq 251))
+cp Holiday.scr "$long"
+run_missing debian "$debian" "./$long" /s
+grep -qF "no memory" stderr && fail "a 251-byte program name: $(cat stderr)"
+rm -f "$long"
+
+# The library is there but is not the one the program was built for: the loader's reason is told,
+# and nothing is offered for installation (installing what is installed changes nothing).
+printf 'int glow_stub;\n' >stub.c
+cc -shared -fPIC -o stub.so -Wl,-soname,libQt6WebEngineWidgets.so.6 stub.c || fail "cannot build the stub library"
+DISPLAY= WAYLAND_DISPLAY= GLOW_STUB=$work/stub.so unshare -m bash "$self" --inside "$work/debian.os-release" \
+  ./Holiday.scr /s >stdout 2>stderr
+rc=$?
+[[ $rc == "$kRuntimeMissing" ]] || fail "with a stub library the saver exited $rc: $(cat stderr)"
+grep -qF "installed but cannot be loaded" stderr && grep -qF "do not match this program: undefined symbol: _ZN14QWebEngineView" stderr ||
+  fail "the stub library is not told apart with the loader's reason: $(cat stderr)"
+grep -qF "is missing" stderr && fail "the stub library is called missing: $(cat stderr)"
+grep -qF "sudo apt install" stderr && fail "an installed library is offered for installation: $(cat stderr)"
+
 # The package is still read from the built file itself.
 "$tool" package list Holiday.run | wc -l | grep -qx 2 || fail "the installer no longer lists two entries"
 
@@ -138,10 +165,13 @@ wait "$pid"
 rc=$?
 [[ $rc == "$kRuntimeMissing" ]] || fail "the installer on a display exited $rc, expected $kRuntimeMissing"
 
-# Install that succeeds (this pkexec lifts the namespace's hiding instead) starts the installer itself.
-printf '#!/bin/sh\necho "$@" >"%s/pkexec-args"\nfor lib in $GLOW_HIDDEN; do umount "$lib"; done\nexit 0\n' "$work" >bin/pkexec
+# Install that succeeds (this pkexec lifts the namespace's hiding instead) starts the installer
+# itself, also when the installer was started with SIGCHLD ignored (the launcher then once waited
+# for the install forever).
+printf '#!/bin/sh\necho "$@" >"%s/pkexec-args"\numount -l "$GLOW_HIDDEN"\nexit 0\n' "$work" >bin/pkexec
 export QTWEBENGINE_DISABLE_SANDBOX=1
-PATH=$work/bin:$PATH unshare -m bash "$self" --inside "$work/debian.os-release" ./Holiday.run >stdout 2>stderr &
+PATH=$work/bin:$PATH unshare -m bash "$self" --inside "$work/debian.os-release" \
+  perl -e '$SIG{CHLD} = "IGNORE"; exec @ARGV' ./Holiday.run >stdout 2>stderr &
 pid=$!
 if window=$(find_window '^Holiday\.run$'); then
   xdotool windowactivate --sync "$window" key Return 2>/dev/null || xdotool key --window "$window" Return

@@ -67,6 +67,7 @@ TEST_F(InfoZipTest, InfoZipArchivesReadBack)
         {"zip -q a.zip other.bin", nullptr},                // only member has another name
         {"zip -q a.zip sub/selfexe.se", nullptr},           // a folder part is another name
         {"zip -q -P secret a.zip selfexe.se", nullptr},     // encrypted: no password is given
+        {"zip -q -Z bzip2 a.zip selfexe.se", &text},        // bzip2 within deflate's ratio
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
@@ -160,10 +161,23 @@ TEST_F(ArchiveTest, ArchivesThatLieAboutTheirSizeAreRefusedWithinBounds)
     ASSERT_LT(bomb.size(), 1u << 20);
     const Bytes small = Compress(TextBytes("small content"));
     const uint32_t smallCompressed = GetU32(small, Find(small, "PK\1\2") + kCentralCompressedSize);
+    // bzip2 makes 64 MiB of zeros into a few hundred bytes; claiming the ceiling, such a
+    // member once had the whole ceiling allocated.
+    Bytes bzip2Bomb;
+    if (HaveCommand("zip")) {
+        ASSERT_EQ(Shell("head -c 67108864 /dev/zero > selfexe.se && zip -q -Z bzip2 bz.zip selfexe.se"
+                        " && rm selfexe.se"),
+                  0);
+        bzip2Bomb = ReadFileBytes(dir / "bz.zip");
+        ASSERT_LT(bzip2Bomb.size(), 4096u);
+    }
     struct Case {
         const char* name;
         Bytes archive;
     } cases[] = {
+        {"bzip2, honest about 64 MiB", bzip2Bomb},
+        {"bzip2, claims the ceiling", bzip2Bomb.empty() ? Bytes() : Declaring(bzip2Bomb, uint32_t(kMaxExpandedSize))},
+        {"deflate, claims the ceiling", Declaring(bomb, uint32_t(kMaxExpandedSize))},
         {"claims 4 GiB", Declaring(bomb, 0xFFFFFFFF)},
         {"claims past the ceiling", Declaring(bomb, uint32_t(kMaxExpandedSize + 1))},
         {"claims 1 KiB, expands to 64 MiB", Declaring(bomb, 1024)},

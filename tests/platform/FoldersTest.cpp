@@ -77,7 +77,19 @@ TEST(Folders, TempFolderIsCreatedPrivateBelowTmpdir)
     EXPECT_EQ(ModeOf(OwnTempFolder(home)), 0700u);
 }
 
-TEST(Folders, UnsafeTempFolderIsRefused)
+// A fresh folder beside the expected one: "glowpane-<uid>.XXXXXX", ours and 0700, and the same
+// one for every later call.
+void ExpectFallbackFolder(const ScratchHome& home, const char* what)
+{
+    const QString folder = CPlatformFolders::TempFolder();
+    EXPECT_TRUE(folder.startsWith(OwnTempFolder(home) + QLatin1Char('.'))) << what << ": " << folder.toStdString();
+    EXPECT_EQ(folder.size(), OwnTempFolder(home).size() + 7) << what;
+    EXPECT_EQ(ModeOf(folder), 0700u) << what;
+    EXPECT_TRUE(QFileInfo(folder).isDir() && !QFileInfo(folder).isSymLink()) << what;
+    EXPECT_EQ(CPlatformFolders::TempFolder(), folder) << what << ": found again";
+}
+
+TEST(Folders, UnsafeTempFolderIsLeftAloneForAFreshOne)
 {
     struct Case {
         const char* what;
@@ -106,19 +118,35 @@ TEST(Folders, UnsafeTempFolderIsRefused)
     for (const Case& c : cases) {
         ScratchHome home;
         c.prepare(OwnTempFolder(home), home.Path("elsewhere"));
-        EXPECT_EQ(CPlatformFolders::TempFolder(), QString()) << c.what;
+        const mode_t before = ModeOf(OwnTempFolder(home));
+        ExpectFallbackFolder(home, c.what);
+        EXPECT_EQ(ModeOf(OwnTempFolder(home)), before) << c.what << ": left as it was";
     }
 }
 
-TEST(Folders, TempFolderOwnedByAnotherUserIsRefused)
+// Another user made the expected folder first (and a look-alike of the fallback's name): we use
+// a fresh folder of our own, and theirs stay as they were.
+TEST(Folders, TempFolderOwnedByAnotherUserChangesNothing)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to give a folder away";
     ScratchHome home;
-    QDir().mkpath(OwnTempFolder(home));
-    ::chmod(QFile::encodeName(OwnTempFolder(home)).constData(), 0700);
-    ASSERT_EQ(::chown(QFile::encodeName(OwnTempFolder(home)).constData(), 65534, 65534), 0);
-    EXPECT_EQ(CPlatformFolders::TempFolder(), QString());
+    const QString theirs[] = {OwnTempFolder(home), OwnTempFolder(home) + QStringLiteral(".AAAAAA")};
+    for (const QString& folder : theirs) {
+        QDir().mkpath(folder);
+        WriteFile(folder + QStringLiteral("/GlowDesk-_0"), "theirs");
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
+        ASSERT_EQ(::chown(QFile::encodeName(folder + QStringLiteral("/GlowDesk-_0")).constData(), 65534, 65534), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
+    }
+    ExpectFallbackFolder(home, "owned by another user");
+    for (const QString& folder : theirs) {
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::System), QStringList{QStringLiteral("GlowDesk-_0")});
+    }
 }
 
 TEST(Folders, UnsafeRuntimeFolderFallsBackToOwnFolder)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <memory>
 
 namespace {
 
@@ -90,6 +91,48 @@ TEST(SingleInstance, ASocketLeftByAnInstanceThatDiedIsReplaced)
         SendTo(running, folder.path(), QStringLiteral("GlowSaver"), QStringLiteral(":0.0"), QStringLiteral("front"));
     EXPECT_TRUE(handOver.answered);
     EXPECT_EQ(handOver.received, QStringList{QStringLiteral("front")});
+}
+
+// Two instances of one name and display: the one that holds the lock listens, the other cannot
+// take its socket away; once the first is gone, the second takes over what it left.
+TEST(SingleInstance, ALiveInstanceKeepsItsSocket)
+{
+    QTemporaryDir folder;
+    auto running = std::make_unique<CSingleInstance>(folder.path(), QStringLiteral("GlowDesk"), QStringLiteral(":0"));
+    ASSERT_TRUE(running->Listen());
+    CSingleInstance second(folder.path(), QStringLiteral("GlowDesk"), QStringLiteral(":0"));
+    EXPECT_FALSE(second.Lock());
+    EXPECT_FALSE(second.Listen());
+    const HandOver still =
+        SendTo(*running, folder.path(), QStringLiteral("GlowDesk"), QStringLiteral(":0"), QStringLiteral("show"));
+    EXPECT_TRUE(still.answered) << "the running instance lost its socket";
+
+    running.reset();
+    EXPECT_TRUE(second.Listen());
+    const HandOver after =
+        SendTo(second, folder.path(), QStringLiteral("GlowDesk"), QStringLiteral(":0"), QStringLiteral("show"));
+    EXPECT_TRUE(after.answered);
+}
+
+// A request to every instance of a program reaches each display's, and nothing else.
+TEST(SingleInstance, SendToAllReachesEveryDisplay)
+{
+    QTemporaryDir folder;
+    CSingleInstance zero(folder.path(), QStringLiteral("GlowDesk"), QStringLiteral(":0"));
+    CSingleInstance one(folder.path(), QStringLiteral("GlowDesk"), QStringLiteral(":1.0"));
+    CSingleInstance saver(folder.path(), QStringLiteral("GlowSaver"), QStringLiteral(":0"));
+    ASSERT_TRUE(zero.Listen() && one.Listen() && saver.Listen());
+    QStringList received;
+    for (CSingleInstance* instance : {&zero, &one, &saver})
+        QObject::connect(instance, &CSingleInstance::Request, [&received](const QString& line) { received << line; });
+    std::future<int> sent = std::async(std::launch::async, [&folder] {
+        return CSingleInstance::SendToAll(folder.path(), QStringLiteral("GlowDesk"), QStringLiteral("stop"));
+    });
+    while (sent.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+        QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sent.get(), 2);
+    EXPECT_EQ(received, (QStringList{QStringLiteral("stop"), QStringLiteral("stop")}));
 }
 
 TEST(SingleInstance, TheAnswerCarriesTheProgramsText)

@@ -4,6 +4,7 @@
 #include "CLoopReader.h"
 #include "CLoopWriter.h"
 #include "CPageLoop.h"
+#include "CraftedLoops.h"
 #include "LoopFrames.h"
 #include "TestMovies.h"
 
@@ -102,6 +103,31 @@ TEST_F(CFrameCacheTest, StoresOpensAndThrowsAwayDamagedEntries)
         EXPECT_EQ(damaged.Frames(), 0u);
         EXPECT_FALSE(fs::exists(path)) << "a damaged entry stays";
     }
+}
+
+// An entry that lies is gone after one try, whether the reader refuses it or the caller finds it
+// does not draw; an entry larger than an entry may be is removed without being read.
+TEST_F(CFrameCacheTest, EntriesThatCannotBeShownAreThrownAway)
+{
+    const CFrameCache cache((m_folder / "loops").string());
+    for (const char* kind : {"many-rects", "huge-count", "truncated", "bad-key"}) {
+        SCOPED_TRACE(kind);
+        const std::string key = KeyNow(m_page, 320, 200);
+        ASSERT_TRUE(cache.Store(key, CraftedLoops::Make(kind, 320, 200)));
+        CLoopReader reader;
+        std::vector<uint32_t> picture(320 * 200);
+        if (cache.Open(key, reader) && !reader.DrawKey(picture.data(), 320))
+            cache.Remove(key);
+        EXPECT_FALSE(fs::exists(cache.EntryPath(key)));
+    }
+    const CFrameCache tight((m_folder / "loops").string(), 512);
+    const std::string key = KeyNow(m_page);
+    const std::vector<uint8_t> large = Loop(6);
+    ASSERT_GT(large.size(), tight.EntryLimit());
+    WriteBytes(tight.EntryPath(key), large);
+    CLoopReader reader;
+    EXPECT_FALSE(tight.Open(key, reader));
+    EXPECT_FALSE(fs::exists(tight.EntryPath(key)));
 }
 
 TEST_F(CFrameCacheTest, BoundsHoldAndTheLeastRecentlyUsedGoFirst)

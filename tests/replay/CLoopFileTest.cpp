@@ -2,6 +2,7 @@
 // a damaged file is refused whole.
 #include "CLoopReader.h"
 #include "CLoopWriter.h"
+#include "CraftedLoops.h"
 #include "LoopFormat.h"
 #include "LoopFrames.h"
 
@@ -130,6 +131,44 @@ TEST(CLoopFileTest, ADamagedOrTruncatedFileIsRefusedWhole)
         std::vector<uint32_t> picture(kWidth * kHeight);
         EXPECT_FALSE(reader.DrawKey(picture.data(), kWidth));
     }
+}
+
+// Files whose checksum matches but whose records lie: none may take more memory than one
+// picture, and none may throw. A record that claims more pixels than the picture is refused
+// when opened; one that does not expand fails when drawn.
+TEST(CLoopFileTest, RecordsThatLieAreRefusedWithinOnePicture)
+{
+    constexpr uint32_t kScreenWidth = 1280, kScreenHeight = 800;  // 20,000 rectangles: 80 GB claimed
+    struct Case {
+        const char* kind;
+        bool opens;
+        bool drawsKey;
+    } cases[] = {
+        {"many-rects", false, false},
+        {"huge-count", false, false},
+        {"truncated", false, false},
+        {"bad-key", true, false},
+        {"bad-frame", true, true},
+    };
+    std::vector<uint32_t> picture(size_t(kScreenWidth) * kScreenHeight);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        CLoopReader reader;
+        bool opened = false;
+        ASSERT_NO_THROW(opened = reader.Load(CraftedLoops::Make(c.kind, kScreenWidth, kScreenHeight)));
+        EXPECT_EQ(opened, c.opens);
+        if (!opened)
+            continue;
+        EXPECT_EQ(reader.DrawKey(picture.data(), kScreenWidth), c.drawsKey);
+        EXPECT_FALSE(reader.DrawWhole(1, picture.data(), kScreenWidth));
+    }
+    // A compressed frame that says it expands to other than its rectangles' pixels is refused.
+    const CraftedLoops::Rect whole{0, 0, uint16_t(kWidth), uint16_t(kHeight)};
+    const CraftedLoops::Record good{{whole}, CraftedLoops::Packed(kWidth * kHeight)};
+    const CraftedLoops::Record other{{whole}, CraftedLoops::Packed(kWidth * kHeight - 1)};
+    CLoopReader reader;
+    EXPECT_TRUE(reader.Load(CraftedLoops::Build(kWidth, kHeight, {good, good})));
+    EXPECT_FALSE(reader.Load(CraftedLoops::Build(kWidth, kHeight, {good, other})));
 }
 
 TEST(CLoopFileTest, AWriterNeedsEveryFrame)

@@ -97,6 +97,27 @@ TEST(CMovieLoopTest, ReadsStageAndRate)
     EXPECT_EQ(loop.SpriteFrames(), (std::vector<uint16_t>{4, 10}));
 }
 
+// A stage of 31-bit values, the widest the header holds: the extremes subtract without
+// overflowing (the fuzz and sanitizer builds stop on signed overflow).
+TEST(CMovieLoopTest, ReadsAStageOf31BitValues)
+{
+    // Bits: 5 of Nbits (31), then Xmin = -2^30, Xmax = 2^30 - 1, Ymin = 2^30 - 1, Ymax = -2^30.
+    std::string bits = "11111";
+    const std::string lowest = "1" + std::string(30, '0'), highest = "0" + std::string(30, '1');
+    bits += lowest + highest + highest + lowest;
+    bits.resize((bits.size() + 7) / 8 * 8, '0');
+    std::vector<uint8_t> movie = {'F', 'W', 'S', 6, 0, 0, 0, 0};
+    for (size_t i = 0; i < bits.size(); i += 8)
+        movie.push_back(uint8_t(std::stoi(bits.substr(i, 8), nullptr, 2)));
+    movie.insert(movie.end(), {0, 12, 1, 0, 0x40, 0, 0, 0});  // 12 fps, one frame, ShowFrame, End
+    movie[4] = uint8_t(movie.size());
+    CMovieLoop loop;
+    loop.Analyse(movie);
+    EXPECT_EQ(loop.Width(), int(((int64_t(1) << 31) - 1) / 20));
+    EXPECT_EQ(loop.Height(), int((-(int64_t(1) << 31) + 1) / 20));
+    EXPECT_DOUBLE_EQ(loop.FrameRate(), 12.0);
+}
+
 TEST(CMovieLoopTest, TheDefaultMovieRepeats)
 {
     const std::string path = std::string(GLOW_APP_DIR) + "/Glowpane.swf";

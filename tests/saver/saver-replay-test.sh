@@ -2,13 +2,24 @@
 # The full-screen saver and the loop cache, for real under Xvfb and openbox: with nothing stored
 # the default movie plays live in the browser and a loop is left in the cache; the next start
 # replays that loop, moving, with no browser process; a cache that holds only some other loop
-# still plays the page live (the browser is then set up late).
-# usage: saver-replay-test.sh APP_DIR
+# still plays the page live (the browser is then set up late). A crafted or damaged loop in the
+# page's place (20,000 full-screen rectangles, a huge rectangle count, cut short, a key picture or
+# a frame that does not expand) never stops the saver: the page plays live, and the entry is gone.
+# usage: saver-replay-test.sh APP_DIR TOOLS_DIR
 set -uo pipefail
 APP_DIR=$1
+TOOLS=${2:-}
 . "$(dirname "$0")/../desktop/desktop-lib.sh"
 desk_setup_home
-trap '[ -n "${spid:-}" ] && kill $spid 2>/dev/null; rm -rf "$WORK"' EXIT
+# renderers: the loop renderers of this home, which outlive the saver that started them.
+renderers() {
+  local p
+  for p in /proc/[0-9]*; do
+    tr '\0' ' ' <"$p/cmdline" 2>/dev/null | grep -q -- --render-loop &&
+      tr '\0' '\n' <"$p/environ" 2>/dev/null | grep -qxF "HOME=$HOME" && echo "${p#/proc/}"
+  done
+}
+trap '[ -n "${spid:-}" ] && kill $spid 2>/dev/null; for p in $(renderers); do kill $p; done; rm -rf "$WORK"' EXIT
 export QT_QPA_PLATFORM=xcb
 LOOPS=$XDG_CACHE_HOME/glowpane/loops
 SCR=$WORK/Glowpane.scr
@@ -55,6 +66,26 @@ check "other loop: not replayed" test "$(grep -c "replaying the stored loop" "$W
 check "other loop: browser runs" test "$(browser_count $spid)" -ge 1
 moving "other loop"
 stop_saver
+
+# --- crafted loops in the page's place: live each time, and the entry thrown away ---
+for p in $(renderers); do kill $p; done
+rm -f "$LOOPS"/*.glwloop
+size=${loop##*-}; size=${size%.glwloop}
+for kind in many-rects huge-count truncated bad-key bad-frame; do
+  [ -n "$TOOLS" ] || break
+  "$TOOLS/replay_crafted_loop" $kind "${size%x*}" "${size#*x}" "$loop" || { check "$kind: crafted" false; continue; }
+  cp "$loop" "$WORK/crafted"
+  start_saver
+  sleep 10
+  check "$kind: the saver runs" kill -0 $spid
+  check "$kind: browser runs" test "$(browser_count $spid)" -ge 1
+  moving "$kind"
+  check "$kind: the entry is gone" bash -c '! cmp -s "$1" "$2"' _ "$loop" "$WORK/crafted"
+  case $kind in bad-*) check "$kind: said so" grep -q "thrown away, the page plays live" "$WORK/saver.log" ;; esac
+  stop_saver
+  for p in $(renderers); do kill $p; done
+  rm -f "$LOOPS"/*.glwloop
+done
 
 echo "failures: $failures"
 exit $((failures > 0))
