@@ -24,7 +24,7 @@ CPreviewPage::CPreviewPage(CInstallWizardDlg* frame) : QWidget(frame), m_pFrame(
     SetControlId(m_pBrowser, IDC_BROWSER);
     m_pBrowser->setGeometry(units.Rect(7, 7, 272, 160));
 
-    auto* text = new QLabel(QStringLiteral("Click Return to back to Setup."), this);
+    auto* text = new QLabel(QStringLiteral("Click Return to go back to Setup."), this);
     SetControlId(text, IDC_PAGE_NOTE);
     text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     text->setGeometry(units.Rect(7, 177, 200, kReturnHeightUnits));

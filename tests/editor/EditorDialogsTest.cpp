@@ -6,6 +6,7 @@
 #include "CInstallerInfoDlg.h"
 #include "EditorTestSupport.h"
 #include "RecordFields.h"
+#include "Version.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -165,10 +166,10 @@ void EditorDialogsTest::installerInfoTextsAndLimits()
     }
     QStringList labels;
     for (QLabel* label : dialog.findChildren<QLabel*>()) labels << label->text();
-    QVERIFY(labels.contains(QStringLiteral("Additonal Information:")));
+    QVERIFY(labels.contains(QStringLiteral("Additional Information:")));
     QVERIFY(labels.contains(QStringLiteral("Default Installation Folder:")));
     QCOMPARE(dialog.WindowsFolderCheck()->text(),
-             QStringLiteral("Use Windows folder as the default installation folder."));
+             QStringLiteral("Use the system folder as the default installation folder."));
 }
 
 void EditorDialogsTest::aboutShowsStoredVersionOrDefault()
@@ -176,7 +177,7 @@ void EditorDialogsTest::aboutShowsStoredVersionOrDefault()
     g_home->ClearSettings();
     {
         CEditorAboutDlg dialog;
-        QCOMPARE(dialog.VersionLabel()->text(), QStringLiteral("Version 4.0"));
+        QCOMPARE(dialog.VersionLabel()->text(), QStringLiteral("Version %1").arg(QLatin1String(kGlowpaneVersion)));
     }
     QSettings(QStringLiteral("Norvane"), QStringLiteral("Glowpane"))
         .setValue(QStringLiteral("Info/InternalVersion"), QStringLiteral("Build 4.0.0.1 (test)"));

@@ -170,10 +170,10 @@ private slots:
         QCOMPARE(Text(w->Control(IDC_FOOTER)), QStringLiteral("(c) 2026 Test Maker"));
         QVERIFY(!w->Control(IDC_FOOTER)->isEnabled());
         QVERIFY(!w->windowIcon().isNull());
-        // Welcome state: footer hidden, the page covers the header.
+        // Welcome state: the page covers the header; the copyright footer shows on it too.
         CheckButtons(*w, {false, true, true, true, "&Next >", "&Cancel"});
-        QVERIFY(!w->Control(IDC_FOOTER)->isVisible());
-        QVERIFY(!w->Control(IDC_FOOTER_LINE)->isVisible());
+        QVERIFY(w->Control(IDC_FOOTER)->isVisible());
+        QVERIFY(w->Control(IDC_FOOTER_LINE)->isVisible());
         QVERIFY(w->WelcomePage()->isVisible());
         // The welcome picture is ours, 160 x 314, and not blank.
         const QPixmap picture = CWelcomePage::WelcomePicture();
@@ -292,7 +292,8 @@ private slots:
                  QStringLiteral("Setup will install Aurora in the following folder. To install in a different "
                                 "folder, click Browse and select another folder."));
         QCOMPARE(Text(w->DestinationPage()->Control(IDC_PAGE_NOTE)),
-                 QStringLiteral("Note: Screensaver will always be installed in Windows system folder."));
+                 QStringLiteral("Note: the screensaver is always installed in the system folder, %1.")
+                     .arg(QString::fromStdString(GetEnvironment().GetSystemFolder())));
         QCOMPARE(w->DestinationPage()->Edit()->text(), QStringLiteral("/srv/aurora"));
 
         w->DestinationPage()->Edit()->setText(QStringLiteral("/opt/typed"));
@@ -314,7 +315,7 @@ private slots:
         Click(*w, IDC_BACK);
         QCOMPARE(w->CurrentPage(), w->WelcomePage());
         CheckButtons(*w, {false, true, true, true, "&Next >", "&Cancel"});
-        QVERIFY(!w->Control(IDC_FOOTER)->isVisible());
+        QVERIFY(w->Control(IDC_FOOTER)->isVisible());
 
         // An empty destination: Next does nothing.
         Click(*w, IDC_NEXT);
