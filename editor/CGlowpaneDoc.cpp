@@ -103,15 +103,17 @@ bool CGlowpaneDoc::ReadCandidate(const QString& path, bool report)
 {
     m_pCandidate = std::make_unique<CProject>();
     m_strCandidatePath = path;
+    const QString what = QStringLiteral("Cannot open \"%1\"").arg(QFileInfo(path).fileName());
     if (QFileInfo(path).isDir()) {
-        if (report) ReportReason(QStringLiteral("Cannot open \"%1\"").arg(QFileInfo(path).fileName()),
-                                 QStringLiteral("it is a folder, not a Glowpane project file"));
+        ReportReason(what, QStringLiteral("it is a folder, not a Glowpane project file"));
         m_pCandidate.reset();
         return false;
     }
     if (!m_pCandidate->Load(QFile::encodeName(path).toStdString())) {
-        if (report) ReportReason(QStringLiteral("Cannot open \"%1\"").arg(QFileInfo(path).fileName()),
-                                 QString::fromStdString(m_pCandidate->GetError().Message()));
+        // A file that cannot be opened at all is always said; one that is no project only when asked.
+        const GlowErr code = m_pCandidate->GetError().Code();
+        if (report || code == GlowErr::kOpen || code == GlowErr::kNotRegular)
+            ReportReason(what, QString::fromStdString(m_pCandidate->GetError().Message()));
         m_pCandidate.reset();
         return false;
     }

@@ -18,6 +18,8 @@ CPreviewPage::CPreviewPage(CInstallWizardDlg* frame) : QWidget(frame), m_pFrame(
 {
     SetControlId(this, IDD);
     setFont(InstallerDialogFont());
+    // The page covers the whole wizard: nothing of the welcome page shows around the browser.
+    setAutoFillBackground(true);
     const CDialogUnits units(InstallerDialogFont());
 
     m_pBrowser = new CWebBrowser2(this);

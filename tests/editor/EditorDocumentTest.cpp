@@ -34,6 +34,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
+#include <QWindow>
 
 #include <memory>
 
@@ -150,7 +151,7 @@ void EditorDocumentTest::cleanup()
 void EditorDocumentTest::newProjectShowsDefaultsAndNavigatesOnce()
 {
     QCOMPARE(doc()->GetTitle(), QStringLiteral("NewProject"));
-    QCOMPARE(frame()->windowTitle(), QStringLiteral("NewProject - Glowpane"));
+    QCOMPARE(frame()->windowHandle()->title(), QStringLiteral("NewProject - Glowpane"));
     QVERIFY(!doc()->IsModified());
     QCOMPARE(record().backgroundColour, 0x770000u);
     QCOMPARE(record().textColour, 0xFFFFFFu);
@@ -444,8 +445,10 @@ void EditorDocumentTest::createInstallerFirstUseProposesDefaults()
     QCOMPARE(m_dialogs->dialogTitles.value(0), QStringLiteral("Specify information for installer"));
     QCOMPARE(seen.name, QStringLiteral("Glowpane"));
     QCOMPARE(seen.additional, QString());
-    QCOMPARE(seen.folder, QString::fromStdString(GetEnvironment().GetWindowsFolder()));
-    QVERIFY(!seen.folder.isEmpty());
+    // The data folder below the home folder, written so that an installer finds its own user's.
+    QVERIFY(QString::fromStdString(GetEnvironment().GetWindowsFolder()).startsWith(QDir::homePath() + QLatin1Char('/')));
+    QCOMPARE(seen.folder, CGlowpaneDoc::HomeRelative(QString::fromStdString(GetEnvironment().GetWindowsFolder())));
+    QVERIFY(seen.folder.startsWith(QStringLiteral("~/")));
     QCOMPARE(seen.copyright, QStringLiteral("Created by <Your name>"));
     QCOMPARE(seen.wallpaper, int(kComponentEnabled));
     QCOMPARE(seen.screensaver, int(kComponentEnabled));
@@ -513,7 +516,7 @@ void EditorDocumentTest::createInstallerProjectOwnValues()
     trigger(cmd::kCreateInstaller);
     QCOMPARE(seen.name, QStringLiteral("Own"));
     QCOMPARE(seen.additional, QStringLiteral("from project"));
-    QCOMPARE(seen.folder, QString::fromStdString(GetEnvironment().GetWindowsFolder()));
+    QCOMPARE(seen.folder, CGlowpaneDoc::HomeRelative(QString::fromStdString(GetEnvironment().GetWindowsFolder())));
     QVERIFY(!doc()->IsModified());
 }
 
@@ -620,17 +623,19 @@ void EditorDocumentTest::menusHaveTheirTextsAndKeys()
              (QStringList{"Activate &Wallpaper\tCtrl+W", "Activate &Screensaver\tCtrl+E", "&Deactivate Wallpaper",
                           "Deac&tivate Screensaver", "Create Scre&ensaver...", "Create &Installer...\tCtrl+I", "-",
                           "Pause the Desktop on &Battery"}));
-    QCOMPARE(texts(top[1]->menu()), (QStringList{"&Flash File", "&Position", "&Background", "&Text"}));
-    QCOMPARE(texts(top[1]->menu()->actions()[0]->menu()),
+    QCOMPARE(texts(top[1]->menu()),
+             (QStringList{"&Undo\tCtrl+Z", "&Redo\tCtrl+Shift+Z", "-", "&Flash File", "&Position", "&Background",
+                          "&Text"}));
+    QCOMPARE(texts(top[1]->menu()->actions()[3]->menu()),
              (QStringList{"Load &Flash File...\tCtrl+L", "&Remove Flash File\tCtrl+R"}));
     QCOMPARE(texts(frame()->DropDownMenu(cmd::kDropPosition)),
              (QStringList{"&Full Screen", "Top Left", "Top Center", "Top Right", "Center Left", "Center",
                           "Center Right", "Bottom Left", "Bottom Center", "Bottom Right", "-", "C&ustom..."}));
     QCOMPARE(texts(frame()->DropDownMenu(cmd::kDropBackground)),
              (QStringList{"Background &Color\tCtrl+C", "Background &Picture...\tCtrl+P"}));
-    QCOMPARE(texts(top[1]->menu()->actions()[3]->menu()), (QStringList{"Text...\tCtrl+A", "Text Position", "Font...\tCtrl+F"}));
+    QCOMPARE(texts(top[1]->menu()->actions()[6]->menu()), (QStringList{"Text...\tCtrl+A", "Text Position", "Font...\tCtrl+F"}));
     QCOMPARE(texts(top[2]->menu()), (QStringList{"&Toolbar", "&Status Bar"}));
-    QCOMPARE(texts(top[3]->menu()), (QStringList{"&Help", "Web Site", "-", "&About Glowpane..."}));
+    QCOMPARE(texts(top[3]->menu()), (QStringList{"&Help\tF1", "Web Site", "-", "&About Glowpane..."}));
 
     // The recent-file list: one grey entry until a file is used.
     emit top[0]->menu()->aboutToShow();
@@ -773,7 +778,7 @@ void EditorDocumentTest::saveOpenAndRecentFiles()
     QCOMPARE(m_dialogs->saveRequests.value(0).filter, QStringLiteral("Glowpane Files (*.glw);;All Files (*)"));
     QVERIFY(QFile::exists(path));
     QVERIFY(!doc()->IsModified());
-    QCOMPARE(frame()->windowTitle(), QStringLiteral("Beach.glw - Glowpane"));
+    QCOMPARE(frame()->windowHandle()->title(), QStringLiteral("Beach.glw - Glowpane"));
     QCOMPARE(m_run->app()->RecentFiles().Files(), QStringList{path});
 
     trigger(cmd::kFileSave);  // has a path: no dialog
@@ -867,10 +872,11 @@ void EditorDocumentTest::commandLineWithNonProjectEndsQuietly()
         QVERIFY(m_dialogs->messages.isEmpty());
     }
     {
-        // A file that cannot be opened at all gets the standard message.
+        // A file that cannot be opened at all gets a message naming it and why.
         EditorRun run(*g_home, {m_files.path() + QStringLiteral("/missing.glw")});
         QVERIFY(!run.started);
-        QCOMPARE(m_dialogs->messages, QStringList{QStringLiteral("Failed to open document.")});
+        QCOMPARE(m_dialogs->messages,
+                 QStringList{QStringLiteral("Cannot open \"missing.glw\": No such file or directory.")});
     }
 }
 
