@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QWebEngineView>
 #include <QWindow>
 
 #include <memory>
@@ -77,6 +78,8 @@ private:
     {
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(path)});
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(frame(), &enter);
         QDropEvent event(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(frame(), &event);
     }
@@ -253,13 +256,16 @@ void EditorHabitsTest::undoAndRedoRestoreEachState()
     };
     for (const auto& edit : edits) {
         edit();
-        QVERIFY(doc()->IsModified());
+        QVERIFY2(doc()->IsModified(), qPrintable(QStringLiteral("edit %1: %2").arg(states.size()).arg(m_dialogs->messages.join(QLatin1Char('|')))));
         QCOMPARE(shownTitle(), QStringLiteral("u.glw* - Glowpane"));
         trigger(cmd::kFileSave);
         QCOMPARE(shownTitle(), QStringLiteral("u.glw - Glowpane"));
         states << Bytes(path);
         QVERIFY(states.last() != states[states.size() - 2]);
     }
+    // The keys, as a person presses them in the active window (the caption dialog had the focus last).
+    frame()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frame()));
     for (int i = states.size() - 2; i >= 0; --i) {
         QVERIFY(frame()->Action(cmd::kEditUndo)->isEnabled());
         QTest::keyClick(frame(), Qt::Key_Z, Qt::ControlModifier);
@@ -273,10 +279,15 @@ void EditorHabitsTest::undoAndRedoRestoreEachState()
         trigger(cmd::kFileSave);
         QVERIFY2(Bytes(path) == states[i], qPrintable(QStringLiteral("redo to state %1").arg(i)));
     }
-    // Back at the saved state by undo, the document counts as unmodified again.
-    trigger(cmd::kEditUndo);
+    // Back at the saved state by undo, the document counts as unmodified again; the keys work
+    // also while the preview has the focus.
+    QWidget* preview = frame()->View()->findChild<QWebEngineView*>()->focusProxy();
+    QVERIFY(preview);
+    preview->setFocus();
+    QTRY_VERIFY(preview->hasFocus());
+    QTest::keyClick(preview, Qt::Key_Z, Qt::ControlModifier);
     QVERIFY(doc()->IsModified());
-    trigger(cmd::kEditRedo);
+    QTest::keyClick(preview, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     QVERIFY(!doc()->IsModified());
     // Opening another project starts a new history.
     trigger(cmd::kFileNew);
