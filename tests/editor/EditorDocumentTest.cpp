@@ -260,7 +260,7 @@ void EditorDocumentTest::backgroundColorDropsPictureAndChecksFollow()
     trigger(cmd::kBackgroundPicture);
     const FileDialogRequest request = m_dialogs->openRequests.value(0);
     QCOMPARE(request.title, QStringLiteral("Load Background Picture"));
-    QCOMPARE(request.filter, QStringLiteral("Picture Files (*.gif *.jpg *.png *.bmp);;All Files (*)"));
+    QCOMPARE(request.filter, QStringLiteral("Picture Files (*.gif *.jpg *.jpeg *.png *.bmp);;All Files (*)"));
     QVERIFY(record().backgroundSize > 0);
     frame()->UpdateCommandUI();
     QVERIFY(frame()->Action(cmd::kBackgroundPicture)->isChecked());
@@ -387,7 +387,11 @@ void EditorDocumentTest::exportCommandsLeaveModifiedFlag()
         QVERIFY(package.Open(QFile::encodeName(saver).toStdString(), false));
         QCOMPARE(package.GetEntryCount(), 1u);
     }
-    QVERIFY2(m_dialogs->messages.isEmpty(), qPrintable(m_dialogs->messages.join(QLatin1Char('|'))));
+    // The only message says where the screensaver went.
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QVERIFY2(m_dialogs->messages[0].startsWith(QStringLiteral("The screensaver was created:\n") + saver),
+             qPrintable(m_dialogs->messages[0]));
+    m_dialogs->messages.clear();
     QCOMPARE(view()->RebuildCount(), rebuilds);
 
     // A build that fails says why and changes nothing.
