@@ -721,7 +721,7 @@ private slots:
         QCOMPARE(Header(*w, IDC_TITLE), QStringLiteral("Installed Completely."));
     }
 
-    void folderThatCannotBeCreatedInstallsNothing()
+    void folderThatCannotBeWrittenIsRefusedOnItsPage()
     {
         InstallerFields fields;
         fields.installerName = QStringLiteral("Comet");
@@ -732,18 +732,81 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
         const QString folder = blocker + QStringLiteral("/Desks");
-        QSignalSpy values(w->ProgressPage()->ProgressBar(), &QProgressBar::valueChanged);
-        InstallTo(*w, folder, true, true);
-        const QString system = QString::fromUtf8(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/glowpane/system");
-        QVERIFY(!QFileInfo::exists(system + QStringLiteral("/Comet.scr")));
+        Click(*w, IDC_NEXT);
+        w->DestinationPage()->Edit()->setText(folder);
+        QString said;
+        QTimer::singleShot(0, [&] {
+            QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            said = box->windowTitle() + QLatin1Char('|') + box->text();
+            box->accept();
+        });
+        Click(*w, IDC_NEXT);
+        QCOMPARE(said, QStringLiteral("Comet|Setup cannot install into the folder \"%1\": \"%2\" is not a folder.\n\n"
+                                      "Please choose another folder.").arg(folder, blocker));
+        QCOMPARE(w->CurrentPage(), w->DestinationPage());
         QVERIFY(m_launcher.started.isEmpty());
+        QVERIFY(!QFileInfo::exists(QString::fromUtf8(qgetenv("XDG_DATA_HOME")) +
+                                   QStringLiteral("/glowpane/system/Comet.scr")));
+    }
+
+    void folderLostBeforeInstallLeadsBack()
+    {
+        InstallerFields fields;
+        fields.installerName = QStringLiteral("Comet");
+        auto w = MakeWizard(fields);
+        const QString parent = QDir::homePath() + QStringLiteral("/vanishing");
+        QDir(parent).removeRecursively();
+        QFile::remove(parent);
+        const QString folder = parent + QStringLiteral("/Desks");
+        Click(*w, IDC_NEXT);
+        w->DestinationPage()->Edit()->setText(folder);
+        Click(*w, IDC_NEXT);
+        QCOMPARE(w->CurrentPage(), w->ComponentsPage());
+        // Between the folder page and Install a file takes the folder's place.
+        QFile file(parent);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QSignalSpy values(w->ProgressPage()->ProgressBar(), &QProgressBar::valueChanged);
+        Click(*w, IDC_NEXT);
         QVERIFY(values.isEmpty());  // the bar was not touched
         QCOMPARE(w->CurrentPage(), nullptr);
-        CheckButtons(*w, {false, false, true, false, "&Next >", "&Finish"});
-        // The person is told that nothing was installed.
+        // The person is told that nothing was installed, and can go back.
         QCOMPARE(Header(*w, IDC_TITLE), QStringLiteral("Nothing Installed."));
         QVERIFY(w->ProgressPage()->Text()->text().contains(QStringLiteral("nothing has been installed")));
         QVERIFY(w->ProgressPage()->Text()->text().contains(folder));
+        CheckButtons(*w, {true, false, true, false, "&Next >", "&Finish"});
+        Click(*w, IDC_BACK);
+        QCOMPARE(w->CurrentPage(), w->ComponentsPage());
+        CheckButtons(*w, {true, true, true, false, "&Install", "&Cancel"});
+        Click(*w, IDC_BACK);
+        QCOMPARE(w->CurrentPage(), w->DestinationPage());
+        QFile::remove(parent);
+        Click(*w, IDC_NEXT);
+        Click(*w, IDC_NEXT);
+        QCOMPARE(Header(*w, IDC_TITLE), QStringLiteral("Installed Completely."));
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("/Comet.htm")));
+        QVERIFY(w->ProgressPage()->ProgressBar()->isHidden());
+    }
+
+    void defaultFolderIsTheInstallingUsersOwn_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("home-relative") << "~/Desks" << QDir::homePath() + QStringLiteral("/Desks");
+        QTest::newRow("cannot be written") << "/dev/null/Desks"
+                                        << QString::fromUtf8(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/glowpane");
+    }
+    void defaultFolderIsTheInstallingUsersOwn()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, proposed);
+        InstallerFields fields;
+        fields.installationFolder = stored;
+        auto w = MakeWizard(fields);
+        Click(*w, IDC_NEXT);
+        QCOMPARE(w->DestinationPage()->Edit()->text(), proposed);
+        QVERIFY(w->Button(IDC_NEXT)->isEnabled());
     }
 
     void installedFilesStayInsideTheirFolders_data()
@@ -801,7 +864,8 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("The screensaver was not installed: ")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("Is a directory")), qPrintable(text));
         QVERIFY(!text.contains(QStringLiteral("wallpaper")));
-        CheckButtons(*w, {false, false, true, false, "&Next >", "&Finish"});
+        // Back leads to the components page to try again.
+        CheckButtons(*w, {true, false, true, false, "&Next >", "&Finish"});
     }
 
     // The installation without any window: each step's outcome and reason.
