@@ -358,6 +358,9 @@ void CInstallWizardDlg::OnNext()
     HideStepPages();
     UpdateButtons();
     m_pCurrentPage->show();
+    // On the folder page the folder has the focus, ready to be typed over; Enter still means Next.
+    if (m_pCurrentPage == m_pDestination)
+        m_pDestination->Edit()->setFocus(Qt::OtherFocusReason);
 
     if (m_pCurrentPage == m_pProgress) {
         DoInstall();
@@ -391,6 +394,9 @@ void CInstallWizardDlg::OnBack()
     HideStepPages();
     UpdateButtons();
     m_pCurrentPage->show();
+    // On the folder page the folder has the focus, ready to be typed over; Enter still means Next.
+    if (m_pCurrentPage == m_pDestination)
+        m_pDestination->Edit()->setFocus(Qt::OtherFocusReason);
 }
 
 QString CInstallWizardDlg::TempFolder() { return QFile::decodeName(QByteArray::fromStdString(ScratchFolder::Path())); }

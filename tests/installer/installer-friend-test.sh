@@ -87,7 +87,7 @@ page=$home/.local/share/glowpane/Holiday.htm
 [[ -f $page ]] || fail "nothing installed into the friend's folder: $(ls -R "$home/.local/share" 2>&1 | head -20)"
 [[ $(stat -c %U "$page") == "$user" ]] || fail "the page does not belong to the friend"
 [[ -e $author_data/Holiday.htm ]] && fail "the author's folder was used"
-keys "$wizard" Return  # Finish
+keys "$wizard" Escape  # Finish
 shown=0
 for _ in $(seq 120); do
   sleep 0.5
