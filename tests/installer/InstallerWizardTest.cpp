@@ -567,6 +567,21 @@ private slots:
             }
             QVERIFY2(changed >= 50, "the preview shows no moving movie");
             QVERIFY(shown.path().endsWith(InstallerTempFolder() + QStringLiteral("/Glowpane.htm")));
+            // Around the browser the preview page covers the wizard: the welcome page's white and
+            // its picture do not show through in the margins, where a person's eye goes first.
+            const QImage whole = QGuiApplication::primaryScreen()
+                                     ->grabWindow(0, w->mapToGlobal(QPoint(0, 0)).x(), w->mapToGlobal(QPoint(0, 0)).y(),
+                                                  w->width(), w->height())
+                                     .toImage();
+            const QColor window = w->PreviewPage()->palette().color(QPalette::Window);
+            for (const QPoint& margin : {QPoint(15, w->height() / 2), QPoint(w->width() - 15, w->height() / 2),
+                                         QPoint(w->width() / 2, 5), QPoint(100, w->height() - 5)})
+                QCOMPARE(whole.pixelColor(margin), window);
+            // The page's dark blue fills the browser's corner, under the caption-free top.
+            const QPoint corner = browser->mapTo(w.get(), QPoint(4, browser->height() - 4));
+            QCOMPARE(whole.pixelColor(corner), QColor(0, 0, 0x77));
+            QDir().mkpath(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots"));
+            whole.save(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots/installer-preview.png"));
         }
 
         QTest::mouseClick(static_cast<QPushButton*>(FindControl(w->PreviewPage(), IDC_RETURN)), Qt::LeftButton);
