@@ -52,7 +52,8 @@ bool CCustomPositionDlg::SaveData()
     } fields[] = {{"Width", m_pWidth}, {"Height", m_pHeight}, {"Left", m_pLeft}, {"Top", m_pTop}};
     for (const auto& field : fields) {
         const std::string problem = InputChecks::LengthProblem(field.edit->text().toStdString());
-        if (problem.empty()) continue;
+        if (problem.empty())
+            continue;
         CGlowpaneApp::Dialogs().ShowMessage(
             this, QStringLiteral("%1: %2.").arg(QLatin1String(field.name), QString::fromStdString(problem)));
         field.edit->setFocus();

@@ -34,7 +34,8 @@ CFontColorDialog::CFontColorDialog(const QFont& font, const QColor& colour, QWid
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) ok->setDefault(true);
+    if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
+        ok->setDefault(true);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_pFonts);

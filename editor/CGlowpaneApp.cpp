@@ -150,7 +150,8 @@ bool CGlowpaneApp::OpenDocumentFile(const QString& path, bool report)
     // The open project itself is not read again.
     if (!m_pDoc->GetPathName().isEmpty() && m_pDoc->GetPathName() == full) return true;
     // A file that is no project is refused before the open document is asked about or touched.
-    if (!m_pDoc->ReadCandidate(full, report)) return false;
+    if (!m_pDoc->ReadCandidate(full, report))
+        return false;
     if (!m_pDoc->SaveModified()) {
         m_pDoc->DropCandidate();
         return false;
@@ -168,11 +169,12 @@ void CGlowpaneApp::OnHelp()
 {
     const QString file = QDir(m_strAppFolder).filePath(QStringLiteral("GlowHelp.html"));
     CProcessLauncher launcher;
-    if (CHelpWindow::BrowserAvailable(launcher) &&
-        launcher.StartDetached(QStringLiteral("xdg-open"), {QUrl::fromLocalFile(file).toString()}))
+    if (CHelpWindow::BrowserAvailable(launcher)
+        && launcher.StartDetached(QStringLiteral("xdg-open"), {QUrl::fromLocalFile(file).toString()}))
         return;
     // No browser can show it: the guide opens in a window of our own.
-    if (!m_pHelp) m_pHelp = std::make_unique<CHelpWindow>(file, m_pFrame.get());
+    if (!m_pHelp)
+        m_pHelp = std::make_unique<CHelpWindow>(file, m_pFrame.get());
     m_pHelp->show();
     m_pHelp->raise();
     m_pHelp->activateWindow();

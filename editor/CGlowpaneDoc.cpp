@@ -37,7 +37,8 @@ struct BusyCursor {
 bool IsPictureExtension(const QString& suffix)
 {
     for (const char* known : {"gif", "jpg", "jpeg", "png", "bmp"})
-        if (suffix == QLatin1String(known)) return true;
+        if (suffix == QLatin1String(known))
+            return true;
     return false;
 }
 }  // namespace
@@ -123,7 +124,8 @@ bool CGlowpaneDoc::ReadCandidate(const QString& path, bool report)
 bool CGlowpaneDoc::OnOpenDocument(const QString& path)
 {
     // Nothing of the open document changes until the new one has been read whole.
-    if ((!m_pCandidate || m_strCandidatePath != path) && !ReadCandidate(path)) return false;
+    if ((!m_pCandidate || m_strCandidatePath != path) && !ReadCandidate(path))
+        return false;
     m_project = std::move(*m_pCandidate);
     m_pCandidate.reset();
     ResetHistory();
@@ -248,14 +250,16 @@ void CGlowpaneDoc::Commit(bool updateViews)
         [this](const CProjectSnapshot& snapshot, bool update) { ApplySnapshot(snapshot, update); }));
     m_baseline = std::move(after);
     SetModifiedFlag(true);
-    if (updateViews) UpdateAllViews(nullptr);
+    if (updateViews)
+        UpdateAllViews(nullptr);
 }
 
 void CGlowpaneDoc::ApplySnapshot(const CProjectSnapshot& snapshot, bool updateViews)
 {
     snapshot.Restore(m_project);
     m_baseline = snapshot;
-    if (updateViews) UpdateAllViews(nullptr);
+    if (updateViews)
+        UpdateAllViews(nullptr);
 }
 
 void CGlowpaneDoc::ResetHistory()
@@ -277,7 +281,8 @@ void CGlowpaneDoc::ReportReason(const QString& what, const QString& why) const
 void CGlowpaneDoc::ShowStatus(const QString& text) const
 {
     CGlowpaneApp* app = CGlowpaneApp::Instance();
-    if (!app || !app->MainWindow()) return;
+    if (!app || !app->MainWindow())
+        return;
     app->MainWindow()->statusBar()->showMessage(text, kStatusNoteMs);
     // Painted now: a long action follows on this thread.
     app->MainWindow()->statusBar()->repaint();
@@ -490,8 +495,9 @@ void CGlowpaneDoc::ReportBuilt(const QString& what, const QString& path) const
 {
     const QFileInfo info(path);
     CGlowpaneApp::Dialogs().ShowInformation(
-        Owner(), QStringLiteral("The %1 was created:\n%2 (%3).")
-                     .arg(what, info.absoluteFilePath(), QLocale::system().formattedDataSize(info.size())));
+        Owner(),
+        QStringLiteral("The %1 was created:\n%2 (%3).")
+            .arg(what, info.absoluteFilePath(), QLocale::system().formattedDataSize(info.size())));
 }
 
 void CGlowpaneDoc::OnCreateInstaller()
@@ -570,7 +576,8 @@ void CGlowpaneDoc::OnDropFile(const QString& path)
     const QFileInfo info(path);
     const QString suffix = info.suffix().toLower();
     if (info.isFile() && suffix == QLatin1String("glw")) {
-        if (CGlowpaneApp* app = CGlowpaneApp::Instance()) app->OpenDocumentFile(path);
+        if (CGlowpaneApp* app = CGlowpaneApp::Instance())
+            app->OpenDocumentFile(path);
     } else if (info.isFile() && suffix == QLatin1String("swf")) {
         LoadMovieFile(path);
     } else if (info.isFile() && IsPictureExtension(suffix)) {

@@ -126,7 +126,7 @@ private:
     bool m_bModified = false;
     QList<CGlowpaneView*> m_views;
     QUndoStack m_undo;
-    CProjectSnapshot m_baseline;  // the state the last edit (or New, Open) left
+    CProjectSnapshot m_baseline;             // the state the last edit (or New, Open) left
     std::unique_ptr<CProject> m_pCandidate;  // read by ReadCandidate, taken by OnOpenDocument
     QString m_strCandidatePath;
 };

@@ -28,11 +28,15 @@ CHelpWindow::CHelpWindow(const QString& file, QWidget* parent) : QDialog(parent)
 
 bool CHelpWindow::BrowserAvailable(const CProcessLauncher& launcher)
 {
-    if (::geteuid() == 0) return false;
-    if (launcher.FindProgram(QStringLiteral("xdg-open")).isEmpty()) return false;
-    if (!qEnvironmentVariableIsEmpty("BROWSER")) return true;
+    if (::geteuid() == 0)
+        return false;
+    if (launcher.FindProgram(QStringLiteral("xdg-open")).isEmpty())
+        return false;
+    if (!qEnvironmentVariableIsEmpty("BROWSER"))
+        return true;
     for (const char* browser : {"x-www-browser", "sensible-browser", "firefox", "firefox-esr", "chromium",
                                 "google-chrome", "epiphany", "konqueror", "falkon"})
-        if (!launcher.FindProgram(QString::fromLatin1(browser)).isEmpty()) return true;
+        if (!launcher.FindProgram(QString::fromLatin1(browser)).isEmpty())
+            return true;
     return false;
 }

@@ -29,8 +29,7 @@ CInstallerInfoDlg::CInstallerInfoDlg(QWidget* parent)
     m_pAdditional = AddEdit(7, 41, 188, 12, kAdditionalLimit);
     AddLabel(QStringLiteral("Default Installation Folder:"), 7, 55, 188, 8);
     m_pFolder = AddEdit(7, 65, 188, 12, kFolderLimit);
-    m_pUseWindows = new QCheckBox(
-        QStringLiteral("Use the system folder as the default installation folder."), this);
+    m_pUseWindows = new QCheckBox(QStringLiteral("Use the system folder as the default installation folder."), this);
     m_pUseWindows->setObjectName(ControlName(IDC_USE_SYSTEM_FOLDER));
     Units().Place(*m_pUseWindows, 7, 81, 188, 10);
     AddLabel(QStringLiteral("Copyright Information:"), 7, 98, 188, 8);

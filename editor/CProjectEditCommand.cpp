@@ -17,4 +17,7 @@ void CProjectEditCommand::redo()
     m_apply(m_after, m_bUpdateViews);
 }
 
-void CProjectEditCommand::undo() { m_apply(m_before, m_bUpdateViews); }
+void CProjectEditCommand::undo()
+{
+    m_apply(m_before, m_bUpdateViews);
+}

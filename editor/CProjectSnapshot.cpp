@@ -15,8 +15,10 @@ CProjectSnapshot::CProjectSnapshot() : m_movie(Empty()), m_background(Empty()), 
 
 CProjectSnapshot::Blob CProjectSnapshot::Share(const std::vector<std::uint8_t>& bytes, const Blob& previous)
 {
-    if (bytes.empty()) return Empty();
-    if (previous && *previous == bytes) return previous;
+    if (bytes.empty())
+        return Empty();
+    if (previous && *previous == bytes)
+        return previous;
     return std::make_shared<const std::vector<std::uint8_t>>(bytes);
 }
 

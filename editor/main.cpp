@@ -7,7 +7,8 @@
 
 int main(int argc, char* argv[])
 {
-    if (PrintVersionIfAsked(argc, argv, "GlowEd")) return 0;
+    if (PrintVersionIfAsked(argc, argv, "GlowEd"))
+        return 0;
     PrepareEditorProcess(argc, argv);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("GlowEd"));

@@ -60,16 +60,15 @@ std::string PictureProblem(const std::string& path)
     const std::string head = Head(path, 8);
     if (head.empty())
         return {};
-    const bool known = StartsWith(head, "GIF87a", 6) || StartsWith(head, "GIF89a", 6) ||
-                       StartsWith(head, "\xFF\xD8\xFF", 3) || StartsWith(head, "\x89PNG\r\n\x1A\n", 8) ||
-                       StartsWith(head, "BM", 2);
+    const bool known = StartsWith(head, "GIF87a", 6) || StartsWith(head, "GIF89a", 6)
+        || StartsWith(head, "\xFF\xD8\xFF", 3) || StartsWith(head, "\x89PNG\r\n\x1A\n", 8) || StartsWith(head, "BM", 2);
     return known ? std::string() : "not a GIF, JPEG, PNG or BMP picture";
 }
 
 std::string LengthProblem(const std::string& text)
 {
-    static const char* const kUnits[] = {"", "px", "%", "em", "rem", "ex", "ch", "pt", "pc",
-                                         "cm", "mm", "in", "vw", "vh", "vmin", "vmax"};
+    static const char* const kUnits[] = {"",   "px", "%",  "em", "rem", "ex", "ch",   "pt",
+                                         "pc", "cm", "mm", "in", "vw",  "vh", "vmin", "vmax"};
     std::size_t i = 0;
     if (i < text.size() && (text[i] == '-' || text[i] == '+'))
         ++i;

@@ -23,8 +23,7 @@ QString Load(int id)
     case kDestinationText:
         return QStringLiteral("Setup will install %s in the following folder. To install in a different "
                               "folder, click Browse and select another folder.");
-    case kDestinationNote:
-        return QStringLiteral("Note: the screensaver is always installed in the system folder, %s.");
+    case kDestinationNote: return QStringLiteral("Note: the screensaver is always installed in the system folder, %s.");
     case kComponentsTitle: return QStringLiteral("Choose Components");
     case kComponentsSubtitle: return QStringLiteral("Choose what components you want to install.");
     case kComponentsText:

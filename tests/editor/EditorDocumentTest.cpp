@@ -450,7 +450,8 @@ void EditorDocumentTest::createInstallerFirstUseProposesDefaults()
     QCOMPARE(seen.name, QStringLiteral("Glowpane"));
     QCOMPARE(seen.additional, QString());
     // The data folder below the home folder, written so that an installer finds its own user's.
-    QVERIFY(QString::fromStdString(GetEnvironment().GetWindowsFolder()).startsWith(QDir::homePath() + QLatin1Char('/')));
+    QVERIFY(
+        QString::fromStdString(GetEnvironment().GetWindowsFolder()).startsWith(QDir::homePath() + QLatin1Char('/')));
     QCOMPARE(seen.folder, CGlowpaneDoc::HomeRelative(QString::fromStdString(GetEnvironment().GetWindowsFolder())));
     QVERIFY(seen.folder.startsWith(QStringLiteral("~/")));
     QCOMPARE(seen.copyright, QStringLiteral("Created by <Your name>"));
@@ -627,9 +628,9 @@ void EditorDocumentTest::menusHaveTheirTextsAndKeys()
              (QStringList{"Activate &Wallpaper\tCtrl+W", "Activate &Screensaver\tCtrl+E", "&Deactivate Wallpaper",
                           "Deac&tivate Screensaver", "Create Scre&ensaver...", "Create &Installer...\tCtrl+I", "-",
                           "Pause the Desktop on &Battery"}));
-    QCOMPARE(texts(top[1]->menu()),
-             (QStringList{"&Undo\tCtrl+Z", "&Redo\tCtrl+Shift+Z", "-", "&Flash File", "&Position", "&Background",
-                          "&Text"}));
+    QCOMPARE(
+        texts(top[1]->menu()),
+        (QStringList{"&Undo\tCtrl+Z", "&Redo\tCtrl+Shift+Z", "-", "&Flash File", "&Position", "&Background", "&Text"}));
     QCOMPARE(texts(top[1]->menu()->actions()[3]->menu()),
              (QStringList{"Load &Flash File...\tCtrl+L", "&Remove Flash File\tCtrl+R"}));
     QCOMPARE(texts(frame()->DropDownMenu(cmd::kDropPosition)),
@@ -637,7 +638,8 @@ void EditorDocumentTest::menusHaveTheirTextsAndKeys()
                           "Center Right", "Bottom Left", "Bottom Center", "Bottom Right", "-", "C&ustom..."}));
     QCOMPARE(texts(frame()->DropDownMenu(cmd::kDropBackground)),
              (QStringList{"Background &Color\tCtrl+C", "Background &Picture...\tCtrl+P"}));
-    QCOMPARE(texts(top[1]->menu()->actions()[6]->menu()), (QStringList{"Text...\tCtrl+A", "Text Position", "Font...\tCtrl+F"}));
+    QCOMPARE(texts(top[1]->menu()->actions()[6]->menu()),
+             (QStringList{"Text...\tCtrl+A", "Text Position", "Font...\tCtrl+F"}));
     QCOMPARE(texts(top[2]->menu()), (QStringList{"&Toolbar", "&Status Bar"}));
     QCOMPARE(texts(top[3]->menu()), (QStringList{"&Help\tF1", "Web Site", "-", "&About Glowpane..."}));
 

@@ -39,7 +39,8 @@ QByteArray Bytes(const QString& path)
 void WriteBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
-    if (file.open(QIODevice::WriteOnly)) file.write(bytes);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
 }
 
 // Dark pixels (text) in the left half of an image.
@@ -48,7 +49,8 @@ int TextPixels(const QImage& image)
     int count = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width() / 2; ++x)
-            if (qGray(image.pixel(x, y)) < 100) ++count;
+            if (qGray(image.pixel(x, y)) < 100)
+                ++count;
     return count;
 }
 }  // namespace
@@ -98,8 +100,8 @@ void EditorHabitsTest::init()
     QVERIFY(m_run->started);
     QVERIFY(QTest::qWaitForWindowExposed(frame()));
     // Fixtures: a real movie, a text file dressed as one, a picture.
-    QVERIFY(QFile::copy(g_home->AppFolder() + QStringLiteral("/Glowpane.swf"), file(QStringLiteral("movie.swf"))) ||
-            QFile::exists(file(QStringLiteral("movie.swf"))));
+    QVERIFY(QFile::copy(g_home->AppFolder() + QStringLiteral("/Glowpane.swf"), file(QStringLiteral("movie.swf")))
+            || QFile::exists(file(QStringLiteral("movie.swf"))));
     WriteBytes(file(QStringLiteral("notes.swf")), "just some notes\n");
     WriteBytes(file(QStringLiteral("notes.txt")), "just some notes\n");
     WriteSolidPng(m_files.path(), QStringLiteral("sky.png"), QColor(10, 200, 30));
@@ -107,7 +109,8 @@ void EditorHabitsTest::init()
 
 void EditorHabitsTest::cleanup()
 {
-    if (m_run) m_run->Quit();
+    if (m_run)
+        m_run->Quit();
     m_run.reset();
     m_dialogs.reset();
 }
@@ -134,7 +137,8 @@ void EditorHabitsTest::refusedOpenLeavesDocumentAndFileAlone()
         {"folder.glw", "it is a folder"},
     };
     for (bool modified : {false, true}) {
-        if (modified) trigger(cmd::kPositionFull + kPositionCenter);
+        if (modified)
+            trigger(cmd::kPositionFull + kPositionCenter);
         const QByteArray before = Bytes(victim);
         for (const auto& c : cases) {
             const QString name = QString::fromLatin1(c.name);
@@ -197,8 +201,9 @@ void EditorHabitsTest::textMovieAndWordWidthAreRefused()
     m_dialogs->openAnswers << file(QStringLiteral("notes.swf"));
     trigger(cmd::kLoadFlash);
     QCOMPARE(m_dialogs->messages.size(), 1);
-    QCOMPARE(m_dialogs->messages[0], QStringLiteral("Cannot load the Flash file \"notes.swf\": not a Flash movie "
-                                                    "(a Flash file begins with FWS, CWS or ZWS)."));
+    QCOMPARE(m_dialogs->messages[0],
+             QStringLiteral("Cannot load the Flash file \"notes.swf\": not a Flash movie "
+                            "(a Flash file begins with FWS, CWS or ZWS)."));
     QCOMPARE(record().movieSize, movie);
     m_dialogs->openAnswers << file(QStringLiteral("notes.txt"));
     trigger(cmd::kBackgroundPicture);
@@ -256,7 +261,9 @@ void EditorHabitsTest::undoAndRedoRestoreEachState()
     };
     for (const auto& edit : edits) {
         edit();
-        QVERIFY2(doc()->IsModified(), qPrintable(QStringLiteral("edit %1: %2").arg(states.size()).arg(m_dialogs->messages.join(QLatin1Char('|')))));
+        QVERIFY2(doc()->IsModified(),
+                 qPrintable(
+                     QStringLiteral("edit %1: %2").arg(states.size()).arg(m_dialogs->messages.join(QLatin1Char('|')))));
         QCOMPARE(shownTitle(), QStringLiteral("u.glw* - Glowpane"));
         trigger(cmd::kFileSave);
         QCOMPARE(shownTitle(), QStringLiteral("u.glw - Glowpane"));
@@ -306,11 +313,11 @@ void EditorHabitsTest::activationAnswersInTheStatusBar()
     QTest::qWait(200);
     const QImage shot = GrabScreen(frame()->statusBar());
     // The message is longer than "Ready": more text where a person looks, at the left.
-    QVERIFY2(TextPixels(shot) > TextPixels(ready) * 2, qPrintable(QStringLiteral("%1 vs %2")
-                                                                      .arg(TextPixels(shot))
-                                                                      .arg(TextPixels(ready))));
+    QVERIFY2(TextPixels(shot) > TextPixels(ready) * 2,
+             qPrintable(QStringLiteral("%1 vs %2").arg(TextPixels(shot)).arg(TextPixels(ready))));
     QDir().mkpath(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots"));
-    GrabScreen(frame()).save(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots/editor-activated.png"));
+    GrabScreen(frame()).save(QCoreApplication::applicationDirPath()
+                             + QStringLiteral("/screenshots/editor-activated.png"));
     QVERIFY(QApplication::overrideCursor() == nullptr);
 }
 
@@ -325,7 +332,8 @@ void EditorHabitsTest::installerBuiltIsSaid()
     trigger(cmd::kCreateInstaller);
     QVERIFY(QFile::exists(target));
     QCOMPARE(m_dialogs->messages.size(), 1);
-    QVERIFY2(m_dialogs->messages[0].startsWith(QStringLiteral("The installer was created:\n") + target + QStringLiteral(" (")),
+    QVERIFY2(m_dialogs->messages[0].startsWith(QStringLiteral("The installer was created:\n") + target
+                                               + QStringLiteral(" (")),
              qPrintable(m_dialogs->messages[0]));
     // The information entered is an edit like any other: it can be undone.
     QVERIFY(doc()->IsModified());
@@ -335,7 +343,8 @@ void EditorHabitsTest::installerBuiltIsSaid()
 
 void EditorHabitsTest::helpShowsTheGuideWithoutBrowser()
 {
-    if (CHelpWindow::BrowserAvailable(CProcessLauncher())) QSKIP("a web browser can show the guide here");
+    if (CHelpWindow::BrowserAvailable(CProcessLauncher()))
+        QSKIP("a web browser can show the guide here");
     frame()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(frame()));
     QTest::keyClick(frame(), Qt::Key_F1);
@@ -353,7 +362,8 @@ void EditorHabitsTest::enterInFontDialogPressesOk()
         auto* colour = dialog.findChild<QPushButton*>(QStringLiteral("color"));
         colour->setFocus();
         QTest::keyClick(colour, Qt::Key_Return);
-        if (dialog.isVisible()) dialog.reject();
+        if (dialog.isVisible())
+            dialog.reject();
     });
     QCOMPARE(dialog.exec(), int(QDialog::Accepted));
 }

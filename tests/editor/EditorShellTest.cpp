@@ -101,7 +101,8 @@ void EditorShellTest::execLineQuotesProgram()
 void EditorShellTest::helpOpensBundledHelp()
 {
     // Where no browser can be started (here: as root, or without one) the guide shows in our own window.
-    if (CHelpWindow::BrowserAvailable(CProcessLauncher())) QSKIP("a web browser would show the guide here");
+    if (CHelpWindow::BrowserAvailable(CProcessLauncher()))
+        QSKIP("a web browser would show the guide here");
     CGlowpaneApp app(QStringLiteral("/opt/glowpane"));
     app.OnHelp();
     QVERIFY(app.HelpWindow());

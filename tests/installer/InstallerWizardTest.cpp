@@ -757,12 +757,14 @@ private slots:
             box->accept();
         });
         Click(*w, IDC_NEXT);
-        QCOMPARE(said, QStringLiteral("Comet|Setup cannot install into the folder \"%1\": \"%2\" is not a folder.\n\n"
-                                      "Please choose another folder.").arg(folder, blocker));
+        QCOMPARE(said,
+                 QStringLiteral("Comet|Setup cannot install into the folder \"%1\": \"%2\" is not a folder.\n\n"
+                                "Please choose another folder.")
+                     .arg(folder, blocker));
         QCOMPARE(w->CurrentPage(), w->DestinationPage());
         QVERIFY(m_launcher.started.isEmpty());
-        QVERIFY(!QFileInfo::exists(QString::fromUtf8(qgetenv("XDG_DATA_HOME")) +
-                                   QStringLiteral("/glowpane/system/Comet.scr")));
+        QVERIFY(!QFileInfo::exists(QString::fromUtf8(qgetenv("XDG_DATA_HOME"))
+                                   + QStringLiteral("/glowpane/system/Comet.scr")));
     }
 
     void folderLostBeforeInstallLeadsBack()
@@ -809,8 +811,8 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("proposed");
         QTest::newRow("home-relative") << "~/Desks" << QDir::homePath() + QStringLiteral("/Desks");
-        QTest::newRow("cannot be written") << "/dev/null/Desks"
-                                        << QString::fromUtf8(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/glowpane");
+        QTest::newRow("cannot be written")
+            << "/dev/null/Desks" << QString::fromUtf8(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/glowpane");
     }
     void defaultFolderIsTheInstallingUsersOwn()
     {
