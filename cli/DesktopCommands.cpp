@@ -140,7 +140,9 @@ int RunUninstall(const Args& args)
     }
     CProcessLauncher launcher;
     QString why;
-    if (CInstallRecord::Remove(name, launcher, &why))
+    if (CInstallRecord::Remove(name, launcher, &why)) {
+        std::cout << "Removed " << args[0] << ".\n";
         return kExitOk;
+    }
     return Fail("cannot remove '" + args[0] + "': " + why.toStdString());
 }

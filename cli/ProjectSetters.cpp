@@ -3,6 +3,7 @@
 
 #include "CliSupport.h"
 #include "CProject.h"
+#include "InputChecks.h"
 #include "RecordText.h"
 
 #include <filesystem>
@@ -65,6 +66,8 @@ std::string SetPicture(CProject& p, const std::string& file, bool background)
     constexpr std::size_t kMax = sizeof(ProjectRecord::backgroundExtension) - 1;
     if (extension.size() > kMax)
         return "the extension '" + extension + "' is longer than " + std::to_string(kMax) + " characters";
+    if (const std::string problem = InputChecks::PictureProblem(file); !problem.empty())
+        return "cannot load '" + file + "': " + problem;
     const int ok = background ? p.LoadBackgroundPicture(file) : p.LoadPreviewPicture(file);
     return ok ? std::string() : "cannot load '" + file + "': " + p.GetError().Message();
 }
@@ -105,6 +108,8 @@ const std::vector<std::pair<std::string, Setter>>& Setters()
                  p.RemoveMovie();
                  return {};
              }
+             if (const std::string problem = InputChecks::MovieProblem(v); !problem.empty())
+                 return "cannot load '" + v + "': " + problem;
              return p.LoadMovie(v) ? std::string() : "cannot load '" + v + "': " + p.GetError().Message();
          }},
         {"background",
@@ -131,6 +136,9 @@ const std::vector<std::pair<std::string, Setter>>& Setters()
              for (const std::string& part : parts)
                  if (part.size() > 9)
                      return "'" + part + "' is " + std::to_string(part.size()) + " characters long; at most 9 fit";
+             for (const std::string& part : parts)
+                 if (const std::string problem = InputChecks::LengthProblem(part); !problem.empty())
+                     return problem;
              for (std::size_t i = 0; i < 4; ++i)
                  SetFieldText(p.Record().*fields[i], parts[i]);
              return {};

@@ -4,6 +4,7 @@
 
 #include "CPlatformEnvironment.h"
 #include "CEnvironmentScope.h"
+#include "Version.h"
 
 #include <iostream>
 
@@ -36,7 +37,7 @@ void PrintHelp(std::ostream& out)
     out << "usage: glowpane COMMAND [ARGS...]\n\ncommands:\n";
     for (const Command& c : kCommands)
         out << "  glowpane " << c.summary << '\n';
-    out << "\n'glowpane COMMAND --help' tells more about one command.\n";
+    out << "\n'glowpane COMMAND --help' tells more about one command; 'glowpane --version' the version.\n";
 }
 
 }  // namespace
@@ -47,6 +48,8 @@ int main(int argc, char** argv)
         PrintHelp(std::cerr);
         return kExitUsage;
     }
+    if (PrintVersionIfAsked(argc, argv, "glowpane"))
+        return kExitOk;
     const std::string name = argv[1];
     if (name == "-h" || name == "--help") {
         PrintHelp(std::cout);

@@ -44,6 +44,8 @@ CCommandActions::CCommandActions(QObject* parent) : QObject(parent)
     for (int i = 0; i < cmd::kRecentFileCount; ++i) Make(cmd::kFileMru1 + i, QStringLiteral("Recent File"));
     Make(cmd::kAppExit, QStringLiteral("E&xit"));
     // Edit
+    Make(cmd::kEditUndo, QStringLiteral("&Undo"), QStringLiteral("Ctrl+Z"));
+    Make(cmd::kEditRedo, QStringLiteral("&Redo"), QStringLiteral("Ctrl+Shift+Z"));
     Make(cmd::kLoadFlash, QStringLiteral("Load &Flash File..."), QStringLiteral("Ctrl+L"));
     Make(cmd::kRemoveFlash, QStringLiteral("&Remove Flash File"), QStringLiteral("Ctrl+R"));
     for (int code = 0; code < 10; ++code)
@@ -59,7 +61,7 @@ CCommandActions::CCommandActions(QObject* parent) : QObject(parent)
     Make(cmd::kViewToolbar, QStringLiteral("&Toolbar"), QString(), true);
     Make(cmd::kViewStatusBar, QStringLiteral("&Status Bar"), QString(), true);
     // Help
-    Make(cmd::kHelpIndex, QStringLiteral("&Help"));
+    Make(cmd::kHelpIndex, QStringLiteral("&Help"), QStringLiteral("F1"));
     Make(cmd::kWebSite, QStringLiteral("Web Site"));
     Make(cmd::kAppAbout, QStringLiteral("&About Glowpane..."));
     // Toolbar only: the drop-down buttons.

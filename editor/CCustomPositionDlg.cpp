@@ -1,7 +1,10 @@
-// CCustomPositionDlg: four 8-character fields; the texts go into the record unchecked.
+// CCustomPositionDlg: four 8-character fields, each a CSS length the page can use.
 #include "CCustomPositionDlg.h"
 
+#include "CGlowpaneApp.h"
 #include "EditorControlIds.h"
+#include "IDialogProvider.h"
+#include "InputChecks.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -42,6 +45,21 @@ void CCustomPositionDlg::showEvent(QShowEvent* event)
 
 bool CCustomPositionDlg::SaveData()
 {
+    // Each field must be a length the page can use; the first that is not keeps the dialog open.
+    const struct {
+        const char* name;
+        QLineEdit* edit;
+    } fields[] = {{"Width", m_pWidth}, {"Height", m_pHeight}, {"Left", m_pLeft}, {"Top", m_pTop}};
+    for (const auto& field : fields) {
+        const std::string problem = InputChecks::LengthProblem(field.edit->text().toStdString());
+        if (problem.empty())
+            continue;
+        CGlowpaneApp::Dialogs().ShowMessage(
+            this, QStringLiteral("%1: %2.").arg(QLatin1String(field.name), QString::fromStdString(problem)));
+        field.edit->setFocus();
+        field.edit->selectAll();
+        return false;
+    }
     m_strWidth = m_pWidth->text();
     m_strHeight = m_pHeight->text();
     m_strLeft = m_pLeft->text();

@@ -70,3 +70,8 @@ void CDialogProvider::ShowMessage(QWidget* parent, const QString& text)
 {
     QMessageBox::warning(parent, QStringLiteral("Glowpane"), text);
 }
+
+void CDialogProvider::ShowInformation(QWidget* parent, const QString& text)
+{
+    QMessageBox::information(parent, QStringLiteral("Glowpane"), text);
+}

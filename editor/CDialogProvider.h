@@ -12,4 +12,5 @@ public:
     bool RunDialog(QDialog& dialog) override;
     Answer AskSaveChanges(QWidget* parent, const QString& title) override;
     void ShowMessage(QWidget* parent, const QString& text) override;
+    void ShowInformation(QWidget* parent, const QString& text) override;
 };

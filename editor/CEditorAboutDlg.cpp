@@ -6,6 +6,7 @@
 #include "CSettingsStore.h"
 #include "EditorControlIds.h"
 #include "IDialogProvider.h"
+#include "Version.h"
 
 #include <QFrame>
 #include <QIcon>
@@ -62,7 +63,7 @@ QString CEditorAboutDlg::VersionText()
         CSettingsStore().ReadString(QString::fromLatin1(CSettingsStore::kInfoSection),
                                     QString::fromLatin1(CSettingsStore::kInternalVersionValue))
             .left(200);
-    return version.isEmpty() ? QStringLiteral("Version 4.0") : version;
+    return version.isEmpty() ? QStringLiteral("Version %1").arg(QLatin1String(kGlowpaneVersion)) : version;
 }
 
 bool CEditorAboutDlg::eventFilter(QObject* watched, QEvent* event)

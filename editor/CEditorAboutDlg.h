@@ -14,7 +14,7 @@ public:
     static QString CopyrightLine();
     // The text of the box shown on a Ctrl+Alt click of the icon.
     static QString CreditsText();
-    // "Info"/"InternalVersion" from the settings store, else "Version 4.0".
+    // "Info"/"InternalVersion" from the settings store, else "Version " and the kit's version.
     static QString VersionText();
 
     QLabel* IconLabel() const { return m_pIcon; }

@@ -21,15 +21,21 @@ CFontColorDialog::CFontColorDialog(const QFont& font, const QColor& colour, QWid
 
     m_pColor = new QPushButton(this);
     m_pColor->setObjectName(QStringLiteral("color"));
+    // Enter means OK, also while the colour button has the focus.
+    m_pColor->setAutoDefault(false);
     connect(m_pColor, &QPushButton::clicked, this, &CFontColorDialog::ChooseColor);
     auto* colourRow = new QHBoxLayout;
-    colourRow->addWidget(new QLabel(QStringLiteral("&Color:"), this));
+    auto* colourLabel = new QLabel(QStringLiteral("&Color:"), this);
+    colourLabel->setBuddy(m_pColor);
+    colourRow->addWidget(colourLabel);
     colourRow->addWidget(m_pColor);
     colourRow->addStretch(1);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
+        ok->setDefault(true);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_pFonts);

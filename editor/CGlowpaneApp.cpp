@@ -5,8 +5,10 @@
 #include "CEditorAboutDlg.h"
 #include "CFileTypeRegistration.h"
 #include "CGlowpaneDoc.h"
+#include "CHelpWindow.h"
 #include "CMainFrame.h"
 #include "CPlatformFolders.h"
+#include "CProcessLauncher.h"
 #include "CRecentFileList.h"
 #include "CSettingsStore.h"
 #include "CWindowPlacement.h"
@@ -40,6 +42,7 @@ CGlowpaneApp::~CGlowpaneApp()
 {
     // The settings reach the store when the application object goes, after the window.
     if (!m_bExited) ExitInstance();
+    m_pHelp.reset();
     m_pFrame.reset();
     m_pDoc.reset();
     if (g_app == this) g_app = nullptr;
@@ -84,7 +87,7 @@ bool CGlowpaneApp::InitInstance(const QStringList& arguments)
     const QStringList files = arguments.mid(1);
     if (files.isEmpty()) {
         if (!m_pDoc->OnFileNewDocument()) return false;
-    } else if (!OpenDocumentFile(files.first())) {
+    } else if (!OpenDocumentFile(files.first(), false)) {
         return false;
     }
 
@@ -141,12 +144,18 @@ void CGlowpaneApp::OnRecentFile(int index)
     if (!OpenDocumentFile(path)) m_pRecent->Remove(index);
 }
 
-bool CGlowpaneApp::OpenDocumentFile(const QString& path)
+bool CGlowpaneApp::OpenDocumentFile(const QString& path, bool report)
 {
     const QString full = QFileInfo(path).absoluteFilePath();
     // The open project itself is not read again.
     if (!m_pDoc->GetPathName().isEmpty() && m_pDoc->GetPathName() == full) return true;
-    if (!m_pDoc->SaveModified()) return false;
+    // A file that is no project is refused before the open document is asked about or touched.
+    if (!m_pDoc->ReadCandidate(full, report))
+        return false;
+    if (!m_pDoc->SaveModified()) {
+        m_pDoc->DropCandidate();
+        return false;
+    }
     return m_pDoc->OnFileOpenDocument(full);
 }
 
@@ -158,7 +167,17 @@ void CGlowpaneApp::OnAppAbout()
 
 void CGlowpaneApp::OnHelp()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QDir(m_strAppFolder).filePath(QStringLiteral("GlowHelp.html"))));
+    const QString file = QDir(m_strAppFolder).filePath(QStringLiteral("GlowHelp.html"));
+    CProcessLauncher launcher;
+    if (CHelpWindow::BrowserAvailable(launcher)
+        && launcher.StartDetached(QStringLiteral("xdg-open"), {QUrl::fromLocalFile(file).toString()}))
+        return;
+    // No browser can show it: the guide opens in a window of our own.
+    if (!m_pHelp)
+        m_pHelp = std::make_unique<CHelpWindow>(file, m_pFrame.get());
+    m_pHelp->show();
+    m_pHelp->raise();
+    m_pHelp->activateWindow();
 }
 
 void CGlowpaneApp::OnWebSite() { QDesktopServices::openUrl(QUrl(WebAddress())); }

@@ -10,6 +10,7 @@
 #include <memory>
 
 class CGlowpaneDoc;
+class CHelpWindow;
 class CMainFrame;
 class CRecentFileList;
 class IDialogProvider;
@@ -46,8 +47,9 @@ public:
     void OnFileNew();
     void OnFileOpen();
     void OnRecentFile(int index);
-    // Opens a project in the one document, after asking about unsaved changes.
-    bool OpenDocumentFile(const QString& path);
+    // Opens a project in the one document, after asking about unsaved changes. A file that is
+    // no project changes nothing and is refused with a message (unless report is false).
+    bool OpenDocumentFile(const QString& path, bool report = true);
     void OnAppAbout();
     void OnHelp();
     void OnWebSite();
@@ -58,6 +60,8 @@ public:
     CGlowpaneDoc* Document() const { return m_pDoc.get(); }
     CMainFrame* MainWindow() const { return m_pFrame.get(); }
     CRecentFileList& RecentFiles() const { return *m_pRecent; }
+    // The guide's own window, once Help has needed it.
+    CHelpWindow* HelpWindow() const { return m_pHelp.get(); }
 
 private:
     void CenterMainWindow();
@@ -65,5 +69,6 @@ private:
     std::unique_ptr<CRecentFileList> m_pRecent;
     std::unique_ptr<CGlowpaneDoc> m_pDoc;
     std::unique_ptr<CMainFrame> m_pFrame;
+    std::unique_ptr<CHelpWindow> m_pHelp;
     bool m_bExited = false;
 };

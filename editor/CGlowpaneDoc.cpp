@@ -11,18 +11,44 @@
 #include "CInstallerInfoDlg.h"
 #include "CMainFrame.h"
 #include "CProcessLauncher.h"
+#include "CProjectEditCommand.h"
 #include "CRecentFileList.h"
 #include "EditorCommands.h"
 #include "Environment.h"
 #include "IDialogProvider.h"
+#include "InputChecks.h"
 #include "RecordFields.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QStatusBar>
 
-CGlowpaneDoc::CGlowpaneDoc() = default;
+namespace {
+// Shows the busy cursor while it lives.
+struct BusyCursor {
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+bool IsPictureExtension(const QString& suffix)
+{
+    for (const char* known : {"gif", "jpg", "jpeg", "png", "bmp"})
+        if (suffix == QLatin1String(known))
+            return true;
+    return false;
+}
+}  // namespace
+
+CGlowpaneDoc::CGlowpaneDoc()
+{
+    // The modified flag follows the history: back at the saved state, the document is unmodified.
+    connect(&m_undo, &QUndoStack::cleanChanged, this, [this](bool clean) { SetModifiedFlag(!clean); });
+    connect(&m_undo, &QUndoStack::indexChanged, this, &CGlowpaneDoc::UndoStateChanged);
+}
 CGlowpaneDoc::~CGlowpaneDoc() = default;
 
 void CGlowpaneDoc::SetTitle(const QString& title)
@@ -70,19 +96,41 @@ bool CGlowpaneDoc::OnNewDocument()
     const std::string appFolder = app ? app->m_strAppFolder.toStdString() : std::string();
     // The project's defaults: full screen, dark blue under white 9-point Verdana, the default movie.
     SetNewProjectDefaults(m_project, appFolder, GetEnvironment().GetDisplayMetrics().logPixelsY);
+    ResetHistory();
+    return true;
+}
+
+bool CGlowpaneDoc::ReadCandidate(const QString& path, bool report)
+{
+    m_pCandidate = std::make_unique<CProject>();
+    m_strCandidatePath = path;
+    const QString what = QStringLiteral("Cannot open \"%1\"").arg(QFileInfo(path).fileName());
+    if (QFileInfo(path).isDir()) {
+        ReportReason(what, QStringLiteral("it is a folder, not a Glowpane project file"));
+        m_pCandidate.reset();
+        return false;
+    }
+    if (!m_pCandidate->Load(QFile::encodeName(path).toStdString())) {
+        // A file that cannot be opened at all is always said; one that is no project only when asked.
+        const GlowErr code = m_pCandidate->GetError().Code();
+        if (report || code == GlowErr::kOpen || code == GlowErr::kNotRegular)
+            ReportReason(what, QString::fromStdString(m_pCandidate->GetError().Message()));
+        m_pCandidate.reset();
+        return false;
+    }
     return true;
 }
 
 bool CGlowpaneDoc::OnOpenDocument(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        CGlowpaneApp::Dialogs().ShowMessage(Owner(), QStringLiteral("Failed to open document."));
+    // Nothing of the open document changes until the new one has been read whole.
+    if ((!m_pCandidate || m_strCandidatePath != path) && !ReadCandidate(path))
         return false;
-    }
-    file.close();
+    m_project = std::move(*m_pCandidate);
+    m_pCandidate.reset();
+    ResetHistory();
     SetModifiedFlag(false);
-    return m_project.Load(QFile::encodeName(path).toStdString()) != 0;
+    return true;
 }
 
 bool CGlowpaneDoc::OnSaveDocument(const QString& path)
@@ -92,6 +140,7 @@ bool CGlowpaneDoc::OnSaveDocument(const QString& path)
         ReportFailure(QStringLiteral("Cannot save \"%1\"").arg(QFileInfo(path).fileName()));
         return false;
     }
+    m_undo.setClean();
     SetModifiedFlag(false);
     return true;
 }
@@ -149,6 +198,8 @@ bool CGlowpaneDoc::OnCommand(int id)
         return true;
     }
     switch (id) {
+    case cmd::kEditUndo: m_undo.undo(); return true;
+    case cmd::kEditRedo: m_undo.redo(); return true;
     case cmd::kFileSave: DoSave(m_strPathName); return true;
     case cmd::kFileSaveAs: DoSave(QString()); return true;
     case cmd::kPositionCustom: OnPositionCustom(); return true;
@@ -181,6 +232,8 @@ bool CGlowpaneDoc::OnUpdateCommand(int id, QAction* action) const
         return true;
     }
     switch (id) {
+    case cmd::kEditUndo: action->setEnabled(m_undo.canUndo()); return true;
+    case cmd::kEditRedo: action->setEnabled(m_undo.canRedo()); return true;
     case cmd::kBackgroundColor: action->setChecked(record.backgroundSize <= 0); return true;
     case cmd::kBackgroundPicture: action->setChecked(record.backgroundSize > 0); return true;
     case cmd::kTextTop: action->setChecked(record.textPosition == kTextTop); return true;
@@ -189,16 +242,50 @@ bool CGlowpaneDoc::OnUpdateCommand(int id, QAction* action) const
     }
 }
 
-void CGlowpaneDoc::Commit()
+void CGlowpaneDoc::Commit(bool updateViews)
 {
+    CProjectSnapshot after = CProjectSnapshot::Take(m_project, &m_baseline);
+    m_undo.push(new CProjectEditCommand(
+        QString(), m_baseline, after, updateViews,
+        [this](const CProjectSnapshot& snapshot, bool update) { ApplySnapshot(snapshot, update); }));
+    m_baseline = std::move(after);
     SetModifiedFlag(true);
-    UpdateAllViews(nullptr);
+    if (updateViews)
+        UpdateAllViews(nullptr);
+}
+
+void CGlowpaneDoc::ApplySnapshot(const CProjectSnapshot& snapshot, bool updateViews)
+{
+    snapshot.Restore(m_project);
+    m_baseline = snapshot;
+    if (updateViews)
+        UpdateAllViews(nullptr);
+}
+
+void CGlowpaneDoc::ResetHistory()
+{
+    m_undo.clear();
+    m_baseline = CProjectSnapshot::Take(m_project, nullptr);
 }
 
 void CGlowpaneDoc::ReportFailure(const QString& what) const
 {
-    CGlowpaneApp::Dialogs().ShowMessage(
-        Owner(), what + QStringLiteral(": ") + QString::fromStdString(m_project.GetError().Message()) + QLatin1Char('.'));
+    ReportReason(what, QString::fromStdString(m_project.GetError().Message()));
+}
+
+void CGlowpaneDoc::ReportReason(const QString& what, const QString& why) const
+{
+    CGlowpaneApp::Dialogs().ShowMessage(Owner(), what + QStringLiteral(": ") + why + QLatin1Char('.'));
+}
+
+void CGlowpaneDoc::ShowStatus(const QString& text) const
+{
+    CGlowpaneApp* app = CGlowpaneApp::Instance();
+    if (!app || !app->MainWindow())
+        return;
+    app->MainWindow()->statusBar()->showMessage(text, kStatusNoteMs);
+    // Painted now: a long action follows on this thread.
+    app->MainWindow()->statusBar()->repaint();
 }
 
 void CGlowpaneDoc::CommitLoad(int loaded, std::int32_t sizeBefore, std::int32_t sizeAfter, const QString& what,
@@ -255,9 +342,19 @@ void CGlowpaneDoc::OnBackgroundPicture()
 {
     FileDialogRequest request;
     request.title = QStringLiteral("Load Background Picture");
-    request.filter = QStringLiteral("Picture Files (*.gif *.jpg *.png *.bmp);;All Files (*)");
+    request.filter = QStringLiteral("Picture Files (*.gif *.jpg *.jpeg *.png *.bmp);;All Files (*)");
     QString path;
     if (!CGlowpaneApp::Dialogs().GetOpenFileName(Owner(), request, path)) return;
+    LoadPictureFile(path);
+}
+
+void CGlowpaneDoc::LoadPictureFile(const QString& path)
+{
+    const QString problem = QString::fromStdString(InputChecks::PictureProblem(QFile::encodeName(path).toStdString()));
+    if (!problem.isEmpty()) {
+        ReportReason(QStringLiteral("Cannot load the picture \"%1\"").arg(QFileInfo(path).fileName()), problem);
+        return;
+    }
     const std::int32_t before = m_project.Record().backgroundSize;
     const int loaded = m_project.LoadBackgroundPicture(QFile::encodeName(path).toStdString());
     CommitLoad(loaded, before, m_project.Record().backgroundSize, QStringLiteral("the picture"), path);
@@ -270,6 +367,16 @@ void CGlowpaneDoc::OnLoadFlash()
     request.filter = QStringLiteral("Flash Files (*.swf);;All Files (*)");
     QString path;
     if (!CGlowpaneApp::Dialogs().GetOpenFileName(Owner(), request, path)) return;
+    LoadMovieFile(path);
+}
+
+void CGlowpaneDoc::LoadMovieFile(const QString& path)
+{
+    const QString problem = QString::fromStdString(InputChecks::MovieProblem(QFile::encodeName(path).toStdString()));
+    if (!problem.isEmpty()) {
+        ReportReason(QStringLiteral("Cannot load the Flash file \"%1\"").arg(QFileInfo(path).fileName()), problem);
+        return;
+    }
     const std::int32_t before = m_project.Record().movieSize;
     const int loaded = m_project.LoadMovie(QFile::encodeName(path).toStdString());
     CommitLoad(loaded, before, m_project.Record().movieSize, QStringLiteral("the Flash file"), path);
@@ -312,8 +419,17 @@ void CGlowpaneDoc::OnTextPosition(int code)
 
 void CGlowpaneDoc::OnActivateWallpaper()
 {
-    if (m_project.SetAsWallpaper(std::string()))
+    ShowStatus(QStringLiteral("Activating the wallpaper..."));
+    int activated = 0;
+    {
+        BusyCursor busy;
+        activated = m_project.SetAsWallpaper(std::string());
+    }
+    if (activated) {
+        ShowStatus(QStringLiteral("The desktop plays %1").arg(ExportFileName()));
         return;
+    }
+    ShowStatus(QString());
     // Where no wallpaper can show in this session, the reason says so.
     const auto* desktop = dynamic_cast<const CPlatformEnvironment*>(&GetEnvironment());
     if (desktop && !desktop->WallpaperObstacle().isEmpty())
@@ -330,7 +446,14 @@ void CGlowpaneDoc::OnActivateScreensaver()
     dialog.m_nMinutes = (CIdleDelay::EffectiveDelay(launcher) + 59) / 60;
     if (!CGlowpaneApp::Dialogs().RunDialog(dialog)) return;
     CIdleDelay::StoreDelay(dialog.m_nMinutes * 60);
-    if (!m_project.InstallScreenSaver(std::string(), std::string())) {
+    ShowStatus(QStringLiteral("Activating the screensaver..."));
+    int installed = 0;
+    {
+        BusyCursor busy;
+        installed = m_project.InstallScreenSaver(std::string(), std::string());
+    }
+    if (!installed) {
+        ShowStatus(QString());
         ReportFailure(QStringLiteral("Cannot activate the screensaver"));
         return;
     }
@@ -357,8 +480,24 @@ void CGlowpaneDoc::OnCreateScreensaver()
     request.fileName = ExportFileName();
     QString path;
     if (!CGlowpaneApp::Dialogs().GetSaveFileName(Owner(), request, path)) return;
-    if (!m_project.BuildScreenSaver(QFile::encodeName(path).toStdString(), std::string()))
+    int built = 0;
+    {
+        BusyCursor busy;
+        built = m_project.BuildScreenSaver(QFile::encodeName(path).toStdString(), std::string());
+    }
+    if (!built)
         ReportFailure(QStringLiteral("Cannot create the screensaver \"%1\"").arg(QFileInfo(path).fileName()));
+    else
+        ReportBuilt(QStringLiteral("screensaver"), path);
+}
+
+void CGlowpaneDoc::ReportBuilt(const QString& what, const QString& path) const
+{
+    const QFileInfo info(path);
+    CGlowpaneApp::Dialogs().ShowInformation(
+        Owner(),
+        QStringLiteral("The %1 was created:\n%2 (%3).")
+            .arg(what, info.absoluteFilePath(), QLocale::system().formattedDataSize(info.size())));
 }
 
 void CGlowpaneDoc::OnCreateInstaller()
@@ -385,7 +524,7 @@ void CGlowpaneDoc::OnCreateInstaller()
         dialog.m_nScreensaverState = defaults.screensaverState;
     }
     if (dialog.m_strFolder.isEmpty())
-        dialog.m_strFolder = QString::fromStdString(GetEnvironment().GetWindowsFolder());
+        dialog.m_strFolder = HomeRelative(QString::fromStdString(GetEnvironment().GetWindowsFolder()));
     if (!CGlowpaneApp::Dialogs().RunDialog(dialog)) return;
 
     SetFieldTextCut(record.installerName, dialog.m_strName, CInstallerInfoDlg::kNameLimit);
@@ -396,7 +535,7 @@ void CGlowpaneDoc::OnCreateInstaller()
     record.wallpaperState = dialog.m_nWallpaperState;
     record.screensaverState = dialog.m_nScreensaverState;
     record.installerInfoSet = 1;
-    SetModifiedFlag(true);  // the page does not show these fields: no view update
+    Commit(false);  // the page does not show these fields: no view update
     if (app) {
         InstallerDefaults& defaults = app->m_settings.defaults;
         SetFieldTextCut(defaults.additionalInfo, dialog.m_strAdditional, CInstallerInfoDlg::kAdditionalLimit);
@@ -414,8 +553,15 @@ void CGlowpaneDoc::OnCreateInstaller()
     request.fileName = ExportFileName();
     QString path;
     if (!CGlowpaneApp::Dialogs().GetSaveFileName(Owner(), request, path)) return;
-    if (!m_project.BuildInstaller(QFile::encodeName(path).toStdString()))
+    int built = 0;
+    {
+        BusyCursor busy;
+        built = m_project.BuildInstaller(QFile::encodeName(path).toStdString());
+    }
+    if (!built)
         ReportFailure(QStringLiteral("Cannot create the installer \"%1\"").arg(QFileInfo(path).fileName()));
+    else
+        ReportBuilt(QStringLiteral("installer"), path);
 }
 
 void CGlowpaneDoc::OnDropDown(int id)
@@ -423,4 +569,31 @@ void CGlowpaneDoc::OnDropDown(int id)
     CGlowpaneApp* app = CGlowpaneApp::Instance();
     if (!app || !app->MainWindow()) return;
     app->MainWindow()->OnToolbarDropDown(id);
+}
+
+void CGlowpaneDoc::OnDropFile(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString suffix = info.suffix().toLower();
+    if (info.isFile() && suffix == QLatin1String("glw")) {
+        if (CGlowpaneApp* app = CGlowpaneApp::Instance())
+            app->OpenDocumentFile(path);
+    } else if (info.isFile() && suffix == QLatin1String("swf")) {
+        LoadMovieFile(path);
+    } else if (info.isFile() && IsPictureExtension(suffix)) {
+        LoadPictureFile(path);
+    } else {
+        ReportReason(QStringLiteral("Cannot use \"%1\"").arg(info.fileName()),
+                     QStringLiteral("drop a Glowpane project (.glw), a Flash movie (.swf) or a picture "
+                                    "(.gif, .jpg, .jpeg, .png, .bmp)"));
+    }
+}
+
+QString CGlowpaneDoc::HomeRelative(const QString& folder)
+{
+    // Written as "~/..." so that an installer proposes the same folder in its user's own home.
+    const QString home = QDir::homePath();
+    if (!home.isEmpty() && home != QLatin1String("/") && folder.startsWith(home + QLatin1Char('/')))
+        return QStringLiteral("~") + folder.mid(home.size());
+    return folder;
 }

@@ -2,9 +2,13 @@
 #pragma once
 
 #include "CProject.h"
+#include "CProjectSnapshot.h"
 
 #include <QObject>
 #include <QString>
+#include <QUndoStack>
+
+#include <memory>
 
 class CGlowpaneView;
 class QAction;
@@ -35,7 +39,13 @@ public:
 
     // The overrides of the document framework.
     bool OnNewDocument();
+    // Takes the project read by ReadCandidate (or reads path now); false leaves the open
+    // document exactly as it was.
     bool OnOpenDocument(const QString& path);
+    // Reads path into a project apart from the open one. A file that is no project is refused
+    // with a message naming it and why (when report is set), before anything else happens.
+    bool ReadCandidate(const QString& path, bool report = true);
+    void DropCandidate() { m_pCandidate.reset(); }
     bool OnSaveDocument(const QString& path);
 
     // The whole New and Open flows of the framework: state, title, views.
@@ -69,19 +79,41 @@ public:
     void OnCreateScreensaver();
     void OnCreateInstaller();
     void OnDropDown(int id);
+    // A file dropped on the window: a project opens, a movie or picture is taken into the
+    // project, anything else is refused with a message.
+    void OnDropFile(const QString& path);
+    // Load a movie or background picture from path after checking that it is one.
+    void LoadMovieFile(const QString& path);
+    void LoadPictureFile(const QString& path);
+
+    QUndoStack& UndoStack() { return m_undo; }
 
     // The name the export dialogs propose: the title without its extension.
     QString ExportFileName() const;
+    // A folder below the home folder written as "~/..."; any other folder as it is.
+    static QString HomeRelative(const QString& folder);
 
 signals:
     void TitleChanged();
     void ModifiedChanged(bool modified);
+    // Undo or redo became possible or impossible.
+    void UndoStateChanged();
 
 private:
-    // Marks the document modified and updates every view.
-    void Commit();
+    // Marks the document modified, puts the edit on the undo stack and (unless told not to)
+    // updates every view.
+    void Commit(bool updateViews = true);
+    // Puts a state from the undo stack back into the project.
+    void ApplySnapshot(const CProjectSnapshot& snapshot, bool updateViews);
+    // A new history starts from the project as it is now (New, Open).
+    void ResetHistory();
     // Shows "<what>: <the engine's reason>." in a message box.
     void ReportFailure(const QString& what) const;
+    void ReportReason(const QString& what, const QString& why) const;
+    // Shows text in the status bar for a while.
+    void ShowStatus(const QString& text) const;
+    // Says that a program was built, with its path and size.
+    void ReportBuilt(const QString& what, const QString& path) const;
     // After loading a movie or picture: says why it failed, and marks the document modified
     // only when something changed.
     void CommitLoad(int loaded, std::int32_t sizeBefore, std::int32_t sizeAfter, const QString& what,
@@ -93,4 +125,8 @@ private:
     QString m_strPathName;
     bool m_bModified = false;
     QList<CGlowpaneView*> m_views;
+    QUndoStack m_undo;
+    CProjectSnapshot m_baseline;             // the state the last edit (or New, Open) left
+    std::unique_ptr<CProject> m_pCandidate;  // read by ReadCandidate, taken by OnOpenDocument
+    QString m_strCandidatePath;
 };

@@ -1,4 +1,4 @@
-// CInstallerInfoDlg: the installer information; the Windows-folder box disables the folder field.
+// CInstallerInfoDlg: the installer information; the system-folder box disables the folder field.
 #include "CInstallerInfoDlg.h"
 
 #include "EditorControlIds.h"
@@ -25,12 +25,11 @@ CInstallerInfoDlg::CInstallerInfoDlg(QWidget* parent)
 {
     AddLabel(QStringLiteral("Name:"), 7, 7, 188, 8);
     m_pName = AddEdit(7, 17, 188, 12, kNameLimit);
-    AddLabel(QStringLiteral("Additonal Information:"), 7, 31, 188, 8);
+    AddLabel(QStringLiteral("Additional Information:"), 7, 31, 188, 8);
     m_pAdditional = AddEdit(7, 41, 188, 12, kAdditionalLimit);
     AddLabel(QStringLiteral("Default Installation Folder:"), 7, 55, 188, 8);
     m_pFolder = AddEdit(7, 65, 188, 12, kFolderLimit);
-    m_pUseWindows = new QCheckBox(
-        QStringLiteral("Use Windows folder as the default installation folder."), this);
+    m_pUseWindows = new QCheckBox(QStringLiteral("Use the system folder as the default installation folder."), this);
     m_pUseWindows->setObjectName(ControlName(IDC_USE_SYSTEM_FOLDER));
     Units().Place(*m_pUseWindows, 7, 81, 188, 10);
     AddLabel(QStringLiteral("Copyright Information:"), 7, 98, 188, 8);

@@ -37,9 +37,9 @@ struct DropDownPath {
     int depth;
 };
 constexpr DropDownPath kDropDownPaths[] = {
-    {cmd::kDropPosition, {1, 1, 0}, 2},
-    {cmd::kDropTextPosition, {1, 3, 1}, 3},
-    {cmd::kDropBackground, {1, 2, 0}, 2},
+    {cmd::kDropPosition, {1, 4, 0}, 2},
+    {cmd::kDropTextPosition, {1, 6, 1}, 3},
+    {cmd::kDropBackground, {1, 5, 0}, 2},
     {cmd::kDropExport, {0, 5, 0}, 2},
 };
 }  // namespace
@@ -58,6 +58,8 @@ CMainFrame::CMainFrame(CGlowpaneDoc* doc) : m_pDoc(doc), m_pCommands(new CComman
     for (QAction* action : m_pCommands->All()) addAction(action);
     connect(m_pCommands, &CCommandActions::Command, this, &CMainFrame::OnCommand);
     connect(m_pDoc, &CGlowpaneDoc::TitleChanged, this, &CMainFrame::UpdateCaption);
+    connect(m_pDoc, &CGlowpaneDoc::ModifiedChanged, this, &QWidget::setWindowModified);
+    connect(m_pDoc, &CGlowpaneDoc::UndoStateChanged, this, &CMainFrame::UpdateCommandUI);
     UpdateCaption();
 }
 
@@ -101,6 +103,7 @@ void CMainFrame::BuildFileMenu()
 void CMainFrame::BuildEditMenu()
 {
     QMenu* edit = AddMenu(nullptr, QStringLiteral("&Edit"));
+    AddActions(edit, {cmd::kEditUndo, cmd::kEditRedo, 0});
     AddActions(AddMenu(edit, QStringLiteral("&Flash File")), {cmd::kLoadFlash, cmd::kRemoveFlash});
     QMenu* position = AddMenu(edit, QStringLiteral("&Position"));
     for (int id = cmd::kPositionFull; id < cmd::kPositionCustom; ++id) position->addAction(Action(id));
@@ -262,6 +265,8 @@ void CMainFrame::OnDeactivateWallpaper()
     QString why;
     if (!CDesktopControl::Disable(launcher, &why))
         CGlowpaneApp::Dialogs().ShowMessage(this, QStringLiteral("Cannot deactivate the wallpaper: %1.").arg(why));
+    else
+        statusBar()->showMessage(QStringLiteral("The animated wallpaper is deactivated"), CGlowpaneDoc::kStatusNoteMs);
 }
 
 void CMainFrame::OnDeactivateScreensaver()
@@ -269,6 +274,8 @@ void CMainFrame::OnDeactivateScreensaver()
     QString why;
     if (!CScreenSaverRegistration::Deactivate(&why))
         CGlowpaneApp::Dialogs().ShowMessage(this, QStringLiteral("Cannot deactivate the screensaver: %1.").arg(why));
+    else
+        statusBar()->showMessage(QStringLiteral("The screensaver is deactivated"), CGlowpaneDoc::kStatusNoteMs);
 }
 
 void CMainFrame::UpdateRecentFiles()
@@ -290,7 +297,12 @@ void CMainFrame::UpdateRecentFiles()
     }
 }
 
-void CMainFrame::UpdateCaption() { setWindowTitle(m_pDoc->GetTitle() + QStringLiteral(" - Glowpane")); }
+void CMainFrame::UpdateCaption()
+{
+    // "[*]" shows "*" while the document is modified.
+    setWindowTitle(m_pDoc->GetTitle() + QStringLiteral("[*] - Glowpane"));
+    setWindowModified(m_pDoc->IsModified());
+}
 
 // ---- Window events ----------------------------------------------------------------------
 
@@ -320,12 +332,13 @@ void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
 
 void CMainFrame::dropEvent(QDropEvent* event)
 {
-    // The first dropped file is opened as a project.
+    // The first dropped file: a project opens, a movie or picture goes into the project.
     for (const QUrl& url : event->mimeData()->urls()) {
         if (!url.isLocalFile()) continue;
         event->acceptProposedAction();
         activateWindow();
-        if (CGlowpaneApp* app = CGlowpaneApp::Instance()) app->OpenDocumentFile(url.toLocalFile());
+        m_pDoc->OnDropFile(url.toLocalFile());
+        UpdateCommandUI();
         return;
     }
 }

@@ -30,6 +30,8 @@ constexpr CommandString kStrings[] = {
     {cmd::kDropExport, "Export wallpaper or screensaver", "Export"},
     {cmd::kRemoveFlash, "Remove Flash media file from current project", "Remove Flash File"},
     {cmd::kLoadFlash, "Load Flash media file", "Load Flash File"},
+    {cmd::kEditUndo, "Undo the last edit", "Undo"},
+    {cmd::kEditRedo, "Redo the edit undone last", "Redo"},
     {cmd::kFileNew, "Create a new project", "New"},
     {cmd::kFileOpen, "Open an existing project", "Open"},
     {cmd::kFileSave, "Save current project", "Save"},

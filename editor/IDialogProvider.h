@@ -37,4 +37,6 @@ public:
     virtual Answer AskSaveChanges(QWidget* parent, const QString& title) = 0;
     // A message with an OK button.
     virtual void ShowMessage(QWidget* parent, const QString& text) = 0;
+    // A message that something went well, with an OK button.
+    virtual void ShowInformation(QWidget* parent, const QString& text) { ShowMessage(parent, text); }
 };

@@ -1,15 +1,18 @@
 // GlowEd: the Glowpane editor.
 #include "CGlowpaneApp.h"
 #include "EditorStartup.h"
+#include "Version.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
+    if (PrintVersionIfAsked(argc, argv, "GlowEd"))
+        return 0;
     PrepareEditorProcess(argc, argv);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("GlowEd"));
-    QApplication::setApplicationVersion(QStringLiteral("4.0.0.1"));
+    QApplication::setApplicationVersion(QString::fromLatin1(kGlowpaneVersion));
     EditorEnvironment environment;
     int result = 0;
     {

@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -297,6 +298,16 @@ int CProject::LoadPreviewPicture(const std::string& path)
 bool CProject::HasMovie() const { return m_record.movieSize > 0 && !m_movie.empty(); }
 bool CProject::HasBackgroundPicture() const { return m_record.backgroundSize > 0 && !m_background.empty(); }
 bool CProject::HasPreviewPicture() const { return m_record.previewSize > 0 && !m_preview.empty(); }
+
+void CProject::RestoreContent(const ProjectRecord& record, std::vector<std::uint8_t> movie,
+                              std::vector<std::uint8_t> background, std::vector<std::uint8_t> preview)
+{
+    m_record = record;
+    m_movie = std::move(movie);
+    m_background = std::move(background);
+    m_preview = std::move(preview);
+    m_page = {};
+}
 
 void CProject::RemoveMovie()
 {

@@ -19,6 +19,8 @@ public:
     ~CProject();
     CProject(const CProject&) = delete;
     CProject& operator=(const CProject&) = delete;
+    CProject(CProject&&) noexcept = default;
+    CProject& operator=(CProject&&) noexcept = default;
 
     // Project record and project file.
     void Reset();
@@ -54,6 +56,10 @@ public:
     const std::vector<std::uint8_t>& GetMovie() const { return m_movie; }
     const std::vector<std::uint8_t>& GetBackgroundPicture() const { return m_background; }
     const std::vector<std::uint8_t>& GetPreviewPicture() const { return m_preview; }
+    // Puts back a record and its blobs as they were taken (the editor's undo); the page goes
+    // until it is built again.
+    void RestoreContent(const ProjectRecord& record, std::vector<std::uint8_t> movie,
+                        std::vector<std::uint8_t> background, std::vector<std::uint8_t> preview);
     // Frees the blob and sets its size to 0.
     void RemoveMovie();
     void RemoveBackgroundPicture();

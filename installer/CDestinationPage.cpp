@@ -8,11 +8,17 @@
 #include "RecordText.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 namespace {
 // Template 132: 286 x 198 units.
@@ -45,7 +51,7 @@ CDestinationPage::CDestinationPage(CInstallWizardDlg* frame) : CWizardPage(frame
         void (CDestinationPage::*slot)();
     } buttons[] = {
         {IDC_DEFAULT_FOLDER, "&Default", &CDestinationPage::OnDefault},
-        {IDC_SYSTEM_FOLDER, "&System", &CDestinationPage::OnSystem},
+        {IDC_SYSTEM_FOLDER, "&System folder", &CDestinationPage::OnSystem},
         {IDC_BROWSE_FOLDER, "B&rowse...", &CDestinationPage::OnBrowse},
     };
     int x = 115;
@@ -81,7 +87,9 @@ void CDestinationPage::OnInitDialog()
     m_strSubtitle = InstallerStrings::Format(InstallerStrings::kDestinationSubtitle, {name});
     static_cast<QLabel*>(Control(IDC_PAGE_TEXT))
         ->setText(InstallerStrings::Format(InstallerStrings::kDestinationText, {name}));
-    static_cast<QLabel*>(Control(IDC_PAGE_NOTE))->setText(InstallerStrings::Load(InstallerStrings::kDestinationNote));
+    static_cast<QLabel*>(Control(IDC_PAGE_NOTE))
+        ->setText(InstallerStrings::Format(InstallerStrings::kDestinationNote,
+                                           {QString::fromStdString(GetEnvironment().GetSystemFolder())}));
     OnDefault();
 }
 
@@ -132,12 +140,32 @@ bool CDestinationPage::IsAcceptableFolder(const QString& expanded)
 
 void CDestinationPage::OnDefault()
 {
+    // The stored folder is the author's: "~/..." means this user's home, and a folder this user
+    // cannot write (another user's home, say) gives way to this user's own system folder.
     const ProjectRecord& record = Frame()->Project().Record();
-    const QString folder = QString::fromStdString(FieldText(record.installationFolder));
-    if (!folder.isEmpty() && record.useWindowsFolder == 0)
+    const QString folder = ExpandHome(QString::fromStdString(FieldText(record.installationFolder)));
+    if (!folder.isEmpty() && record.useWindowsFolder == 0 && FolderProblem(folder).isEmpty())
         SetFolderText(folder);
     else
         OnSystem();
+}
+
+QString CDestinationPage::FolderProblem(const QString& expanded)
+{
+    // The folder itself when it exists, else the nearest folder above it that does.
+    QString path = QDir::cleanPath(expanded);
+    while (!QFileInfo::exists(path)) {
+        const QString parent = QFileInfo(path).path();
+        if (parent == path)
+            break;
+        path = parent;
+    }
+    const QFileInfo info(path);
+    if (!info.isDir())
+        return QStringLiteral("\"%1\" is not a folder").arg(path);
+    if (::access(QFile::encodeName(path).constData(), W_OK | X_OK) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    return {};
 }
 
 void CDestinationPage::OnSystem()

@@ -25,6 +25,9 @@ public:
     static QString ExpandHome(const QString& text);
     // A folder the Next button accepts: absolute, at least 4 characters, not the root.
     static bool IsAcceptableFolder(const QString& expanded);
+    // Why this user cannot install into the folder (it, or the nearest existing folder above
+    // it, cannot be written); empty when it can.
+    static QString FolderProblem(const QString& expanded);
 
 public slots:
     void OnDefault();

@@ -24,6 +24,7 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
@@ -268,8 +269,8 @@ void CInstallWizardDlg::UpdateButtons()
     next->setText(m_strNextText);
 
     if (m_pCurrentPage == m_pWelcome) {
-        Control(IDC_FOOTER_LINE)->hide();
-        Control(IDC_FOOTER)->hide();
+        // The copyright stays on the welcome page too, across the page's lower edge.
+        Control(IDC_FOOTER)->raise();
         back->setEnabled(false);
         Button(IDC_PREVIEW)->setEnabled(true);
     } else if (m_pCurrentPage == m_pProgress) {
@@ -279,7 +280,7 @@ void CInstallWizardDlg::UpdateButtons()
     } else if (m_pCurrentPage == m_pComponents) {
         next->setText(m_strInstallText);
     } else if (m_pCurrentPage == nullptr) {
-        back->setEnabled(false);
+        back->setEnabled(InstallFailed());
         cancel->setText(m_strFinishText);
         next->setEnabled(false);
     }
@@ -335,6 +336,16 @@ void CInstallWizardDlg::OnNext()
         m_strFolder = m_pDestination->GetFolder();
         if (m_strFolder.isEmpty())
             return;
+        // A folder this user cannot write is refused here, before anything is installed.
+        const QString problem = CDestinationPage::FolderProblem(m_strFolder);
+        if (!problem.isEmpty()) {
+            QMessageBox box(QMessageBox::Warning, InstallerName(),
+                            InstallerStrings::Format(InstallerStrings::kFolderNotWritable, {m_strFolder, problem}),
+                            QMessageBox::Ok, this);
+            box.exec();
+            m_pDestination->Edit()->setFocus();
+            return;
+        }
     }
 
     if (m_pCurrentPage == m_pWelcome)
@@ -347,6 +358,9 @@ void CInstallWizardDlg::OnNext()
     HideStepPages();
     UpdateButtons();
     m_pCurrentPage->show();
+    // On the folder page the folder has the focus, ready to be typed over; Enter still means Next.
+    if (m_pCurrentPage == m_pDestination)
+        m_pDestination->Edit()->setFocus(Qt::OtherFocusReason);
 
     if (m_pCurrentPage == m_pProgress) {
         DoInstall();
@@ -363,15 +377,26 @@ void CInstallWizardDlg::OnNext()
 
 void CInstallWizardDlg::OnBack()
 {
-    if (m_pCurrentPage == m_pDestination)
+    if (m_pCurrentPage == m_pDestination) {
         m_pCurrentPage = m_pWelcome;
-    else if (m_pCurrentPage == m_pComponents)
+    } else if (m_pCurrentPage == m_pComponents) {
         m_pCurrentPage = m_pDestination;
-    else
+    } else if (!m_pCurrentPage && InstallFailed()) {
+        // After a failed installation the choices can be changed and Install pressed again.
+        m_pCurrentPage = m_pComponents;
+        Button(IDC_CANCEL)->setText(InstallerStrings::Load(InstallerStrings::kCancel));
+        m_pProgress->ProgressBar()->show();
+        m_pProgress->ProgressBar()->setValue(0);
+        m_pProgress->OnInitDialog();
+    } else {
         return;
+    }
     HideStepPages();
     UpdateButtons();
     m_pCurrentPage->show();
+    // On the folder page the folder has the focus, ready to be typed over; Enter still means Next.
+    if (m_pCurrentPage == m_pDestination)
+        m_pDestination->Edit()->setFocus(Qt::OtherFocusReason);
 }
 
 QString CInstallWizardDlg::TempFolder() { return QFile::decodeName(QByteArray::fromStdString(ScratchFolder::Path())); }

@@ -18,13 +18,15 @@ CPreviewPage::CPreviewPage(CInstallWizardDlg* frame) : QWidget(frame), m_pFrame(
 {
     SetControlId(this, IDD);
     setFont(InstallerDialogFont());
+    // The page covers the whole wizard: nothing of the welcome page shows around the browser.
+    setAutoFillBackground(true);
     const CDialogUnits units(InstallerDialogFont());
 
     m_pBrowser = new CWebBrowser2(this);
     SetControlId(m_pBrowser, IDC_BROWSER);
     m_pBrowser->setGeometry(units.Rect(7, 7, 272, 160));
 
-    auto* text = new QLabel(QStringLiteral("Click Return to back to Setup."), this);
+    auto* text = new QLabel(QStringLiteral("Click Return to go back to Setup."), this);
     SetControlId(text, IDC_PAGE_NOTE);
     text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     text->setGeometry(units.Rect(7, 177, 200, kReturnHeightUnits));

@@ -23,8 +23,7 @@ QString Load(int id)
     case kDestinationText:
         return QStringLiteral("Setup will install %s in the following folder. To install in a different "
                               "folder, click Browse and select another folder.");
-    case kDestinationNote:
-        return QStringLiteral("Note: Screensaver will always be installed in Windows system folder.");
+    case kDestinationNote: return QStringLiteral("Note: the screensaver is always installed in the system folder, %s.");
     case kComponentsTitle: return QStringLiteral("Choose Components");
     case kComponentsSubtitle: return QStringLiteral("Choose what components you want to install.");
     case kComponentsText:
@@ -59,6 +58,8 @@ QString Load(int id)
                               "Setup.");
     case kWallpaperFailed: return QStringLiteral("The wallpaper was not installed: %s.\n");
     case kScreensaverFailed: return QStringLiteral("The screensaver was not installed: %s.\n");
+    case kFolderNotWritable:
+        return QStringLiteral("Setup cannot install into the folder \"%s\": %s.\n\nPlease choose another folder.");
     default: return {};
     }
 }

@@ -42,6 +42,8 @@ enum Id {
     kPartialText = 130,
     kWallpaperFailed = 131,
     kScreensaverFailed = 132,
+    // Said on the destination page when the folder cannot be written: the folder, the reason.
+    kFolderNotWritable = 133,
 };
 
 // The text of string id; empty for an unknown id.

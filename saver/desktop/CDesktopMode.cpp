@@ -132,8 +132,10 @@ int CDesktopMode::Uninstall(const Command& command, int argc, char** argv)
         SaverLog(QStringLiteral("nothing is recorded as installed by \"%1\"").arg(command.name));
         return kExitFailed;
     }
+    // Asked through a window (the menu entry), the answer comes in a window too.
+    std::unique_ptr<QApplication> app;
     if (command.ask) {
-        QApplication app(argc, argv);
+        app = std::make_unique<QApplication>(argc, argv);
         QStringList parts;
         if (contents->wallpaper)
             parts << QStringLiteral("deactivates its wallpaper");
@@ -147,9 +149,16 @@ int CDesktopMode::Uninstall(const Command& command, int argc, char** argv)
     }
     CProcessLauncher launcher;
     QString why;
-    if (CInstallRecord::Remove(command.name, launcher, &why))
+    if (CInstallRecord::Remove(command.name, launcher, &why)) {
+        if (app)
+            QMessageBox::information(nullptr, QStringLiteral("Remove %1").arg(command.name),
+                                     QStringLiteral("%1 has been removed.").arg(command.name));
         return kExitOk;
+    }
     SaverLog(why);
+    if (app)
+        QMessageBox::warning(nullptr, QStringLiteral("Remove %1").arg(command.name),
+                             QStringLiteral("%1 could not be removed completely: %2.").arg(command.name, why));
     return kExitFailed;
 }
 

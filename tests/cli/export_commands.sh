@@ -35,7 +35,7 @@ started() {
 
 # A project with movie, background and preview.
 printf 'FWS\x04movie' >movie.swf
-printf 'JFIF' >back.jpg
+printf '\xFF\xD8\xFFJFIF' >back.jpg
 printf 'GIF89a' >prev.gif
 expect 0 "$G" new Party.glw
 expect 0 "$G" set Party.glw movie=movie.swf background=back.jpg preview=prev.gif installer-name="Party Time"
@@ -175,7 +175,7 @@ has err "starts with a dot"
 # A record named like a dotfile, with a background picture without extension, would export
 # the dotfile itself: refused before anything is written.
 mkdir dotted
-printf 'JFIF' >noextension
+printf '\xFF\xD8\xFFJFIF' >noextension
 expect 0 "$G" new .profile.glw
 expect 0 "$G" set .profile.glw background=noextension
 expect 1 "$G" export .profile.glw dotted

@@ -59,6 +59,8 @@ has out '"preview-size": 6'
 
 # Refused values: exit 1, a clear message, and the file is left as it was.
 cp Glowpane.glw before.glw
+printf 'just some notes\n' >notes.swf
+cp notes.swf notes.png
 while IFS= read -r pair; do
   expect 1 "$G" set Glowpane.glw caption=changed "$pair"
   has err "glowpane: "
@@ -82,7 +84,17 @@ copyright=12345678901234567890123456789012345678901234567890
 wallpaper-state=3
 background=sky.123456789
 movie=missing.swf
+movie=notes.swf
+background=notes.png
+custom=0,0,abc,0
 PAIRS
+# A text file is no movie or picture, and abc no width: each says why.
+expect 1 "$G" set Glowpane.glw movie=notes.swf
+has err "cannot load 'notes.swf': not a Flash movie"
+expect 1 "$G" set Glowpane.glw background=notes.png
+has err "not a GIF, JPEG, PNG or BMP picture"
+expect 1 "$G" set Glowpane.glw custom=0,0,abc,0
+has err "'abc' is not a length"
 expect 1 "$G" set Glowpane.glw background=sky.123456789
 has err "longer than 9 characters"
 expect 1 "$G" set Glowpane.glw font-weight=1001

@@ -37,7 +37,7 @@ only() {
   [[ $found == "$* " ]] || fail "the disk holds: $found (expected: $*)"
 }
 
-head -c 2000000 /dev/urandom >movie.swf
+{ printf 'CWS'; head -c 1999997 /dev/urandom; } >movie.swf  # a Flash signature, then noise
 expect 0 "$G" new Holiday.glw
 expect 0 "$G" set Holiday.glw movie=movie.swf caption="Happy holidays"
 
@@ -65,7 +65,7 @@ rm -f disk/filler disk/Holiday.run
 cp Holiday.glw disk/Holiday.glw
 cp Holiday.glw before.glw
 fill_to 512
-head -c 1500000 /dev/urandom >bigger.swf
+{ printf 'CWS'; head -c 1499997 /dev/urandom; } >bigger.swf
 expect 1 "$G" set disk/Holiday.glw movie=bigger.swf
 has err "glowpane: cannot write 'disk/Holiday.glw' (the file is unchanged): No space left on device"
 same disk/Holiday.glw before.glw

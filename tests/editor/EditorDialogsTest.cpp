@@ -6,6 +6,7 @@
 #include "CInstallerInfoDlg.h"
 #include "EditorTestSupport.h"
 #include "RecordFields.h"
+#include "Version.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,7 +22,7 @@ class EditorDialogsTest : public QObject {
     Q_OBJECT
 private slots:
     void customPositionRefusesNinthCharacter();
-    void customPositionReturnsTextsUnchecked();
+    void customPositionTakesLengthsOnly();
     void captionEnterConfirmsCtrlEnterBreaksLine();
     void captionLimitedTo400Characters();
     void installerInfoFolderFollowsCheckBox();
@@ -48,8 +49,10 @@ void EditorDialogsTest::customPositionRefusesNinthCharacter()
     QCOMPARE(left->text(), QStringLiteral("12345678"));
 }
 
-void EditorDialogsTest::customPositionReturnsTextsUnchecked()
+void EditorDialogsTest::customPositionTakesLengthsOnly()
 {
+    ScriptedDialogs messages;
+    CGlowpaneApp::SetDialogs(&messages);
     CCustomPositionDlg dialog;
     dialog.m_strLeft = QStringLiteral("0");
     dialog.m_strTop = QStringLiteral("0");
@@ -58,13 +61,24 @@ void EditorDialogsTest::customPositionReturnsTextsUnchecked()
     dialog.show();
     QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("1011"))->text(), QStringLiteral("100%"));
     auto* width = dialog.findChild<QLineEdit*>(QStringLiteral("1011"));
+    auto* top = dialog.findChild<QLineEdit*>(QStringLiteral("1010"));
     width->setText(QStringLiteral("10%"));
-    dialog.findChild<QLineEdit*>(QStringLiteral("1010"))->setText(QStringLiteral("abc"));
+    // A text that is no CSS length keeps the dialog open, says why and goes to the field.
+    for (const char* refused : {"abc", "10 %", "px", "1e3", ""}) {
+        top->setText(QString::fromLatin1(refused));
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("IDOK")), Qt::LeftButton);
+        QVERIFY2(dialog.isVisible(), refused);
+        QCOMPARE(messages.messages.value(0),
+                 QStringLiteral("Top: '%1' is not a length such as 120, 120px or 10%.").arg(QLatin1String(refused)));
+        messages.messages.clear();
+    }
+    top->setText(QStringLiteral("-2.5EM"));
     QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("IDOK")), Qt::LeftButton);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(dialog.m_strWidth, QStringLiteral("10%"));
-    QCOMPARE(dialog.m_strTop, QStringLiteral("abc"));
+    QCOMPARE(dialog.m_strTop, QStringLiteral("-2.5EM"));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Custom Flash Position"));
+    CGlowpaneApp::SetDialogs(nullptr);
 }
 
 void EditorDialogsTest::captionEnterConfirmsCtrlEnterBreaksLine()
@@ -165,10 +179,10 @@ void EditorDialogsTest::installerInfoTextsAndLimits()
     }
     QStringList labels;
     for (QLabel* label : dialog.findChildren<QLabel*>()) labels << label->text();
-    QVERIFY(labels.contains(QStringLiteral("Additonal Information:")));
+    QVERIFY(labels.contains(QStringLiteral("Additional Information:")));
     QVERIFY(labels.contains(QStringLiteral("Default Installation Folder:")));
     QCOMPARE(dialog.WindowsFolderCheck()->text(),
-             QStringLiteral("Use Windows folder as the default installation folder."));
+             QStringLiteral("Use the system folder as the default installation folder."));
 }
 
 void EditorDialogsTest::aboutShowsStoredVersionOrDefault()
@@ -176,7 +190,7 @@ void EditorDialogsTest::aboutShowsStoredVersionOrDefault()
     g_home->ClearSettings();
     {
         CEditorAboutDlg dialog;
-        QCOMPARE(dialog.VersionLabel()->text(), QStringLiteral("Version 4.0"));
+        QCOMPARE(dialog.VersionLabel()->text(), QStringLiteral("Version %1").arg(QLatin1String(kGlowpaneVersion)));
     }
     QSettings(QStringLiteral("Norvane"), QStringLiteral("Glowpane"))
         .setValue(QStringLiteral("Info/InternalVersion"), QStringLiteral("Build 4.0.0.1 (test)"));

@@ -35,6 +35,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
+#include <QWindow>
 
 #include <memory>
 
@@ -151,7 +152,7 @@ void EditorDocumentTest::cleanup()
 void EditorDocumentTest::newProjectShowsDefaultsAndNavigatesOnce()
 {
     QCOMPARE(doc()->GetTitle(), QStringLiteral("NewProject"));
-    QCOMPARE(frame()->windowTitle(), QStringLiteral("NewProject - Glowpane"));
+    QCOMPARE(frame()->windowHandle()->title(), QStringLiteral("NewProject - Glowpane"));
     QVERIFY(!doc()->IsModified());
     QCOMPARE(record().backgroundColour, 0x770000u);
     QCOMPARE(record().textColour, 0xFFFFFFu);
@@ -260,7 +261,7 @@ void EditorDocumentTest::backgroundColorDropsPictureAndChecksFollow()
     trigger(cmd::kBackgroundPicture);
     const FileDialogRequest request = m_dialogs->openRequests.value(0);
     QCOMPARE(request.title, QStringLiteral("Load Background Picture"));
-    QCOMPARE(request.filter, QStringLiteral("Picture Files (*.gif *.jpg *.png *.bmp);;All Files (*)"));
+    QCOMPARE(request.filter, QStringLiteral("Picture Files (*.gif *.jpg *.jpeg *.png *.bmp);;All Files (*)"));
     QVERIFY(record().backgroundSize > 0);
     frame()->UpdateCommandUI();
     QVERIFY(frame()->Action(cmd::kBackgroundPicture)->isChecked());
@@ -387,7 +388,11 @@ void EditorDocumentTest::exportCommandsLeaveModifiedFlag()
         QVERIFY(package.Open(QFile::encodeName(saver).toStdString(), false));
         QCOMPARE(package.GetEntryCount(), 1u);
     }
-    QVERIFY2(m_dialogs->messages.isEmpty(), qPrintable(m_dialogs->messages.join(QLatin1Char('|'))));
+    // The only message says where the screensaver went.
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QVERIFY2(m_dialogs->messages[0].startsWith(QStringLiteral("The screensaver was created:\n") + saver),
+             qPrintable(m_dialogs->messages[0]));
+    m_dialogs->messages.clear();
     QCOMPARE(view()->RebuildCount(), rebuilds);
 
     // A build that fails says why and changes nothing.
@@ -445,8 +450,11 @@ void EditorDocumentTest::createInstallerFirstUseProposesDefaults()
     QCOMPARE(m_dialogs->dialogTitles.value(0), QStringLiteral("Specify information for installer"));
     QCOMPARE(seen.name, QStringLiteral("Glowpane"));
     QCOMPARE(seen.additional, QString());
-    QCOMPARE(seen.folder, QString::fromStdString(GetEnvironment().GetWindowsFolder()));
-    QVERIFY(!seen.folder.isEmpty());
+    // The data folder below the home folder, written so that an installer finds its own user's.
+    QVERIFY(
+        QString::fromStdString(GetEnvironment().GetWindowsFolder()).startsWith(QDir::homePath() + QLatin1Char('/')));
+    QCOMPARE(seen.folder, CGlowpaneDoc::HomeRelative(QString::fromStdString(GetEnvironment().GetWindowsFolder())));
+    QVERIFY(seen.folder.startsWith(QStringLiteral("~/")));
     QCOMPARE(seen.copyright, QStringLiteral("Created by <Your name>"));
     QCOMPARE(seen.wallpaper, int(kComponentEnabled));
     QCOMPARE(seen.screensaver, int(kComponentEnabled));
@@ -514,7 +522,7 @@ void EditorDocumentTest::createInstallerProjectOwnValues()
     trigger(cmd::kCreateInstaller);
     QCOMPARE(seen.name, QStringLiteral("Own"));
     QCOMPARE(seen.additional, QStringLiteral("from project"));
-    QCOMPARE(seen.folder, QString::fromStdString(GetEnvironment().GetWindowsFolder()));
+    QCOMPARE(seen.folder, CGlowpaneDoc::HomeRelative(QString::fromStdString(GetEnvironment().GetWindowsFolder())));
     QVERIFY(!doc()->IsModified());
 }
 
@@ -621,17 +629,20 @@ void EditorDocumentTest::menusHaveTheirTextsAndKeys()
              (QStringList{"Activate &Wallpaper\tCtrl+W", "Activate &Screensaver\tCtrl+E", "&Deactivate Wallpaper",
                           "Deac&tivate Screensaver", "Create Scre&ensaver...", "Create &Installer...\tCtrl+I", "-",
                           "Pause the Desktop on &Battery"}));
-    QCOMPARE(texts(top[1]->menu()), (QStringList{"&Flash File", "&Position", "&Background", "&Text"}));
-    QCOMPARE(texts(top[1]->menu()->actions()[0]->menu()),
+    QCOMPARE(
+        texts(top[1]->menu()),
+        (QStringList{"&Undo\tCtrl+Z", "&Redo\tCtrl+Shift+Z", "-", "&Flash File", "&Position", "&Background", "&Text"}));
+    QCOMPARE(texts(top[1]->menu()->actions()[3]->menu()),
              (QStringList{"Load &Flash File...\tCtrl+L", "&Remove Flash File\tCtrl+R"}));
     QCOMPARE(texts(frame()->DropDownMenu(cmd::kDropPosition)),
              (QStringList{"&Full Screen", "Top Left", "Top Center", "Top Right", "Center Left", "Center",
                           "Center Right", "Bottom Left", "Bottom Center", "Bottom Right", "-", "C&ustom..."}));
     QCOMPARE(texts(frame()->DropDownMenu(cmd::kDropBackground)),
              (QStringList{"Background &Color\tCtrl+C", "Background &Picture...\tCtrl+P"}));
-    QCOMPARE(texts(top[1]->menu()->actions()[3]->menu()), (QStringList{"Text...\tCtrl+A", "Text Position", "Font...\tCtrl+F"}));
+    QCOMPARE(texts(top[1]->menu()->actions()[6]->menu()),
+             (QStringList{"Text...\tCtrl+A", "Text Position", "Font...\tCtrl+F"}));
     QCOMPARE(texts(top[2]->menu()), (QStringList{"&Toolbar", "&Status Bar"}));
-    QCOMPARE(texts(top[3]->menu()), (QStringList{"&Help", "Web Site", "-", "&About Glowpane..."}));
+    QCOMPARE(texts(top[3]->menu()), (QStringList{"&Help\tF1", "Web Site", "-", "&About Glowpane..."}));
 
     // The recent-file list: one grey entry until a file is used.
     emit top[0]->menu()->aboutToShow();
@@ -774,7 +785,7 @@ void EditorDocumentTest::saveOpenAndRecentFiles()
     QCOMPARE(m_dialogs->saveRequests.value(0).filter, QStringLiteral("Glowpane Files (*.glw);;All Files (*)"));
     QVERIFY(QFile::exists(path));
     QVERIFY(!doc()->IsModified());
-    QCOMPARE(frame()->windowTitle(), QStringLiteral("Beach.glw - Glowpane"));
+    QCOMPARE(frame()->windowHandle()->title(), QStringLiteral("Beach.glw - Glowpane"));
     QCOMPARE(m_run->app()->RecentFiles().Files(), QStringList{path});
 
     trigger(cmd::kFileSave);  // has a path: no dialog
@@ -868,10 +879,11 @@ void EditorDocumentTest::commandLineWithNonProjectEndsQuietly()
         QVERIFY(m_dialogs->messages.isEmpty());
     }
     {
-        // A file that cannot be opened at all gets the standard message.
+        // A file that cannot be opened at all gets a message naming it and why.
         EditorRun run(*g_home, {m_files.path() + QStringLiteral("/missing.glw")});
         QVERIFY(!run.started);
-        QCOMPARE(m_dialogs->messages, QStringList{QStringLiteral("Failed to open document.")});
+        QCOMPARE(m_dialogs->messages,
+                 QStringList{QStringLiteral("Cannot open \"missing.glw\": No such file or directory.")});
     }
 }
 

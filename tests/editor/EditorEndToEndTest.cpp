@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 // A small movie: the build's default movie when there is one, else a one-frame SWF.
@@ -90,7 +91,7 @@ void EditorEndToEndTest::composeSaveQuitAndReopen()
         dialogs.saveAnswers << m_project;
         QTest::keyClick(frame, Qt::Key_S, Qt::ControlModifier);
         QVERIFY(QFile::exists(m_project));
-        QCOMPARE(frame->windowTitle(), QStringLiteral("Meadow.glw - Glowpane"));
+        QCOMPARE(frame->windowHandle()->title(), QStringLiteral("Meadow.glw - Glowpane"));
         frame->close();
     }
 

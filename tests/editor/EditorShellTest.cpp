@@ -1,6 +1,8 @@
 // EditorShellTest: the .glw file-type registration and the help commands of the application.
 #include "CFileTypeRegistration.h"
 #include "CGlowpaneApp.h"
+#include "CHelpWindow.h"
+#include "CProcessLauncher.h"
 #include "CSettingsStore.h"
 #include "EditorTestSupport.h"
 
@@ -9,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+#include <QTextBrowser>
 #include <QThread>
 #include <QUrl>
 
@@ -100,10 +103,14 @@ void EditorShellTest::execLineQuotesProgram()
 
 void EditorShellTest::helpOpensBundledHelp()
 {
-    UrlCatcher catcher(QStringLiteral("file"));
+    // Where no browser can be started (here: as root, or without one) the guide shows in our own window.
+    if (CHelpWindow::BrowserAvailable(CProcessLauncher()))
+        QSKIP("a web browser would show the guide here");
     CGlowpaneApp app(QStringLiteral("/opt/glowpane"));
     app.OnHelp();
-    QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/opt/glowpane/GlowHelp.html"))});
+    QVERIFY(app.HelpWindow());
+    QVERIFY(app.HelpWindow()->isVisible());
+    QCOMPARE(app.HelpWindow()->Browser()->source(), QUrl::fromLocalFile(QStringLiteral("/opt/glowpane/GlowHelp.html")));
 }
 
 void EditorShellTest::webSiteIsASettingDefaultingToHelp()

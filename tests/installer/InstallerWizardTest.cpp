@@ -170,10 +170,10 @@ private slots:
         QCOMPARE(Text(w->Control(IDC_FOOTER)), QStringLiteral("(c) 2026 Test Maker"));
         QVERIFY(!w->Control(IDC_FOOTER)->isEnabled());
         QVERIFY(!w->windowIcon().isNull());
-        // Welcome state: footer hidden, the page covers the header.
+        // Welcome state: the page covers the header; the copyright footer shows on it too.
         CheckButtons(*w, {false, true, true, true, "&Next >", "&Cancel"});
-        QVERIFY(!w->Control(IDC_FOOTER)->isVisible());
-        QVERIFY(!w->Control(IDC_FOOTER_LINE)->isVisible());
+        QVERIFY(w->Control(IDC_FOOTER)->isVisible());
+        QVERIFY(w->Control(IDC_FOOTER_LINE)->isVisible());
         QVERIFY(w->WelcomePage()->isVisible());
         // The welcome picture is ours, 160 x 314, and not blank.
         const QPixmap picture = CWelcomePage::WelcomePicture();
@@ -292,7 +292,8 @@ private slots:
                  QStringLiteral("Setup will install Aurora in the following folder. To install in a different "
                                 "folder, click Browse and select another folder."));
         QCOMPARE(Text(w->DestinationPage()->Control(IDC_PAGE_NOTE)),
-                 QStringLiteral("Note: Screensaver will always be installed in Windows system folder."));
+                 QStringLiteral("Note: the screensaver is always installed in the system folder, %1.")
+                     .arg(QString::fromStdString(GetEnvironment().GetSystemFolder())));
         QCOMPARE(w->DestinationPage()->Edit()->text(), QStringLiteral("/srv/aurora"));
 
         w->DestinationPage()->Edit()->setText(QStringLiteral("/opt/typed"));
@@ -314,7 +315,7 @@ private slots:
         Click(*w, IDC_BACK);
         QCOMPARE(w->CurrentPage(), w->WelcomePage());
         CheckButtons(*w, {false, true, true, true, "&Next >", "&Cancel"});
-        QVERIFY(!w->Control(IDC_FOOTER)->isVisible());
+        QVERIFY(w->Control(IDC_FOOTER)->isVisible());
 
         // An empty destination: Next does nothing.
         Click(*w, IDC_NEXT);
@@ -566,6 +567,21 @@ private slots:
             }
             QVERIFY2(changed >= 50, "the preview shows no moving movie");
             QVERIFY(shown.path().endsWith(InstallerTempFolder() + QStringLiteral("/Glowpane.htm")));
+            // Around the browser the preview page covers the wizard: the welcome page's white and
+            // its picture do not show through in the margins, where a person's eye goes first.
+            const QImage whole = QGuiApplication::primaryScreen()
+                                     ->grabWindow(0, w->mapToGlobal(QPoint(0, 0)).x(), w->mapToGlobal(QPoint(0, 0)).y(),
+                                                  w->width(), w->height())
+                                     .toImage();
+            const QColor window = w->PreviewPage()->palette().color(QPalette::Window);
+            for (const QPoint& margin : {QPoint(15, w->height() / 2), QPoint(w->width() - 15, w->height() / 2),
+                                         QPoint(w->width() / 2, 5), QPoint(100, w->height() - 5)})
+                QCOMPARE(whole.pixelColor(margin), window);
+            // The page's dark blue fills the browser's corner, under the caption-free top.
+            const QPoint corner = browser->mapTo(w.get(), QPoint(4, browser->height() - 4));
+            QCOMPARE(whole.pixelColor(corner), QColor(0, 0, 0x77));
+            QDir().mkpath(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots"));
+            whole.save(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots/installer-preview.png"));
         }
 
         QTest::mouseClick(static_cast<QPushButton*>(FindControl(w->PreviewPage(), IDC_RETURN)), Qt::LeftButton);
@@ -720,7 +736,7 @@ private slots:
         QCOMPARE(Header(*w, IDC_TITLE), QStringLiteral("Installed Completely."));
     }
 
-    void folderThatCannotBeCreatedInstallsNothing()
+    void folderThatCannotBeWrittenIsRefusedOnItsPage()
     {
         InstallerFields fields;
         fields.installerName = QStringLiteral("Comet");
@@ -731,18 +747,83 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
         const QString folder = blocker + QStringLiteral("/Desks");
-        QSignalSpy values(w->ProgressPage()->ProgressBar(), &QProgressBar::valueChanged);
-        InstallTo(*w, folder, true, true);
-        const QString system = QString::fromUtf8(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/glowpane/system");
-        QVERIFY(!QFileInfo::exists(system + QStringLiteral("/Comet.scr")));
+        Click(*w, IDC_NEXT);
+        w->DestinationPage()->Edit()->setText(folder);
+        QString said;
+        QTimer::singleShot(0, [&] {
+            QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            said = box->windowTitle() + QLatin1Char('|') + box->text();
+            box->accept();
+        });
+        Click(*w, IDC_NEXT);
+        QCOMPARE(said,
+                 QStringLiteral("Comet|Setup cannot install into the folder \"%1\": \"%2\" is not a folder.\n\n"
+                                "Please choose another folder.")
+                     .arg(folder, blocker));
+        QCOMPARE(w->CurrentPage(), w->DestinationPage());
         QVERIFY(m_launcher.started.isEmpty());
+        QVERIFY(!QFileInfo::exists(QString::fromUtf8(qgetenv("XDG_DATA_HOME"))
+                                   + QStringLiteral("/glowpane/system/Comet.scr")));
+    }
+
+    void folderLostBeforeInstallLeadsBack()
+    {
+        InstallerFields fields;
+        fields.installerName = QStringLiteral("Comet");
+        auto w = MakeWizard(fields);
+        const QString parent = QDir::homePath() + QStringLiteral("/vanishing");
+        QDir(parent).removeRecursively();
+        QFile::remove(parent);
+        const QString folder = parent + QStringLiteral("/Desks");
+        Click(*w, IDC_NEXT);
+        w->DestinationPage()->Edit()->setText(folder);
+        Click(*w, IDC_NEXT);
+        QCOMPARE(w->CurrentPage(), w->ComponentsPage());
+        // Between the folder page and Install a file takes the folder's place.
+        QFile file(parent);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QSignalSpy values(w->ProgressPage()->ProgressBar(), &QProgressBar::valueChanged);
+        Click(*w, IDC_NEXT);
         QVERIFY(values.isEmpty());  // the bar was not touched
         QCOMPARE(w->CurrentPage(), nullptr);
-        CheckButtons(*w, {false, false, true, false, "&Next >", "&Finish"});
-        // The person is told that nothing was installed.
+        // The person is told that nothing was installed, and can go back.
         QCOMPARE(Header(*w, IDC_TITLE), QStringLiteral("Nothing Installed."));
         QVERIFY(w->ProgressPage()->Text()->text().contains(QStringLiteral("nothing has been installed")));
         QVERIFY(w->ProgressPage()->Text()->text().contains(folder));
+        CheckButtons(*w, {true, false, true, false, "&Next >", "&Finish"});
+        Click(*w, IDC_BACK);
+        QCOMPARE(w->CurrentPage(), w->ComponentsPage());
+        CheckButtons(*w, {true, true, true, false, "&Install", "&Cancel"});
+        Click(*w, IDC_BACK);
+        QCOMPARE(w->CurrentPage(), w->DestinationPage());
+        QFile::remove(parent);
+        Click(*w, IDC_NEXT);
+        Click(*w, IDC_NEXT);
+        QCOMPARE(Header(*w, IDC_TITLE), QStringLiteral("Installed Completely."));
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("/Comet.htm")));
+        QVERIFY(w->ProgressPage()->ProgressBar()->isHidden());
+    }
+
+    void defaultFolderIsTheInstallingUsersOwn_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("home-relative") << "~/Desks" << QDir::homePath() + QStringLiteral("/Desks");
+        QTest::newRow("cannot be written")
+            << "/dev/null/Desks" << QString::fromUtf8(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/glowpane");
+    }
+    void defaultFolderIsTheInstallingUsersOwn()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, proposed);
+        InstallerFields fields;
+        fields.installationFolder = stored;
+        auto w = MakeWizard(fields);
+        Click(*w, IDC_NEXT);
+        QCOMPARE(w->DestinationPage()->Edit()->text(), proposed);
+        QVERIFY(w->Button(IDC_NEXT)->isEnabled());
     }
 
     void installedFilesStayInsideTheirFolders_data()
@@ -800,7 +881,8 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("The screensaver was not installed: ")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("Is a directory")), qPrintable(text));
         QVERIFY(!text.contains(QStringLiteral("wallpaper")));
-        CheckButtons(*w, {false, false, true, false, "&Next >", "&Finish"});
+        // Back leads to the components page to try again.
+        CheckButtons(*w, {true, false, true, false, "&Next >", "&Finish"});
     }
 
     // The installation without any window: each step's outcome and reason.
