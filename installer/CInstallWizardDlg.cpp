@@ -156,6 +156,10 @@ QString CInstallWizardDlg::InstalledBaseName() const
     // The name comes with the package: it must stay one file name inside the chosen folders.
     QString name = InstallerName();
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    // A line break or other control character would forge lines wherever the name is written.
+    for (QChar& c : name)
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = QLatin1Char('_');
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return QLatin1String(kDefaultProjectName);
     // Nor may it hide the installed files or replace a dotfile: leading dots become "_".

@@ -23,7 +23,7 @@ constexpr Entry kMessages[] = {
     {GlowErr::kNotProject, "not a Glowpane project file", false},
     {GlowErr::kDamaged, "the project file is damaged", false},
     {GlowErr::kBadExtension, "the file's extension is longer than 9 characters", false},
-    {GlowErr::kUnsafeName, "the name is not a file name (no '/', not empty, not '.' or '..')", false},
+    {GlowErr::kUnsafeName, "the name is not a file name (no '/' or control character, not empty, not '.' or '..')", false},
     {GlowErr::kHiddenName, "the name starts with a dot, which would make a hidden file", false},
     {GlowErr::kNoTempFolder, "no private temporary folder", true},
     {GlowErr::kNoFolder, "cannot make the folder", true},

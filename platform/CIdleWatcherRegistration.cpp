@@ -108,6 +108,16 @@ bool CIdleWatcherRegistration::Deactivate()
     return stopped && removed;
 }
 
+bool CIdleWatcherRegistration::Watches(const QString& saver)
+{
+    QByteArray entry;
+    const QString path = AutostartPath();
+    if (path.isEmpty() || !PlatformFiles::Read(path, &entry))
+        return false;
+    return entry == AutostartEntry(ProgramPath(), {saver})
+           || entry == AutostartEntry(saver, {QString::fromLatin1(kWatchOption)});
+}
+
 int CIdleWatcherRegistration::ParseDelay(const QString& text)
 {
     static const QRegularExpression pattern(QStringLiteral("^([0-9]{1,6})([smh]?)$"));

@@ -51,6 +51,9 @@ public:
     // Stops a running watcher and removes its autostart entry; true when neither is left.
     bool Deactivate();
 
+    // Whether the watcher in place (its autostart entry) starts saver, in either form.
+    static bool Watches(const QString& saver);
+
     // Whether XScreenSaver's daemon runs for this display and so starts the screensaver itself.
     static bool XScreenSaverInCharge(CProcessLauncher& launcher);
 
