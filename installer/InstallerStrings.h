@@ -42,6 +42,12 @@ enum Id {
     kPartialText = 130,
     kWallpaperFailed = 131,
     kScreensaverFailed = 132,
+    // Files in the way that the installer did not write: the question, and the end when cancelled.
+    kConflictTitle = 133,
+    kConflictText = 134,
+    kConflictReplace = 135,
+    kConflictKeepBoth = 136,
+    kCancelledText = 137,
 };
 
 // The text of string id; empty for an unknown id.
