@@ -27,7 +27,10 @@ constexpr char kScreenSaverExtension[] = ".scr";
 constexpr char kPreviewSuffix[] = "-Preview";
 constexpr int kMaxOtherNames = 99;  // "NAME (2)" to "NAME (100)"
 
-QString Reason(const CProject& project) { return QString::fromStdString(project.GetError().Message()); }
+QString Reason(const CProject& project)
+{
+    return QString::fromStdString(project.GetError().Message());
+}
 
 bool Present(const QString& path)
 {
@@ -147,19 +150,22 @@ QString CInstallation::ScreenSaverFile(const QString& baseName) const
     if (system.isEmpty())
         return {};
     const QString resolved = QFileInfo(system).canonicalFilePath();
-    return (resolved.isEmpty() ? system : resolved) + QLatin1Char('/') + baseName + QLatin1String(kScreenSaverExtension);
+    return (resolved.isEmpty() ? system : resolved) + QLatin1Char('/') + baseName
+        + QLatin1String(kScreenSaverExtension);
 }
 
 QStringList CInstallation::Foreign(const QStringList& paths) const
 {
     QStringList foreign;
     for (const QString& path : paths) {
-        if (!Present(path))
+        // A folder in the way is never written over: that step fails and says so.
+        const QFileInfo info(path);
+        if (!Present(path) || (info.isDir() && !info.isSymLink()))
             continue;
         const QString resolved = QFileInfo(path).canonicalFilePath();
         const CInstallRecord::File* ours = m_previous.FindFile(resolved);
         const bool same = ours && !QFileInfo(path).isSymLink()
-                          && (ours->hash.isEmpty() || ours->hash == CAnchoredRemoval::ContentHash(resolved));
+            && (ours->hash.isEmpty() || ours->hash == CAnchoredRemoval::ContentHash(resolved));
         if (!same)
             foreign << path;
     }
@@ -218,15 +224,21 @@ CInstallation::Result CInstallation::Run(QString folder, bool wallpaper, bool sc
         folder = resolved;
     CInstallRecord::Contents record = m_previous;
     record.installed = QDateTime::currentMSecsSinceEpoch();
-    QString level = folder;
-    for (int i = 0; i < missing && level.size() > 1; ++i, level = QFileInfo(level).path())
-        if (!record.folders.contains(level))
-            record.folders << level;
+    // The folders made now, and those above that another installation made: the last of the
+    // installations that share one takes it away.
+    QStringList shared;
+    for (const CInstallRecord::Contents& other : CInstallRecord::All())
+        if (CInstallRecord::RecordPath(other.name) != CInstallRecord::RecordPath(m_strBaseName))
+            shared << other.folders;
+    int level = 0;
+    for (QString path = folder; path.size() > 1; path = QFileInfo(path).path(), ++level)
+        if ((level < missing || shared.contains(path)) && !record.folders.contains(path))
+            record.folders << path;
     if (progress)
         progress(0);
 
-    const QString desktopProgram =
-        CPlatformFolders::DataFolder() + QLatin1Char('/') + QLatin1String(CDesktopActivation::kProgramName);
+    const QString desktopProgram = CPlatformFolders::DataFolder() + QLatin1Char('/')
+        + QLatin1String(CDesktopActivation::kProgramName);
     if (wallpaper) {
         const QStringList files = WallpaperFiles(folder, base);
         const QHash<QString, QByteArray> before = Hashes(files);
@@ -255,12 +267,13 @@ CInstallation::Result CInstallation::Run(QString folder, bool wallpaper, bool sc
         const QHash<QString, QByteArray> before = Hashes({target});
         const QString idleProgram = CIdleWatcherRegistration::ProgramPath();
         const bool hadIdleProgram = QFileInfo::exists(idleProgram);
-        result.screensaver.done = !target.isEmpty() &&
-                                  m_project.InstallScreenSaver(QFile::encodeName(target).toStdString(),
-                                                               QFile::encodeName(m_strTemplate).toStdString()) != 0;
+        result.screensaver.done = !target.isEmpty()
+            && m_project.InstallScreenSaver(QFile::encodeName(target).toStdString(),
+                                            QFile::encodeName(m_strTemplate).toStdString())
+                != 0;
         if (!result.screensaver.done)
-            result.screensaver.reason =
-                target.isEmpty() ? QStringLiteral("no folder for screensavers") : Reason(m_project);
+            result.screensaver.reason = target.isEmpty() ? QStringLiteral("no folder for screensavers")
+                                                         : Reason(m_project);
         RecordWritten(record, {target}, before, m_previous);
         if (result.screensaver.done) {
             record.screenSaver = target;
@@ -270,7 +283,7 @@ CInstallation::Result CInstallation::Run(QString folder, bool wallpaper, bool sc
     }
     // What can take it away again: the kept desktop program, else the screensaver itself.
     const QString program = !record.page.isEmpty() && QFileInfo(desktopProgram).isFile() ? desktopProgram
-                                                                                          : record.screenSaver;
+                                                                                         : record.screenSaver;
     if (!record.page.isEmpty() || !record.screenSaver.isEmpty())
         CInstallRecord::Write(m_strBaseName, record, program);
     if (progress)

@@ -34,7 +34,10 @@ QString FileNamePart(QString name)
     return name;
 }
 
-QByteArray PathField(const QString& path) { return CInstallRecord::Escape(QFile::encodeName(path)); }
+QByteArray PathField(const QString& path)
+{
+    return CInstallRecord::Escape(QFile::encodeName(path));
+}
 
 std::optional<QString> ReadPath(const QByteArray& field)
 {
@@ -46,8 +49,9 @@ std::optional<QString> ReadPath(const QByteArray& field)
 
 bool IsHash(const QByteArray& text)
 {
-    return text.size() == 64
-           && std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    return text.size() == 64 && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
 }
 
 // The format before escaping and hashes: "file PATH", "folder PATH", "wallpaper", "screensaver".

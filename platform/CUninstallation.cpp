@@ -50,7 +50,10 @@ bool EntriesRun(const QString& program)
 
 CUninstallation::CUninstallation(CProcessLauncher& launcher) : m_launcher(launcher) {}
 
-std::optional<CInstallRecord::Contents> CUninstallation::Find(const QString& name) { return CInstallRecord::Read(name); }
+std::optional<CInstallRecord::Contents> CUninstallation::Find(const QString& name)
+{
+    return CInstallRecord::Read(name);
+}
 
 QString CUninstallation::Summary(const CInstallRecord::Contents& contents)
 {
@@ -59,7 +62,8 @@ QString CUninstallation::Summary(const CInstallRecord::Contents& contents)
         parts << QStringLiteral("takes back its wallpaper");
     if (!contents.screenSaver.isEmpty())
         parts << QStringLiteral("takes its screensaver out of the list");
-    parts << QStringLiteral("deletes the %1 files it installed (a file changed since stays)").arg(contents.files.size());
+    parts
+        << QStringLiteral("deletes the %1 files it installed (a file changed since stays)").arg(contents.files.size());
     return parts.join(QStringLiteral(", "));
 }
 
@@ -127,17 +131,14 @@ void CUninstallation::RemoveFiles(const CInstallRecord::Contents& contents)
     for (const CInstallRecord::File& file : contents.files) {
         switch (CAnchoredRemoval::RemoveFile(file.path, file.hash)) {
         case Outcome::Removed:
-        case Outcome::Missing:
-            break;
+        case Outcome::Missing: break;
         case Outcome::Changed:
             m_notes << QStringLiteral("%1 was changed since it was installed; it stays").arg(file.path);
             break;
         case Outcome::Refused:
             m_failed << QStringLiteral("%1 is reached through a link or is no file; left alone").arg(file.path);
             break;
-        case Outcome::Failed:
-            m_failed << QStringLiteral("cannot delete %1").arg(file.path);
-            break;
+        case Outcome::Failed: m_failed << QStringLiteral("cannot delete %1").arg(file.path); break;
         }
     }
 }

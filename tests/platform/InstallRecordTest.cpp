@@ -57,10 +57,12 @@ TEST(InstallRecord, MalformedFieldsAreSkipped)
 // (listed then as a file) are recognised.
 TEST(InstallRecord, FirstFormatIsStillRead)
 {
-    const QByteArray text = "file /h/D/Old.htm\nfile /h/D/Old.swf\nfile /h/.local/share/glowpane/GlowDesk\n"
-                            "file /h/.local/share/glowpane/system/Old.scr\nfolder /h/D\nwallpaper\nscreensaver\n";
+    const QByteArray text =
+        "file /h/D/Old.htm\nfile /h/D/Old.swf\nfile /h/.local/share/glowpane/GlowDesk\n"
+        "file /h/.local/share/glowpane/system/Old.scr\nfolder /h/D\nwallpaper\nscreensaver\n";
     const CInstallRecord::Contents contents = CInstallRecord::Parse(text);
-    EXPECT_EQ(contents.FilePaths(), QStringList({"/h/D/Old.htm", "/h/D/Old.swf", "/h/.local/share/glowpane/system/Old.scr"}));
+    EXPECT_EQ(contents.FilePaths(),
+              QStringList({"/h/D/Old.htm", "/h/D/Old.swf", "/h/.local/share/glowpane/system/Old.scr"}));
     for (const auto& file : contents.files)
         EXPECT_TRUE(file.hash.isEmpty());
     EXPECT_EQ(contents.folders, QStringList({"/h/D"}));
@@ -119,7 +121,7 @@ TEST(AnchoredRemoval, NeverFollowsALink)
     ASSERT_TRUE(WriteFile(home.Path("victim/sub/page.htm"), "precious"));
     const QByteArray hash = CAnchoredRemoval::ContentHash(home.Path("victim/sub/page.htm"));
     QDir().mkpath(home.Path("inst"));
-    ASSERT_TRUE(QFile::link(home.Path("victim/sub"), home.Path("inst/sub")));  // a folder on the way
+    ASSERT_TRUE(QFile::link(home.Path("victim/sub"), home.Path("inst/sub")));                // a folder on the way
     ASSERT_TRUE(QFile::link(home.Path("victim/sub/page.htm"), home.Path("inst/page.htm")));  // the file itself
 
     EXPECT_EQ(CAnchoredRemoval::RemoveFile(home.Path("inst/sub/page.htm"), hash), Outcome::Refused);
