@@ -91,6 +91,14 @@ std::optional<QString> ReadSetting(CProcessLauncher& launcher, const QStringList
     return QString::fromUtf8(value).trimmed();
 }
 
+// The setting a check command reads, as a person names it: "SCHEMA KEY", "CHANNEL PROPERTY".
+QString SettingName(const QStringList& check)
+{
+    if (check.value(0) == QLatin1String("gsettings"))
+        return check.mid(2).join(QLatin1Char(' '));
+    return QStringList{check.value(2), check.value(4)}.join(QLatin1Char(' '));
+}
+
 QStringList ToStringList(const QJsonValue& value)
 {
     QStringList list;
@@ -272,7 +280,7 @@ bool CDesktopControl::Disable(CProcessLauncher& launcher, QString* why, QStringL
         }
         const QStringList restore = ToStringList(entry.value(QStringLiteral("restore")));
         const QStringList check = ToStringList(entry.value(QStringLiteral("check")));
-        const QString setting = check.mid(1).join(QLatin1Char(' '));
+        const QString setting = SettingName(check);
         const std::optional<QString> now = ReadSetting(launcher, check);
         const QJsonValue ours = entry.value(QStringLiteral("ours"));
         if (!now) {
