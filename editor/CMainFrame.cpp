@@ -264,8 +264,8 @@ void CMainFrame::OnDeactivateWallpaper()
     if (!CDesktopControl::Disable(launcher, &why, &notes))
         CGlowpaneApp::Dialogs().ShowMessage(this, QStringLiteral("Cannot deactivate the wallpaper: %1.").arg(why));
     else if (!notes.isEmpty())
-        CGlowpaneApp::Dialogs().ShowMessage(this, QStringLiteral("The wallpaper is deactivated, but %1.")
-                                                      .arg(notes.join(QStringLiteral("; "))));
+        CGlowpaneApp::Dialogs().ShowMessage(
+            this, QStringLiteral("The wallpaper is deactivated, but %1.").arg(notes.join(QStringLiteral("; "))));
 }
 
 void CMainFrame::OnDeactivateScreensaver()

@@ -13,8 +13,8 @@ bool HasControlCharacter(const std::string& text)
 
 bool IsSafeFileName(const std::string& name)
 {
-    return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string("/\0", 2)) == std::string::npos
-           && !HasControlCharacter(name);
+    return !name.empty() && name != "." && name != ".."
+        && name.find_first_of(std::string("/\0", 2)) == std::string::npos && !HasControlCharacter(name);
 }
 
 bool IsOrdinaryFileName(const std::string& name) { return IsSafeFileName(name) && name[0] != '.'; }

@@ -274,7 +274,8 @@ bool CDesktopControl::Disable(CProcessLauncher& launcher, QString* why, QStringL
         const QString unrestorable = entry.value(QStringLiteral("unrestorable")).toString();
         if (!unrestorable.isEmpty()) {
             if (notes)
-                *notes << QStringLiteral("the still wallpaper set through %1 cannot be taken back; the wallpaper stays as it is")
+                *notes << QStringLiteral(
+                              "the still wallpaper set through %1 cannot be taken back; the wallpaper stays as it is")
                               .arg(unrestorable);
             continue;
         }
@@ -289,7 +290,8 @@ bool CDesktopControl::Disable(CProcessLauncher& launcher, QString* why, QStringL
         } else if (!ours.isString() || *now != ours.toString()) {
             // Changed since the still was set, or never ours: the user's choice stays.
             if (notes)
-                *notes << QStringLiteral("the wallpaper setting %1 was changed since the still was set; it stays as it is")
+                *notes << QStringLiteral(
+                              "the wallpaper setting %1 was changed since the still was set; it stays as it is")
                               .arg(setting);
         } else {
             run(restore);

@@ -115,7 +115,7 @@ bool CIdleWatcherRegistration::Watches(const QString& saver)
     if (path.isEmpty() || !PlatformFiles::Read(path, &entry))
         return false;
     return entry == AutostartEntry(ProgramPath(), {saver})
-           || entry == AutostartEntry(saver, {QString::fromLatin1(kWatchOption)});
+        || entry == AutostartEntry(saver, {QString::fromLatin1(kWatchOption)});
 }
 
 int CIdleWatcherRegistration::ParseDelay(const QString& text)

@@ -91,7 +91,10 @@ bool MoveWatcher(const QString& program, const QString& next)
 
 }  // namespace
 
-QStringList CScreenSaverRegistration::Entered() { return ReadEntered(); }
+QStringList CScreenSaverRegistration::Entered()
+{
+    return ReadEntered();
+}
 
 bool CScreenSaverRegistration::Remove(const QString& program, QString* why)
 {

@@ -408,7 +408,9 @@ private slots:
             fields.installerName = name;
             CProject project;
             MakeProject(project, fields);
-            QVERIFY(CInstallation(project, name, m_saverTemplate).Run(home + QStringLiteral("/Side/") + name, true, true).Complete());
+            QVERIFY(CInstallation(project, name, m_saverTemplate)
+                        .Run(home + QStringLiteral("/Side/") + name, true, true)
+                        .Complete());
         }
         const QString betaPage = home + QStringLiteral("/Side/Beta/Beta.htm");
         const QByteArray betaSaver = (data + QStringLiteral("/system/Beta.scr")).toUtf8();
@@ -431,9 +433,11 @@ private slots:
         QCOMPARE(CXScreenSaverConfig(left.readAll(), true).SelectedProgram(), betaSaver);
         left.close();
 
-        QFile entry(QString::fromUtf8(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/applications/glowpane-remove-Beta.desktop"));
+        QFile entry(QString::fromUtf8(qgetenv("XDG_DATA_HOME"))
+                    + QStringLiteral("/applications/glowpane-remove-Beta.desktop"));
         QVERIFY(entry.open(QIODevice::ReadOnly));
-        const QString program = QString::fromUtf8(entry.readAll()).section(QStringLiteral("\nExec=\""), 1).section(QLatin1Char('"'), 0, 0);
+        const QString program =
+            QString::fromUtf8(entry.readAll()).section(QStringLiteral("\nExec=\""), 1).section(QLatin1Char('"'), 0, 0);
         QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
         QProcess removal;
         removal.setProcessChannelMode(QProcess::ForwardedChannels);

@@ -947,8 +947,12 @@ private slots:
         CProject project;
         MakeProject(project, InstallerFields());
         const QString saverTemplate = InstallerTempFolder() + QStringLiteral("/GlowSaver.dat");
-        QVERIFY(CInstallation(project, QStringLiteral("Alpha"), saverTemplate).Run(home + QStringLiteral("/Side/A"), true, true).Complete());
-        QVERIFY(CInstallation(project, QStringLiteral("Beta"), saverTemplate).Run(home + QStringLiteral("/Side/B"), true, true).Complete());
+        QVERIFY(CInstallation(project, QStringLiteral("Alpha"), saverTemplate)
+                    .Run(home + QStringLiteral("/Side/A"), true, true)
+                    .Complete());
+        QVERIFY(CInstallation(project, QStringLiteral("Beta"), saverTemplate)
+                    .Run(home + QStringLiteral("/Side/B"), true, true)
+                    .Complete());
         const QString betaPage = home + QStringLiteral("/Side/B/Beta.htm");
         const QString system = QString::fromUtf8(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/glowpane/system");
         QCOMPARE(CSettingsStore().DesktopPage(), betaPage);
@@ -995,7 +999,8 @@ private slots:
         QVERIFY(QDir().mkpath(folder));
         const QString users = folder + QStringLiteral("/Holiday.htm");
         QVERIFY(WriteBytes(users, "my own page\n"));
-        CInstallation installation(project, QStringLiteral("Holiday"), InstallerTempFolder() + QStringLiteral("/GlowSaver.dat"));
+        CInstallation installation(project, QStringLiteral("Holiday"),
+                                   InstallerTempFolder() + QStringLiteral("/GlowSaver.dat"));
         QStringList asked;
         installation.SetQuestion([&](const QStringList& paths) {
             asked << paths;
@@ -1076,21 +1081,27 @@ private slots:
         MakeProject(project, InstallerFields());
         const QString saverTemplate = InstallerTempFolder() + QStringLiteral("/GlowSaver.dat");
         const QString home = QDir::homePath();
-        QVERIFY(CInstallation(project, QStringLiteral("Edited"), saverTemplate).Run(home + QStringLiteral("/Ed"), true, false).Complete());
+        QVERIFY(CInstallation(project, QStringLiteral("Edited"), saverTemplate)
+                    .Run(home + QStringLiteral("/Ed"), true, false)
+                    .Complete());
         const QString edited = home + QStringLiteral("/Ed/Edited.htm");
         QVERIFY(WriteBytes(edited, ReadBytes(edited) + "<!-- my note -->\n"));
         CUninstallation first(m_launcher);
         QVERIFY2(first.Run(QStringLiteral("Edited")), qPrintable(first.Why()));
         QVERIFY(ReadBytes(edited).endsWith("<!-- my note -->\n"));
         QVERIFY(!QFileInfo::exists(home + QStringLiteral("/Ed/Edited.swf")));
-        QVERIFY2(first.Notes().join(QLatin1Char(' ')).contains(edited), qPrintable(first.Notes().join(QLatin1Char(' '))));
+        QVERIFY2(first.Notes().join(QLatin1Char(' ')).contains(edited),
+                 qPrintable(first.Notes().join(QLatin1Char(' '))));
 
-        QVERIFY(CInstallation(project, QStringLiteral("Linked"), saverTemplate).Run(home + QStringLiteral("/Ln/Sub"), true, false).Complete());
+        QVERIFY(CInstallation(project, QStringLiteral("Linked"), saverTemplate)
+                    .Run(home + QStringLiteral("/Ln/Sub"), true, false)
+                    .Complete());
         QVERIFY(QDir().rename(home + QStringLiteral("/Ln/Sub"), home + QStringLiteral("/Ln/Moved")));
         const QString victim = home + QStringLiteral("/Victim");
         QVERIFY(QDir().mkpath(victim));
         for (const char* name : {"/Linked.htm", "/Linked.swf"})
-            QVERIFY(QFile::copy(home + QStringLiteral("/Ln/Moved") + QLatin1String(name), victim + QLatin1String(name)));
+            QVERIFY(
+                QFile::copy(home + QStringLiteral("/Ln/Moved") + QLatin1String(name), victim + QLatin1String(name)));
         QVERIFY(QFile::link(victim, home + QStringLiteral("/Ln/Sub")));
         CUninstallation second(m_launcher);
         QVERIFY(!second.Run(QStringLiteral("Linked")));

@@ -173,7 +173,8 @@ TEST(ScreenSaverRegistration, DeactivateKeepsTheUsersLaterChoice)
 TEST(ScreenSaverRegistration, RemoveTakesOutOneScreensaverAtATime)
 {
     const QByteArray fixture = ReadFile(GLOW_TEST_DATA "/platform/xscreensaver-6.06");
-    const QByteArray ownLayout = "timeout: 0:05:00\nmode: random\nselected: 1\nprograms: maze -root\\n\\\n  qix -root\n";
+    const QByteArray ownLayout =
+        "timeout: 0:05:00\nmode: random\nselected: 1\nprograms: maze -root\\n\\\n  qix -root\n";
     const struct {
         const char* name;
         bool exists;
@@ -228,7 +229,8 @@ TEST(ScreenSaverRegistration, RemoveLeavesOtherEntriesAlone)
     TestHome home;
     RecordingLauncher launcher;
     const QString file = home.Path(".xscreensaver");
-    const QByteArray text = "mode: one\nselected: 0\nprograms: \\\n  \"Other\" /opt/Other.scr -root \\n\\\n  maze -root\n";
+    const QByteArray text =
+        "mode: one\nselected: 0\nprograms: \\\n  \"Other\" /opt/Other.scr -root \\n\\\n  maze -root\n";
     ASSERT_TRUE(WriteFile(file, text));
     EXPECT_TRUE(CScreenSaverRegistration::Remove("/opt/Other.scr"));
     EXPECT_EQ(ReadFile(file), text);
