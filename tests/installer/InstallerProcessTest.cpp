@@ -411,6 +411,8 @@ private slots:
             QVERIFY(CInstallation(project, name, m_saverTemplate)
                         .Run(home + QStringLiteral("/Side/") + name, true, true)
                         .Complete());
+            // One after the other, as a person installs them: the first desktop is up before the second comes.
+            QTRY_VERIFY_WITH_TIMEOUT(CDesktopControl::QueryStatus().page.endsWith(name + QStringLiteral(".htm")), 30000);
         }
         const QString betaPage = home + QStringLiteral("/Side/Beta/Beta.htm");
         const QByteArray betaSaver = (data + QStringLiteral("/system/Beta.scr")).toUtf8();
@@ -445,9 +447,10 @@ private slots:
         QVERIFY(removal.waitForFinished(60000));
         QCOMPARE(removal.exitCode(), 0);
 
-        QTRY_VERIFY_WITH_TIMEOUT(ProcessesOf(desk).isEmpty(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(ProcessesOf(idle).isEmpty(), 10000);
+        // The desktop ends at once; a loop renderer it had started ends when its page is gone.
         QVERIFY(!CDesktopControl::QueryStatus().running);
+        QTRY_VERIFY_WITH_TIMEOUT(ProcessesOf(desk).isEmpty(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(ProcessesOf(idle).isEmpty(), 10000);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), mine);
         QCOMPARE(QDir(autostart).entryList(QDir::Files), entriesBefore);
