@@ -412,7 +412,11 @@ private slots:
                         .Run(home + QStringLiteral("/Side/") + name, true, true)
                         .Complete());
             // One after the other, as a person installs them: the first desktop is up before the second comes.
-            QTRY_VERIFY_WITH_TIMEOUT(CDesktopControl::QueryStatus().page.endsWith(name + QStringLiteral(".htm")), 30000);
+            const auto shows = [&name] {
+                const CDesktopControl::Status status = CDesktopControl::QueryStatus();
+                return status.running && status.page.endsWith(name + QStringLiteral(".htm"));
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(shows(), 30000);
         }
         const QString betaPage = home + QStringLiteral("/Side/Beta/Beta.htm");
         const QByteArray betaSaver = (data + QStringLiteral("/system/Beta.scr")).toUtf8();
