@@ -7,6 +7,7 @@
 #include "CProcessLauncher.h"
 #include "CScreenSaverRegistration.h"
 #include "CSettingsStore.h"
+#include "CUninstallation.h"
 
 #include <iostream>
 #include <optional>
@@ -27,7 +28,8 @@ const char kDesktopHelp[] =
     "  status   prints whether it runs, its mode (window, bottom window, still), whether it is\n"
     "           paused and why (user, hidden, locked, on battery), and its page\n"
     "  disable  ends it for good: removes its autostart and menu entries, forgets the page and\n"
-    "           puts back the wallpaper setting a still wallpaper had replaced\n"
+    "           puts back the wallpaper setting a still wallpaper had replaced, while it still\n"
+    "           holds the still (a picture chosen since stays, and disable says so)\n"
     "  battery on|off\n"
     "           whether the desktop pauses while the computer runs on battery (on at first);\n"
     "           a running desktop follows the change within a second\n";
@@ -79,7 +81,11 @@ int RunDesktop(const Args& args)
     if (action == "disable") {
         CProcessLauncher launcher;
         QString why;
-        if (CDesktopControl::Disable(launcher, &why))
+        QStringList notes;
+        const bool disabled = CDesktopControl::Disable(launcher, &why, &notes);
+        for (const QString& note : notes)
+            std::cout << note.toStdString() << '\n';
+        if (disabled)
             return kExitOk;
         return Fail("cannot disable the desktop: " + why.toStdString());
     }
@@ -117,21 +123,21 @@ int RunUninstall(const Args& args)
     if (WantsHelp(args)) {
         std::cout << "usage: " << kUsage << "\n\n"
                   << "Removes what the installer NAME installed, as its \"Remove NAME\" menu entry does:\n"
-                     "deactivates the wallpaper and the screensaver it activated and deletes the files it\n"
-                     "wrote, nothing else. Asks first unless --yes is given.\n";
+                     "takes back the wallpaper and the screensaver it activated (another installation's stay)\n"
+                     "and deletes the files it wrote while they hold what it wrote, nothing else. Asks\n"
+                     "first unless --yes is given.\n";
         return kExitOk;
     }
     const bool yes = args.size() == 2 && args[1] == "--yes";
     if (args.empty() || (args.size() != 1 && !yes) || IsOption(args[0]))
         return UsageError(args.empty() ? "uninstall needs the installer's name" : "unexpected arguments", kUsage);
     const QString name = QString::fromStdString(args[0]);
-    const std::optional<CInstallRecord::Contents> contents = CInstallRecord::Read(name);
+    const std::optional<CInstallRecord::Contents> contents = CUninstallation::Find(name);
     if (!contents)
         return Fail("cannot remove '" + args[0] + "': nothing is recorded as installed by it");
     if (!yes) {
-        std::cout << "Remove " << args[0] << "? It " << (contents->wallpaper ? "deactivates its wallpaper, " : "")
-                  << (contents->screensaver ? "deactivates its screensaver, " : "") << "deletes these files:\n";
-        for (const QString& file : contents->files)
+        std::cout << "Remove " << args[0] << "? It " << CUninstallation::Summary(*contents).toStdString() << ":\n";
+        for (const QString& file : contents->FilePaths())
             std::cout << "  " << file.toStdString() << '\n';
         std::cout << "[y/N] " << std::flush;
         std::string answer;
@@ -139,10 +145,13 @@ int RunUninstall(const Args& args)
             return kExitOk;
     }
     CProcessLauncher launcher;
-    QString why;
-    if (CInstallRecord::Remove(name, launcher, &why)) {
+    CUninstallation uninstallation(launcher);
+    const bool removed = uninstallation.Run(name);
+    for (const QString& note : uninstallation.Notes())
+        std::cout << note.toStdString() << '\n';
+    if (removed) {
         std::cout << "Removed " << args[0] << ".\n";
         return kExitOk;
     }
-    return Fail("cannot remove '" + args[0] + "': " + why.toStdString());
+    return Fail("cannot remove '" + args[0] + "': " + uninstallation.Why().toStdString());
 }

@@ -32,7 +32,7 @@ const char kExportHelp[] =
     "movie), NAME plus the background picture's extension, NAME-Preview plus the preview\n"
     "picture's extension, and NAME.htm (the page). Only the files the project has are\n"
     "written; files of the same names are replaced. NAME defaults to the project's name and\n"
-    "must be one file name (no '/', not '.' or '..').\n";
+    "must be one file name (no '/' or control character, not '.' or '..').\n";
 const char kSetWallpaperHelp[] =
     "usage: glowpane set-wallpaper PROJECT.glw [PATH]\n\n"
     "Exports the project as PATH.htm and its files (PATH is a folder and a base name, the\n"
@@ -137,7 +137,7 @@ int RunExport(const Args& args)
     const std::string& folder = plain[1];
     const std::string name = plain.size() == 3 ? plain[2] : std::string();
     if (plain.size() == 3 && !IsSafeFileName(name))
-        return Fail("'" + name + "' is not a file name: no '/', not empty, not '.' or '..'");
+        return Fail("'" + name + "' is not a file name: no '/' or control character, not empty, not '.' or '..'");
 
     CProject project;
     if (const int rc = LoadProject(project, plain[0]))

@@ -263,8 +263,12 @@ void CMainFrame::OnDeactivateWallpaper()
 {
     CProcessLauncher launcher;
     QString why;
-    if (!CDesktopControl::Disable(launcher, &why))
+    QStringList notes;
+    if (!CDesktopControl::Disable(launcher, &why, &notes))
         CGlowpaneApp::Dialogs().ShowMessage(this, QStringLiteral("Cannot deactivate the wallpaper: %1.").arg(why));
+    else if (!notes.isEmpty())
+        CGlowpaneApp::Dialogs().ShowMessage(
+            this, QStringLiteral("The wallpaper is deactivated, but %1.").arg(notes.join(QStringLiteral("; "))));
     else
         statusBar()->showMessage(QStringLiteral("The animated wallpaper is deactivated"), CGlowpaneDoc::kStatusNoteMs);
 }

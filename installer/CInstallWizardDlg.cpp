@@ -157,6 +157,10 @@ QString CInstallWizardDlg::InstalledBaseName() const
     // The name comes with the package: it must stay one file name inside the chosen folders.
     QString name = InstallerName();
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    // A line break or other control character would forge lines wherever the name is written.
+    for (QChar& c : name)
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = QLatin1Char('_');
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return QLatin1String(kDefaultProjectName);
     // Nor may it hide the installed files or replace a dotfile: leading dots become "_".
@@ -365,7 +369,9 @@ void CInstallWizardDlg::OnNext()
     if (m_pCurrentPage == m_pProgress) {
         DoInstall();
         m_pCurrentPage = nullptr;
-        if (!m_installResult.folderMade)
+        if (m_installResult.cancelled)
+            ShowCancelled();
+        else if (!m_installResult.folderMade)
             ShowFailure();
         else if (!m_installResult.Complete())
             ShowPartialFailure();
@@ -484,6 +490,7 @@ int CInstallWizardDlg::DoInstall()
     if (m_strFolder.size() >= 3 && m_strFolder.startsWith(QLatin1Char('/')) && m_strFolder.endsWith(QLatin1Char('/')))
         m_strFolder.chop(1);
     CInstallation installation(m_project, InstalledBaseName(), TempFolder() + QStringLiteral("/GlowSaver.dat"));
+    installation.SetQuestion([this](const QStringList& paths) { return AskAboutFiles(paths); });
     // The bar is touched only once the folder is there.
     m_installResult = installation.Run(m_strFolder, m_bWallpaper != 0, m_bScreensaver != 0, [this, bar](int percent) {
         if (percent == 0) {
@@ -496,6 +503,29 @@ int CInstallWizardDlg::DoInstall()
         bar->repaint();
     });
     return m_installResult.folderMade ? 1 : 0;
+}
+
+CInstallation::Conflict CInstallWizardDlg::AskAboutFiles(const QStringList& paths)
+{
+    using namespace InstallerStrings;
+    QMessageBox box(QMessageBox::Question, Load(kConflictTitle),
+                    Format(kConflictText, {InstallerName(), paths.join(QLatin1Char('\n'))}), QMessageBox::NoButton,
+                    this);
+    QPushButton* replace = box.addButton(Load(kConflictReplace), QMessageBox::DestructiveRole);
+    QPushButton* keepBoth = box.addButton(Load(kConflictKeepBoth), QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(keepBoth);
+    box.exec();
+    if (box.clickedButton() == replace)
+        return CInstallation::Conflict::Replace;
+    return box.clickedButton() == keepBoth ? CInstallation::Conflict::KeepBoth : CInstallation::Conflict::Cancel;
+}
+
+int CInstallWizardDlg::ShowCancelled()
+{
+    using namespace InstallerStrings;
+    ShowTexts(kFailedTitle, kFailedSubtitle, Load(kCancelledText));
+    return 1;
 }
 
 void CInstallWizardDlg::ShowTexts(int titleId, int subtitleId, const QString& text)

@@ -62,6 +62,10 @@ public:
     int ShowFailure();
     // In place of the finish texts when a component failed: which one, and why.
     int ShowPartialFailure();
+    // In place of the finish texts when the question about files in the way was cancelled.
+    int ShowCancelled();
+    // The question about files in the way that the installer did not write.
+    CInstallation::Conflict AskAboutFiles(const QStringList& paths);
     static int CreateFolderPath(const QString& path);
 
     // The installer's own scratch folder in the user's private temporary folder.

@@ -60,6 +60,18 @@ QString Load(int id)
     case kScreensaverFailed: return QStringLiteral("The screensaver was not installed: %s.\n");
     case kFolderNotWritable:
         return QStringLiteral("Setup cannot install into the folder \"%s\": %s.\n\nPlease choose another folder.");
+    case kConflictTitle: return QStringLiteral("Files Already There");
+    case kConflictText:
+        return QStringLiteral(
+            "These files are already on your computer and were not installed by %s:\n\n%s\n"
+            "Replace them, keep both (the new files get another name), or cancel?");
+    case kConflictReplace: return QStringLiteral("&Replace");
+    case kConflictKeepBoth: return QStringLiteral("&Keep Both");
+    case kCancelledText:
+        return QStringLiteral(
+            "Setup found files of yours where it would install, and the installation was "
+            "cancelled, so nothing has been installed on your computer. Please click Finish to "
+            "exit Setup.");
     default: return {};
     }
 }

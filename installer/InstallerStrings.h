@@ -44,6 +44,12 @@ enum Id {
     kScreensaverFailed = 132,
     // Said on the destination page when the folder cannot be written: the folder, the reason.
     kFolderNotWritable = 133,
+    // Files in the way that the installer did not write: the question, and the end when cancelled.
+    kConflictTitle = 134,
+    kConflictText = 135,
+    kConflictReplace = 136,
+    kConflictKeepBoth = 137,
+    kCancelledText = 138,
 };
 
 // The text of string id; empty for an unknown id.

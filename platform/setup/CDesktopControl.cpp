@@ -12,7 +12,10 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QThread>
+
+#include <optional>
 
 namespace {
 
@@ -58,6 +61,44 @@ QStringList RestoreCommand(CProcessLauncher& launcher, const QStringList& comman
         return QStringList{tool} + property + QStringList{QStringLiteral("-r")};  // it did not exist
     }
     return {};
+}
+
+// The command that reads what command sets; empty when it cannot be read back.
+QStringList CheckCommand(const QStringList& command)
+{
+    const QString tool = command.value(0);
+    if (tool == QLatin1String("gsettings") && command.size() == 5 && command[1] == QLatin1String("set"))
+        return {tool, QStringLiteral("get"), command[2], command[3]};
+    const int c = command.indexOf(QStringLiteral("-c"));
+    const int p = command.indexOf(QStringLiteral("-p"));
+    if (tool == QLatin1String("xfconf-query") && c >= 0 && p >= 0 && c + 1 < command.size() && p + 1 < command.size())
+        return {tool, QStringLiteral("-c"), command[c + 1], QStringLiteral("-p"), command[p + 1]};
+    return {};
+}
+
+// What a check command prints, as compared; nullopt when it fails.
+std::optional<QString> ReadSetting(CProcessLauncher& launcher, const QStringList& check)
+{
+    QByteArray value;
+    if (check.isEmpty() || !launcher.Run(check.first(), check.mid(1), kToolTimeoutMs, &value))
+        return std::nullopt;
+    return QString::fromUtf8(value).trimmed();
+}
+
+// The setting a check command reads, as a person names it: "SCHEMA KEY", "CHANNEL PROPERTY".
+QString SettingName(const QStringList& check)
+{
+    if (check.value(0) == QLatin1String("gsettings"))
+        return check.mid(2).join(QLatin1Char(' '));
+    return QStringList{check.value(2), check.value(4)}.join(QLatin1Char(' '));
+}
+
+QStringList ToStringList(const QJsonValue& value)
+{
+    QStringList list;
+    for (const QJsonValue& item : value.toArray())
+        list << item.toString();
+    return list;
 }
 
 bool RemoveFile(const QString& path, QStringList& failed)
@@ -184,14 +225,39 @@ void CDesktopControl::RecordPreviousWallpaper(CProcessLauncher& launcher, const 
     QJsonArray record;
     for (const QStringList& command : commands) {
         const QStringList restore = RestoreCommand(launcher, command);
-        if (!restore.isEmpty())
-            record.append(QJsonArray::fromStringList(restore));
+        QJsonObject entry;
+        if (restore.isEmpty()) {
+            entry.insert(QStringLiteral("unrestorable"), command.value(0));
+        } else {
+            entry.insert(QStringLiteral("restore"), QJsonArray::fromStringList(restore));
+            entry.insert(QStringLiteral("check"), QJsonArray::fromStringList(CheckCommand(command)));
+        }
+        record.append(entry);
     }
     if (!record.isEmpty())
         WriteRestoreRecord(QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)));
 }
 
-bool CDesktopControl::Disable(CProcessLauncher& launcher, QString* why)
+void CDesktopControl::RecordOwnWallpaper(CProcessLauncher& launcher)
+{
+    QJsonArray record = QJsonDocument::fromJson(RestoreRecord().toUtf8()).array();
+    bool changed = false;
+    for (QJsonValueRef value : record) {
+        QJsonObject entry = value.toObject();
+        const QStringList check = ToStringList(entry.value(QStringLiteral("check")));
+        if (check.isEmpty())
+            continue;
+        if (const std::optional<QString> now = ReadSetting(launcher, check)) {
+            entry.insert(QStringLiteral("ours"), *now);
+            value = entry;
+            changed = true;
+        }
+    }
+    if (changed)
+        WriteRestoreRecord(QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)));
+}
+
+bool CDesktopControl::Disable(CProcessLauncher& launcher, QString* why, QStringList* notes)
 {
     QStringList failed;
     StopAll();
@@ -203,13 +269,42 @@ bool CDesktopControl::Disable(CProcessLauncher& launcher, QString* why)
 
     const QJsonArray record = QJsonDocument::fromJson(RestoreRecord().toUtf8()).array();
     bool restored = true;
-    for (const QJsonValue& value : record) {
-        QStringList command;
-        for (const QJsonValue& argument : value.toArray())
-            command << argument.toString();
+    const auto run = [&](const QStringList& command) {
         if (command.isEmpty() || !launcher.Run(command.first(), command.mid(1), kToolTimeoutMs)) {
             failed << QStringLiteral("the wallpaper setting (%1)").arg(command.join(QLatin1Char(' ')));
             restored = false;
+        }
+    };
+    for (const QJsonValue& value : record) {
+        if (value.isArray()) {  // an older record: the command alone
+            run(ToStringList(value));
+            continue;
+        }
+        const QJsonObject entry = value.toObject();
+        const QString unrestorable = entry.value(QStringLiteral("unrestorable")).toString();
+        if (!unrestorable.isEmpty()) {
+            if (notes)
+                *notes << QStringLiteral(
+                              "the still wallpaper set through %1 cannot be taken back; the wallpaper stays as it is")
+                              .arg(unrestorable);
+            continue;
+        }
+        const QStringList restore = ToStringList(entry.value(QStringLiteral("restore")));
+        const QStringList check = ToStringList(entry.value(QStringLiteral("check")));
+        const QString setting = SettingName(check);
+        const std::optional<QString> now = ReadSetting(launcher, check);
+        const QJsonValue ours = entry.value(QStringLiteral("ours"));
+        if (!now) {
+            failed << QStringLiteral("the wallpaper setting (%1 cannot be read)").arg(setting);
+            restored = false;
+        } else if (!ours.isString() || *now != ours.toString()) {
+            // Changed since the still was set, or never ours: the user's choice stays.
+            if (notes)
+                *notes << QStringLiteral(
+                              "the wallpaper setting %1 was changed since the still was set; it stays as it is")
+                              .arg(setting);
+        } else {
+            run(restore);
         }
     }
     if (restored && !record.isEmpty())

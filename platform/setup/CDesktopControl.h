@@ -13,9 +13,15 @@
 // Disabling takes back everything activation and the still fallback did: the desktop is
 // stopped, its autostart entry and its application-menu entry go, the recorded page is
 // forgotten, and where the still fallback replaced the desktop's own wallpaper setting, the
-// setting that was there before it is put back. That earlier setting is recorded once, when the
-// still first replaces it (settings "Desktop"/"RestoreWallpaper": the commands that put it back,
-// as a JSON array of argument lists); later stills keep the first record.
+// setting that was there before it is put back, but only while it still holds what the still
+// set: a picture the user chose since stays, and disabling says so. That earlier setting is
+// recorded once, when the still first replaces it, in settings "Desktop"/"RestoreWallpaper": a
+// JSON array with one object per setting,
+//   {"restore": [command that puts it back], "check": [command that reads it], "ours": "value"}
+// where "ours" is what "check" printed right after the still was set; a tool whose setting
+// cannot be read back (feh, KDE, LXQt) is {"unrestorable": "tool"}, and disabling says that
+// nothing could be put back. Later stills keep the first record. (Records written before the
+// check was kept are plain arrays of commands, run unconditionally.)
 #pragma once
 
 #include <QByteArray>
@@ -64,13 +70,16 @@ public:
     static bool IsActive();
 
     // Stops the desktop and takes away what activation put in place (see above). false when
-    // something could not be removed or restored; why names it.
-    static bool Disable(CProcessLauncher& launcher, QString* why = nullptr);
+    // something could not be removed or restored; why names it. notes gets what was left as it
+    // is on purpose (a wallpaper the user changed since, one that cannot be put back).
+    static bool Disable(CProcessLauncher& launcher, QString* why = nullptr, QStringList* notes = nullptr);
 
     // Records how to put back the settings that commands (the still fallback's) are about to
     // replace, unless a record exists already. gsettings and xfconf-query settings are read back
-    // through launcher; other tools leave nothing to restore.
+    // through launcher; other tools are recorded as unrestorable.
     static void RecordPreviousWallpaper(CProcessLauncher& launcher, const QList<QStringList>& commands);
+    // After the commands ran: records what the settings hold now, the values that are ours.
+    static void RecordOwnWallpaper(CProcessLauncher& launcher);
 
     // The paths of the autostart entry and the application-menu entry.
     static QString AutostartEntryPath();

@@ -86,3 +86,13 @@ bool CIdleWatcherRegistration::Deactivate()
     const bool removed = entry.isEmpty() || !QFileInfo::exists(entry) || QFile::remove(entry);
     return stopped && removed;
 }
+
+bool CIdleWatcherRegistration::Watches(const QString& saver)
+{
+    QByteArray entry;
+    const QString path = AutostartPath();
+    if (path.isEmpty() || !PlatformFiles::Read(path, &entry))
+        return false;
+    return entry == AutostartEntry(ProgramPath(), {saver})
+        || entry == AutostartEntry(saver, {QString::fromLatin1(kWatchOption)});
+}

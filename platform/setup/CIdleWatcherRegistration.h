@@ -44,6 +44,9 @@ public:
     // Stops a running watcher and removes its autostart entry; true when neither is left.
     bool Deactivate();
 
+    // Whether the watcher in place (its autostart entry) starts saver, in either form.
+    static bool Watches(const QString& saver);
+
     static QString ProgramPath();    // <data folder>/GlowIdle
     static QString AutostartPath();  // <config home>/autostart/glowpane-idle.desktop
     static QByteArray AutostartEntry(const QString& program, const QStringList& arguments);

@@ -57,7 +57,107 @@ bool Record(bool existed, const QByteArray& before, const QByteArray& written, c
     return PlatformFiles::Replace(RecordPath(kProgramsName), programs, kRecordMode) && PlatformFiles::Replace(ours, written, kRecordMode);
 }
 
+QStringList ReadEntered()
+{
+    QByteArray programs;
+    PlatformFiles::Read(RecordPath(kProgramsName), &programs);
+    QStringList entered;
+    for (const QByteArray& line : programs.split('\n'))
+        if (!line.isEmpty())
+            entered << QString::fromUtf8(line);
+    return entered;
+}
+
+bool WriteEntered(const QStringList& entered)
+{
+    QByteArray programs;
+    for (const QString& program : entered)
+        programs += program.toUtf8() + '\n';
+    return PlatformFiles::Replace(RecordPath(kProgramsName), programs, kRecordMode);
+}
+
+// The idle watcher that starts program goes over to next, or stops when there is none.
+bool MoveWatcher(const QString& program, const QString& next)
+{
+    CProcessLauncher launcher;
+    CIdleWatcherRegistration watcher(CPlatformFolders::ApplicationFolder(), launcher);
+    if (!watcher.Watches(program))
+        return true;
+    if (next.isEmpty())
+        return watcher.Deactivate();
+    const CIdleWatcherRegistration::Result result = watcher.Activate(next);
+    return result.xscreensaverInCharge || result.started;
+}
+
 }  // namespace
+
+QStringList CScreenSaverRegistration::Entered()
+{
+    return ReadEntered();
+}
+
+bool CScreenSaverRegistration::Remove(const QString& program, QString* why)
+{
+    const auto fail = [why](const QString& reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    QStringList entered = ReadEntered();
+    QByteArray ours;
+    if (!PlatformFiles::Read(RecordPath(kOursName), &ours) || !entered.contains(program)) {
+        // Not ours in the file; a watcher that starts it still goes.
+        return MoveWatcher(program, QString()) || fail(QStringLiteral("the idle watcher could not be stopped"));
+    }
+    entered.removeAll(program);
+    if (entered.isEmpty())
+        return Deactivate(why);
+
+    const QString path = ResolvedConfigPath();
+    QByteArray current;
+    if (!path.isEmpty() && PlatformFiles::Read(path, &current)) {
+        CXScreenSaverConfig config(current, true);
+        const QByteArray programPath = QFile::encodeName(program);
+        // The latest other entry of ours still in the list takes over the selection.
+        QString next;
+        for (const CXScreenSaverConfig::Program& p : config.Programs()) {
+            const QString first = QFile::decodeName(CXScreenSaverConfig::FirstShellWord(p.command));
+            if (first != program && entered.contains(first)
+                && (next.isEmpty() || entered.indexOf(first) > entered.indexOf(next)))
+                next = first;
+        }
+        const bool wasSelected = config.SelectedProgram() == programPath;
+        QByteArray mode, selected;
+        if (wasSelected && next.isEmpty()) {
+            QByteArray before;
+            if (PlatformFiles::Read(RecordPath(kBeforeName), &before)) {
+                const CXScreenSaverConfig earlier(before, true);
+                mode = earlier.Value("mode").trimmed();
+                selected = earlier.Value("selected").trimmed();
+            }
+        }
+        if (config.Remove({program}, mode, selected)) {
+            if (wasSelected && !next.isEmpty())
+                config.Select(next);
+            struct stat st {};
+            const int fileMode = ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : 0644;
+            if (!PlatformFiles::Replace(path, config.Text(), fileMode))
+                return fail(QStringLiteral("cannot write %1").arg(path));
+            // Still all ours: the last removal may give the earlier file back whole.
+            if (current == ours)
+                PlatformFiles::Replace(RecordPath(kOursName), config.Text(), kRecordMode);
+        }
+    }
+    if (!WriteEntered(entered))
+        return fail(QStringLiteral("cannot write %1").arg(RecordPath(kProgramsName)));
+    QString next;
+    for (auto it = entered.crbegin(); it != entered.crend() && next.isEmpty(); ++it)
+        if (QFileInfo(*it).isFile())
+            next = *it;
+    if (!MoveWatcher(program, next))
+        return fail(QStringLiteral("the idle watcher could not be moved to another screensaver"));
+    return true;
+}
 
 CScreenSaverRegistration::CScreenSaverRegistration(CProcessLauncher& launcher) : m_launcher(launcher) {}
 

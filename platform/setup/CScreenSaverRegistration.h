@@ -13,9 +13,17 @@
 // selection recorded before come back if ours was the one selected. The record goes with it.
 // Glowpane's own idle watcher, where it starts the screensaver, is stopped and its autostart
 // entry removed first.
+//
+// Remove() takes back one program of several: only its entry goes; when it was the selected
+// one, the latest other entry of ours that is still listed is selected instead (the earlier
+// selection comes back only when none is). When the file still held what we wrote, the record
+// of it follows the edit, so that the last removal can still give the earlier file back byte for
+// byte. An idle watcher that starts this program is moved to the other one; removing the last
+// program of ours is Deactivate().
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class CProcessLauncher;
 
@@ -44,6 +52,10 @@ public:
     // Takes our screensaver out of XScreenSaver's settings (see above); true also when none was
     // there. why tells what failed. The one place that deactivates the screensaver.
     static bool Deactivate(QString* why = nullptr);
+    // Takes program's entry (and only it) out again; see above. true also when it was not there.
+    static bool Remove(const QString& program, QString* why = nullptr);
+    // The programs entered by Install and not yet taken out, the latest last.
+    static QStringList Entered();
 
 private:
     CProcessLauncher& m_launcher;

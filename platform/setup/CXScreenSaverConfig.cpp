@@ -419,3 +419,34 @@ bool CXScreenSaverConfig::Remove(const QStringList& programs, const QByteArray& 
         m_text.replace(e.at, e.length, e.text);
     return true;
 }
+
+bool CXScreenSaverConfig::Select(const QString& program)
+{
+    const QByteArray path = QFile::encodeName(program);
+    const QList<Program> programs = Programs();
+    const auto found = std::find_if(programs.begin(), programs.end(),
+                                    [&path](const Program& p) { return FirstShellWord(p.command) == path; });
+    if (found == programs.end())
+        return false;
+    const std::vector<Setting> settings = ReadSettings(m_text);
+    std::vector<Edit> edits;
+    QByteArray appended;
+    SetValue(settings, kModeKey, kModeOne, edits, appended);
+    SetValue(settings, kSelectedKey, QByteArray::number(found - programs.begin()), edits, appended);
+    std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.at > b.at; });
+    for (const Edit& e : edits)
+        m_text.replace(e.at, e.length, e.text);
+    if (!appended.isEmpty())
+        AppendLine(m_text, appended);
+    return true;
+}
+
+QByteArray CXScreenSaverConfig::SelectedProgram() const
+{
+    bool isNumber = false;
+    const int index = Value(kSelectedKey).trimmed().toInt(&isNumber);
+    const QList<Program> programs = Programs();
+    if (!isNumber || index < 0 || index >= programs.size())
+        return {};
+    return FirstShellWord(programs[index].command);
+}

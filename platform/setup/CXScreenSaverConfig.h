@@ -46,6 +46,12 @@ public:
     // false when no such entry was there.
     bool Remove(const QStringList& programs, const QByteArray& mode, const QByteArray& selected);
 
+    // Chooses the entry that runs program with "mode: one" and "selected: N"; false when the list
+    // has no such entry.
+    bool Select(const QString& program);
+    // The program the selected entry runs (its path); empty when the selection names none.
+    QByteArray SelectedProgram() const;
+
     const QByteArray& Text() const { return m_text; }
 
     // The programs list as XScreenSaver reads it from this text (the user's part only).

@@ -77,7 +77,8 @@ QList<QStringList> CDesktopFallback::WallpaperCommands(CProcessLauncher& launche
         return {{QStringLiteral("plasma-apply-wallpaperimage"), picture}};
     if (is("lxqt"))
         return {{QStringLiteral("pcmanfm-qt"), QStringLiteral("--set-wallpaper"), picture}};
-    return {{QStringLiteral("feh"), QStringLiteral("--bg-fill"), picture}};
+    // --no-fehbg: the user's ~/.fehbg (their own wallpaper at the next log-in) is not rewritten.
+    return {{QStringLiteral("feh"), QStringLiteral("--no-fehbg"), QStringLiteral("--bg-fill"), picture}};
 }
 
 int CDesktopFallback::Run(const QString& page, CProcessLauncher& launcher)
@@ -125,6 +126,7 @@ int CDesktopFallback::Run(const QString& page, CProcessLauncher& launcher)
     CDesktopControl::RecordPreviousWallpaper(launcher, commands);  // what disabling puts back
     for (const QStringList& command : commands)
         ok = launcher.Run(command.first(), command.mid(1), kCommandTimeoutMs) && ok;
+    CDesktopControl::RecordOwnWallpaper(launcher);  // what disabling compares with
     const QString path = commands.isEmpty() ? QStringLiteral("(no mechanism)") : commands.first().first();
     SaverLog(QStringLiteral("%1 still wallpaper %2 through %3").arg(ok ? QStringLiteral("set") : QStringLiteral("could not set"), picture, path));
     return ok ? 0 : 1;

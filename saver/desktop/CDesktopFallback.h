@@ -7,9 +7,10 @@
 // mechanism, chosen from XDG_CURRENT_DESKTOP: GNOME and its kin, Cinnamon and MATE through
 // gsettings, XFCE through xfconf-query (every monitor's and workspace's picture, created for
 // each screen when the desktop has none yet), KDE Plasma through plasma-apply-wallpaperimage, LXQt
-// through pcmanfm-qt, and feh for a bare window manager. The path taken is logged. Before the
-// first still replaces the desktop's own setting, the setting is recorded (gsettings, xfconf), so
-// that disabling the desktop can put it back (CDesktopControl).
+// through pcmanfm-qt, and feh for a bare window manager (told to leave ~/.fehbg alone). The path
+// taken is logged. Before the first still replaces the desktop's own setting, the setting is
+// recorded (gsettings, xfconf), and after it what the setting holds now, so that disabling the
+// desktop can put it back while it is still ours (CDesktopControl).
 #pragma once
 
 #include <QString>

@@ -15,6 +15,7 @@
 #include "CProcessLauncher.h"
 #include "CSettingsStore.h"
 #include "CSingleInstance.h"
+#include "CUninstallation.h"
 #include "SaverLog.h"
 #include "WebEngineSetup.h"
 
@@ -119,7 +120,11 @@ int CDesktopMode::Disable()
 {
     CProcessLauncher launcher;
     QString why;
-    if (CDesktopControl::Disable(launcher, &why))
+    QStringList notes;
+    const bool disabled = CDesktopControl::Disable(launcher, &why, &notes);
+    for (const QString& note : notes)
+        SaverLog(note);
+    if (disabled)
         return kExitOk;
     SaverLog(why);
     return kExitFailed;
@@ -127,7 +132,7 @@ int CDesktopMode::Disable()
 
 int CDesktopMode::Uninstall(const Command& command, int argc, char** argv)
 {
-    const std::optional<CInstallRecord::Contents> contents = CInstallRecord::Read(command.name);
+    const std::optional<CInstallRecord::Contents> contents = CUninstallation::Find(command.name);
     if (!contents) {
         SaverLog(QStringLiteral("nothing is recorded as installed by \"%1\"").arg(command.name));
         return kExitFailed;
@@ -136,29 +141,30 @@ int CDesktopMode::Uninstall(const Command& command, int argc, char** argv)
     std::unique_ptr<QApplication> app;
     if (command.ask) {
         app = std::make_unique<QApplication>(argc, argv);
-        QStringList parts;
-        if (contents->wallpaper)
-            parts << QStringLiteral("deactivates its wallpaper");
-        if (contents->screensaver)
-            parts << QStringLiteral("deactivates its screensaver");
-        parts << QStringLiteral("deletes the %1 files it installed").arg(contents->files.size());
         const QString question = QStringLiteral("Remove %1?\n\nThis %2. Nothing else is touched.")
-                                     .arg(command.name, parts.join(QStringLiteral(", ")));
+                                     .arg(command.name, CUninstallation::Summary(*contents));
         if (QMessageBox::question(nullptr, QStringLiteral("Remove %1").arg(command.name), question) != QMessageBox::Yes)
             return kExitOk;
     }
     CProcessLauncher launcher;
-    QString why;
-    if (CInstallRecord::Remove(command.name, launcher, &why)) {
-        if (app)
+    CUninstallation uninstallation(launcher);
+    const bool removed = uninstallation.Run(command.name);
+    for (const QString& note : uninstallation.Notes())
+        SaverLog(note);
+    if (removed) {
+        if (app) {
+            QStringList lines{QStringLiteral("%1 has been removed.").arg(command.name)};
+            lines << uninstallation.Notes();
             QMessageBox::information(nullptr, QStringLiteral("Remove %1").arg(command.name),
-                                     QStringLiteral("%1 has been removed.").arg(command.name));
+                                     lines.join(QLatin1Char('\n')));
+        }
         return kExitOk;
     }
-    SaverLog(why);
+    SaverLog(uninstallation.Why());
     if (app)
         QMessageBox::warning(nullptr, QStringLiteral("Remove %1").arg(command.name),
-                             QStringLiteral("%1 could not be removed completely: %2.").arg(command.name, why));
+                             QStringLiteral("%1 could not be removed completely: %2.")
+                                 .arg(command.name, uninstallation.Why()));
     return kExitFailed;
 }
 

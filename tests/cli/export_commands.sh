@@ -170,6 +170,14 @@ has err "not a file name"
 expect 0 "$G" set Evil.glw installer-name=.profile
 expect 1 "$G" build-installer Evil.glw Evil.run
 has err "starts with a dot"
+# A line break in a name would forge lines in the records it is written into: refused.
+expect 0 "$G" set Evil.glw installer-name=$'Nice\nscreensaver\nx'
+expect 1 "$G" build-installer Evil.glw Evil.run
+has err "not a file name"
+mkdir -p nl
+expect 1 "$G" export Party.glw nl $'Nice\nscreensaver'
+has err "control character"
+[[ -z $(ls nl) ]] || fail "a name with a line break exported files"
 [[ ! -e Evil.run ]] || fail "an installer with a hostile name was built"
 
 # A record named like a dotfile, with a background picture without extension, would export

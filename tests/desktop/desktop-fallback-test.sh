@@ -5,7 +5,8 @@
 # backend) and xfconf-query (xfconfd) run for real, each in a private D-Bus session, and the key
 # is read back. KDE's plasma-apply-wallpaperimage and LXQt's pcmanfm-qt cannot run here: fake
 # programs of those names on PATH record their arguments, and the exact command line is checked.
-# (feh is run for real by desktop-test.sh.) Disabling the desktop puts GNOME's earlier picture back.
+# (feh is run for real by desktop-test.sh.) Disabling the desktop puts GNOME's earlier picture back,
+# only while the setting still holds the still.
 # usage: desktop-fallback-test.sh APP_DIR TEST_WINDOW_PROGRAM   (on a display with openbox running)
 set -uo pipefail
 APP_DIR=$1
@@ -106,6 +107,23 @@ mode: still
 check "GNOME: still set twice" test "$rc" = 0
 if [ "$got" = "$expected" ]; then check "GNOME: disabling restores the earlier picture" true
 else check "GNOME: disabling restores the earlier picture" false; printf 'expected:\n%s\ngot:\n%s\n' "$expected" "$got"; fi
+
+# A picture the user chose after the still stays: only the setting that still holds the still
+# (the dark variant) is put back, and disable says which one it left.
+fallback GNOME "gsettings set org.gnome.desktop.background picture-uri file:///home/me/old.png
+    gsettings set org.gnome.desktop.background picture-uri-dark file:///home/me/old-dark.png" \
+  "gsettings set org.gnome.desktop.background picture-uri file:///home/me/newer.png
+   '$APP_DIR/glowpane' desktop disable; $gs picture-uri; $gs picture-uri-dark"
+expected="the wallpaper setting org.gnome.desktop.background picture-uri was changed since the still was set; it stays as it is
+'file:///home/me/newer.png'
+'file:///home/me/old-dark.png'"
+check "GNOME changed since: still set" test "$rc" = 0
+if [ "$got" = "$expected" ]; then check "GNOME: the user's newer picture stays" true
+else check "GNOME: the user's newer picture stays" false; printf 'expected:\n%s\ngot:\n%s\n' "$expected" "$got"; fi
+
+# KDE's setting cannot be read back: disable says it could not take the still back.
+fallback KDE "" "'$APP_DIR/glowpane' desktop disable"
+check "KDE: disable says what it cannot restore" grep -q "set through plasma-apply-wallpaperimage cannot be taken back" <<<"$got"
 
 echo quit >&"${ICONS[1]}"; wait $helper 2>/dev/null; helper=
 echo "$failures failure(s)"

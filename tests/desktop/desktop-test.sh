@@ -117,13 +117,16 @@ if command -v feh >/dev/null; then
   helper=$ICONS_PID
   read -r -t 20 ready <&"${ICONS[0]}"
   for ((i = 0; i < 50; i++)); do xdotool search --name '^icon manager$' >/dev/null && break; sleep 0.2; done; sleep 1
+  printf '#!/bin/sh\nfeh --bg-scale /home/me/mine.jpg\n' >"$HOME/.fehbg"; fehbg=$(cat "$HOME/.fehbg")
   log=$(XDG_CURRENT_DESKTOP= timeout 90 "$GLOWDESK" --desktop "$WORK/pages/B.htm" 2>&1); rc=$?
   echo "$log" | grep '^GlowSaver:'
   cp "$XDG_DATA_HOME/glowpane/Web/Wallpaper/GlowpaneStill.png" "${DESKTOP_TEST_KEEP:-$WORK}/still.png" 2>/dev/null
   still=$XDG_DATA_HOME/glowpane/Web/Wallpaper/GlowpaneStill.png
   check "fallback ends with 0" test $rc = 0
   check "fallback path logged" grep -q 'set still wallpaper .* through feh' <<<"$log"
-  check "feh set the still" grep -q "GlowpaneStill.png" "$HOME/.fehbg"
+  check "the user's ~/.fehbg is kept" test "$(cat "$HOME/.fehbg")" = "$fehbg"
+  check "disable says feh's still cannot be taken back" \
+    bash -c "'$APP_DIR/glowpane' desktop disable | grep -q 'set through feh cannot be taken back'"
   check "root pixmap set" bash -c "xprop -root _XROOTPMAP_ID | grep -q '^_XROOTPMAP_ID(PIXMAP)'"
   check "still shows page B (green)" test "$(pixel "$still" 1200 700)" = 00FF00
   check "still shows the movie's frame" test "$(pixel "$still" 340 250)" != 00FF00

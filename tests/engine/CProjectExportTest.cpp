@@ -152,7 +152,8 @@ TEST_F(Export, HostileNamesAndExtensionsWriteNothingOutsideTheFolder)
     std::filesystem::create_directories(deep);
     const std::set<std::string> before = FilesBelow(root.Path());
 
-    const std::vector<std::string> names = {"../evil", "..", ".", "a/../../evil", "/tmp/evil", std::string("ev\0il", 5)};
+    const std::vector<std::string> names = {"../evil", "..", ".", "a/../../evil", "/tmp/evil", std::string("ev\0il", 5),
+                                            "Nice\nscreensaver\nx", "tab\tname", "del\x7f"};
     for (const std::string& name : names)
         EXPECT_EQ(project.Export(deep, name), 0) << name;
     // The wallpaper's name is the path's last component.
@@ -169,6 +170,8 @@ TEST_F(Export, HostileNamesAndExtensionsWriteNothingOutsideTheFolder)
         {"", ".jpg", ".gif"},
         {"Party", "/../../x", ".gif"},
         {"Party", ".jpg", "/../x"},
+        {"Nice\nscreensaver", ".jpg", ".gif"},
+        {"Party", ".jpg\nfile /etc", ".gif"},
     };
     for (const auto& c : crafted) {
         SCOPED_TRACE(std::string(c.name) + " " + c.background + " " + c.preview);

@@ -1,7 +1,13 @@
 // Real installer programs under Xvfb: the bare template and a package without a project end silently;
-// an installer built from a project is driven with xdotool through a full installation.
+// an installer built from a project is driven with xdotool through a full installation; two
+// installations live side by side and are removed one after the other.
+#include "CDesktopControl.h"
 #include "CPlatformEnvironment.h"
+#include "CInstallation.h"
+#include "CProcessLauncher.h"
 #include "CSelfExe.h"
+#include "CUninstallation.h"
+#include "CXScreenSaverConfig.h"
 #include "Environment.h"
 #include "InstallerTestSupport.h"
 
@@ -364,6 +370,97 @@ private slots:
             ::kill(static_cast<pid_t>(pid), SIGTERM);
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QCOMPARE(p.exitCode(), 1);
+    }
+
+    // Two installations into one home, both with wallpaper and screensaver, their desktop and
+    // watcher really running: removing the first leaves the second's desktop running with its
+    // page, its screensaver chosen and watched, and its Remove entry working; removing the second
+    // gives the home back as it was before both.
+    void twoInstallationsLiveSideBySide()
+    {
+        CProcessLauncher launcher;
+        CUninstallation(launcher).Run(QStringLiteral("Glacier"));  // what the case before left
+        const QString home = QDir::homePath();
+        const QString data = QString::fromUtf8(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/glowpane");
+        const QString desk = data + QStringLiteral("/GlowDesk");
+        const QString idle = data + QStringLiteral("/GlowIdle");
+        struct EndLater {
+            QString desk, idle;
+            ~EndLater()
+            {
+                for (qint64 pid : ProcessesOf(desk) + ProcessesOf(idle))
+                    ::kill(static_cast<pid_t>(pid), SIGTERM);
+            }
+        } end{desk, idle};
+        const QString config = home + QStringLiteral("/.xscreensaver");
+        const QByteArray mine = "mode: random\nselected: 1\nprograms: \\\n  maze -root \\n\\\n  qix -root\n";
+        QFile file(config);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(mine);
+        file.close();
+        const QString autostart = QString::fromUtf8(qgetenv("XDG_CONFIG_HOME")) + QStringLiteral("/autostart");
+        const QStringList entriesBefore = QDir(autostart).entryList(QDir::Files);
+        const bool hadDesk = QFileInfo::exists(desk);
+        const bool hadIdle = QFileInfo::exists(idle);
+
+        for (const QString name : {QStringLiteral("Alpha"), QStringLiteral("Beta")}) {
+            InstallerFields fields;
+            fields.installerName = name;
+            CProject project;
+            MakeProject(project, fields);
+            QVERIFY(CInstallation(project, name, m_saverTemplate)
+                        .Run(home + QStringLiteral("/Side/") + name, true, true)
+                        .Complete());
+            // One after the other, as a person installs them: the first desktop is up before the second comes.
+            const auto shows = [&name] {
+                const CDesktopControl::Status status = CDesktopControl::QueryStatus();
+                return status.running && status.page.endsWith(name + QStringLiteral(".htm"));
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(shows(), 30000);
+        }
+        const QString betaPage = home + QStringLiteral("/Side/Beta/Beta.htm");
+        const QByteArray betaSaver = (data + QStringLiteral("/system/Beta.scr")).toUtf8();
+        QTRY_COMPARE_WITH_TIMEOUT(CDesktopControl::QueryStatus().page, betaPage, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ProcessesOf(idle, betaSaver).isEmpty(), 10000);
+
+        QProcess tool;
+        tool.setProcessChannelMode(QProcess::ForwardedChannels);
+        tool.start(AppFolder() + QStringLiteral("/glowpane"),
+                   {QStringLiteral("uninstall"), QStringLiteral("Alpha"), QStringLiteral("--yes")});
+        QVERIFY(tool.waitForFinished(60000));
+        QCOMPARE(tool.exitCode(), 0);
+        QVERIFY(!QFileInfo::exists(home + QStringLiteral("/Side/Alpha")));
+        const CDesktopControl::Status status = CDesktopControl::QueryStatus();
+        QVERIFY(status.running);
+        QCOMPARE(status.page, betaPage);
+        QVERIFY(!ProcessesOf(idle, betaSaver).isEmpty());
+        QFile left(config);
+        QVERIFY(left.open(QIODevice::ReadOnly));
+        QCOMPARE(CXScreenSaverConfig(left.readAll(), true).SelectedProgram(), betaSaver);
+        left.close();
+
+        QFile entry(QString::fromUtf8(qgetenv("XDG_DATA_HOME"))
+                    + QStringLiteral("/applications/glowpane-remove-Beta.desktop"));
+        QVERIFY(entry.open(QIODevice::ReadOnly));
+        const QString program =
+            QString::fromUtf8(entry.readAll()).section(QStringLiteral("\nExec=\""), 1).section(QLatin1Char('"'), 0, 0);
+        QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
+        QProcess removal;
+        removal.setProcessChannelMode(QProcess::ForwardedChannels);
+        removal.start(program, {QStringLiteral("--uninstall"), QStringLiteral("Beta"), QStringLiteral("--yes")});
+        QVERIFY(removal.waitForFinished(60000));
+        QCOMPARE(removal.exitCode(), 0);
+
+        // The desktop ends at once; a loop renderer it had started ends when its page is gone.
+        QVERIFY(!CDesktopControl::QueryStatus().running);
+        QTRY_VERIFY_WITH_TIMEOUT(ProcessesOf(desk).isEmpty(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(ProcessesOf(idle).isEmpty(), 10000);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), mine);
+        QCOMPARE(QDir(autostart).entryList(QDir::Files), entriesBefore);
+        QCOMPARE(QFileInfo::exists(desk), hadDesk);
+        QCOMPARE(QFileInfo::exists(idle), hadIdle);
+        QVERIFY(!QFileInfo::exists(home + QStringLiteral("/Side")));
     }
 
     // The watchers the installations started end with the test.

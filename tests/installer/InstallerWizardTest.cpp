@@ -2,13 +2,18 @@
 // destination and component rules, preview, About box, and installations into a fresh home.
 #include "CAboutDlg.h"
 #include "CComponentsPage.h"
+#include "CDesktopControl.h"
 #include "CPlatformEnvironment.h"
 #include "CDestinationPage.h"
 #include "CInstallRecord.h"
+#include "CUninstallation.h"
+#include "CSettingsStore.h"
+#include "CXScreenSaverConfig.h"
 #include "CInstallWizardDlg.h"
 #include "CPreviewPage.h"
 #include "CProcessLauncher.h"
 #include "CProgressPage.h"
+#include "CScreenSaverRegistration.h"
 #include "CWebBrowser2.h"
 #include "CWelcomePage.h"
 #include "DialogControls.h"
@@ -103,6 +108,28 @@ struct MessageBoxWatcher {
         box->button(QMessageBox::Ok)->click();
     }
 };
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// Forgets every recorded installation and the desktop's page, so that a case starts as on a
+// machine where nothing was installed.
+void ForgetInstallations()
+{
+    for (const CInstallRecord::Contents& contents : CInstallRecord::All())
+        CInstallRecord::Forget(contents.name);
+    CSettingsStore().SetDesktopPage(QString());
+    CScreenSaverRegistration::Deactivate();
+}
 
 struct ButtonState {
     bool back, next, cancel, preview;
@@ -918,6 +945,7 @@ private slots:
     // --yes for the question): what was installed goes, a file the user put beside it stays.
     void removalTakesBackWhatWasInstalled()
     {
+        ForgetInstallations();  // the desktop goes, no earlier installation's page takes over
         CProject project;
         InstallerFields fields;
         MakeProject(project, fields);
@@ -935,15 +963,15 @@ private slots:
 
         const std::optional<CInstallRecord::Contents> record = CInstallRecord::Read(QStringLiteral("Removable"));
         QVERIFY(record);
-        QVERIFY(record->wallpaper);
-        QVERIFY(record->screensaver);
+        QVERIFY(!record->page.isEmpty());
+        QVERIFY(!record->screenSaver.isEmpty());
         const QString system = QString::fromUtf8(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/glowpane/system");
         for (const QString& file : {folder + QStringLiteral("/Removable.htm"), folder + QStringLiteral("/Removable.swf"),
                                     system + QStringLiteral("/Removable.scr")})
-            QVERIFY2(record->files.contains(file), qPrintable(record->files.join(QLatin1Char(' '))));
-        QVERIFY(!record->files.contains(notes.fileName()));
+            QVERIFY2(record->FilePaths().contains(file), qPrintable(record->FilePaths().join(QLatin1Char(' '))));
+        QVERIFY(!record->FilePaths().contains(notes.fileName()));
         QCOMPARE(record->folders, QStringList{folder});  // Removable/ existed already
-        for (const QString& file : record->files)
+        for (const QString& file : record->FilePaths())
             QVERIFY2(QFileInfo::exists(file), qPrintable(file));
 
         QFile entry(CInstallRecord::MenuEntryPath(QStringLiteral("Removable")));
@@ -959,7 +987,7 @@ private slots:
         removal.start(exec, {QStringLiteral("--uninstall"), QStringLiteral("Removable"), QStringLiteral("--yes")});
         QVERIFY(removal.waitForFinished(60000));
         QCOMPARE(removal.exitCode(), 0);
-        for (const QString& file : record->files)
+        for (const QString& file : record->FilePaths())
             QVERIFY2(!QFileInfo::exists(file), qPrintable(file));
         QVERIFY(notes.exists());
         QVERIFY(QFileInfo(alone).isDir());
@@ -980,8 +1008,219 @@ private slots:
         // A folder the installation made and that holds nothing else goes with it.
         CInstallation other(project, QStringLiteral("Tidy"), saverTemplate);
         QVERIFY(other.Run(home + QStringLiteral("/Tidy/Inner"), true, false).Complete());
-        QVERIFY(CInstallRecord::Remove(QStringLiteral("Tidy"), m_launcher));
+        QVERIFY(CUninstallation(m_launcher).Run(QStringLiteral("Tidy")));
         QVERIFY(!QFileInfo::exists(home + QStringLiteral("/Tidy")));
+    }
+
+    // Two installations side by side: removing the first leaves the second's page on the desktop,
+    // its screensaver chosen, the shared desktop program and its Remove entry; removing the
+    // second takes the desktop away and gives ~/.xscreensaver back byte for byte.
+    void installationsLiveSideBySide()
+    {
+        ForgetInstallations();
+        CProcessLauncher real;
+        CDesktopControl::Disable(real);
+        const QString home = QDir::homePath();
+        const QString config = home + QStringLiteral("/.xscreensaver");
+        const QByteArray mine = "mode: random\nselected: 1\nprograms: \\\n  maze -root \\n\\\n  qix -root\n";
+        QVERIFY(WriteBytes(config, mine));
+        const QString desk = QString::fromUtf8(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/glowpane/GlowDesk");
+        QFile::remove(desk);  // as before the first installation
+        CProject project;
+        MakeProject(project, InstallerFields());
+        const QString saverTemplate = InstallerTempFolder() + QStringLiteral("/GlowSaver.dat");
+        QVERIFY(CInstallation(project, QStringLiteral("Alpha"), saverTemplate)
+                    .Run(home + QStringLiteral("/Side/A"), true, true)
+                    .Complete());
+        QVERIFY(CInstallation(project, QStringLiteral("Beta"), saverTemplate)
+                    .Run(home + QStringLiteral("/Side/B"), true, true)
+                    .Complete());
+        const QString betaPage = home + QStringLiteral("/Side/B/Beta.htm");
+        const QString system = QString::fromUtf8(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/glowpane/system");
+        QCOMPARE(CSettingsStore().DesktopPage(), betaPage);
+
+        m_launcher.started.clear();
+        CUninstallation alpha(m_launcher);
+        QVERIFY2(alpha.Run(QStringLiteral("Alpha")), qPrintable(alpha.Why()));
+        QVERIFY(!QFileInfo::exists(home + QStringLiteral("/Side/A")));
+        QCOMPARE(CSettingsStore().DesktopPage(), betaPage);
+        QVERIFY(CDesktopControl::IsActive());
+        QVERIFY2(m_launcher.started.isEmpty(), qPrintable(m_launcher.started.join(QLatin1Char('\n'))));
+        const CXScreenSaverConfig between(ReadBytes(config), true);
+        QCOMPARE(QFile::decodeName(between.SelectedProgram()), system + QStringLiteral("/Beta.scr"));
+        QVERIFY(!between.Text().contains("Alpha.scr"));
+        QVERIFY(QFileInfo::exists(system + QStringLiteral("/Beta.scr")));
+        QVERIFY2(QFileInfo(desk).isExecutable(), "Beta's Remove entry runs it");
+        QVERIFY(QFileInfo::exists(CInstallRecord::MenuEntryPath(QStringLiteral("Beta"))));
+
+        CUninstallation beta(m_launcher);
+        QVERIFY2(beta.Run(QStringLiteral("Beta")), qPrintable(beta.Why()));
+        QCOMPARE(ReadBytes(config), mine);
+        QVERIFY(CSettingsStore().DesktopPage().isEmpty());
+        QVERIFY(!CDesktopControl::IsActive());
+        QVERIFY(!QFileInfo::exists(desk));
+        QVERIFY(!QFileInfo::exists(home + QStringLiteral("/Side")));
+        QVERIFY(CInstallRecord::All().isEmpty());
+    }
+
+    // A file of the user's where the installation would write: the question, and each answer.
+    void filesInTheWayAreAskedAbout_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("keep both") << int(CInstallation::Conflict::KeepBoth);
+        QTest::newRow("replace") << int(CInstallation::Conflict::Replace);
+        QTest::newRow("cancel") << int(CInstallation::Conflict::Cancel);
+    }
+    void filesInTheWayAreAskedAbout()
+    {
+        QFETCH(int, answer);
+        ForgetInstallations();
+        CProject project;
+        MakeProject(project, InstallerFields());
+        const QString folder = QDir::homePath() + QStringLiteral("/Pictures-") + QString::number(answer);
+        QVERIFY(QDir().mkpath(folder));
+        const QString users = folder + QStringLiteral("/Holiday.htm");
+        QVERIFY(WriteBytes(users, "my own page\n"));
+        CInstallation installation(project, QStringLiteral("Holiday"),
+                                   InstallerTempFolder() + QStringLiteral("/GlowSaver.dat"));
+        QStringList asked;
+        installation.SetQuestion([&](const QStringList& paths) {
+            asked << paths;
+            return CInstallation::Conflict(answer);
+        });
+        const CInstallation::Result result = installation.Run(folder, true, true);
+        QCOMPARE(asked, QStringList{users});
+        const std::optional<CInstallRecord::Contents> record = CInstallRecord::Read(QStringLiteral("Holiday"));
+        switch (CInstallation::Conflict(answer)) {
+        case CInstallation::Conflict::KeepBoth: {
+            QVERIFY(result.Complete());
+            QCOMPARE(result.baseName, QStringLiteral("Holiday (2)"));
+            QCOMPARE(ReadBytes(users), QByteArray("my own page\n"));
+            QVERIFY(QFileInfo::exists(folder + QStringLiteral("/Holiday (2).htm")));
+            QVERIFY(record && !record->FilePaths().contains(users));
+            QVERIFY(CUninstallation(m_launcher).Run(QStringLiteral("Holiday")));
+            QCOMPARE(ReadBytes(users), QByteArray("my own page\n"));
+            QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/Holiday (2).htm")));
+            break;
+        }
+        case CInstallation::Conflict::Replace:
+            QVERIFY(result.Complete());
+            QVERIFY(ReadBytes(users).startsWith("<"));
+            QVERIFY(record && record->FilePaths().contains(users));
+            QVERIFY(CUninstallation(m_launcher).Run(QStringLiteral("Holiday")));
+            QVERIFY(!QFileInfo::exists(users));
+            break;
+        case CInstallation::Conflict::Cancel:
+            QVERIFY(result.cancelled);
+            QVERIFY(!result.folderMade);
+            QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("Holiday.htm")});
+            QVERIFY(!record);
+            break;
+        }
+        // Run again, the installation's own files are no question.
+        if (CInstallation::Conflict(answer) == CInstallation::Conflict::Replace) {
+            QVERIFY(installation.Run(folder, true, false).Complete());
+            QCOMPARE(asked.size(), 1);
+            QVERIFY(CUninstallation(m_launcher).Run(QStringLiteral("Holiday")));
+        }
+    }
+
+    // The wizard asks with a message box; Cancel ends it with nothing installed.
+    void wizardAsksAboutFilesInTheWay()
+    {
+        InstallerFields fields;
+        fields.installerName = QStringLiteral("Asked");
+        auto w = MakeWizard(fields);
+        const QString folder = QDir::homePath() + QStringLiteral("/AskedFolder");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(WriteBytes(folder + QStringLiteral("/Asked.swf"), "mine"));
+        QString text;
+        QTimer::singleShot(50, [&] {
+            std::function<void()> poll = [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box) {
+                    QTimer::singleShot(50, poll);
+                    return;
+                }
+                text = box->text();
+                box->button(QMessageBox::Cancel)->click();
+            };
+            poll();
+        });
+        InstallTo(*w, folder, true, false);
+        QVERIFY2(text.contains(folder + QStringLiteral("/Asked.swf")), qPrintable(text));
+        QVERIFY(w->InstallResult().cancelled);
+        QCOMPARE(Header(*w, IDC_TITLE), QStringLiteral("Nothing Installed."));
+        QCOMPARE(ReadBytes(folder + QStringLiteral("/Asked.swf")), QByteArray("mine"));
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/Asked.htm")));
+    }
+
+    // A file the user edited after installing stays; a folder swapped for a link is not followed.
+    void editedFilesAndLinksSurviveRemoval()
+    {
+        ForgetInstallations();
+        CProject project;
+        MakeProject(project, InstallerFields());
+        const QString saverTemplate = InstallerTempFolder() + QStringLiteral("/GlowSaver.dat");
+        const QString home = QDir::homePath();
+        QVERIFY(CInstallation(project, QStringLiteral("Edited"), saverTemplate)
+                    .Run(home + QStringLiteral("/Ed"), true, false)
+                    .Complete());
+        const QString edited = home + QStringLiteral("/Ed/Edited.htm");
+        QVERIFY(WriteBytes(edited, ReadBytes(edited) + "<!-- my note -->\n"));
+        CUninstallation first(m_launcher);
+        QVERIFY2(first.Run(QStringLiteral("Edited")), qPrintable(first.Why()));
+        QVERIFY(ReadBytes(edited).endsWith("<!-- my note -->\n"));
+        QVERIFY(!QFileInfo::exists(home + QStringLiteral("/Ed/Edited.swf")));
+        QVERIFY2(first.Notes().join(QLatin1Char(' ')).contains(edited),
+                 qPrintable(first.Notes().join(QLatin1Char(' '))));
+
+        QVERIFY(CInstallation(project, QStringLiteral("Linked"), saverTemplate)
+                    .Run(home + QStringLiteral("/Ln/Sub"), true, false)
+                    .Complete());
+        QVERIFY(QDir().rename(home + QStringLiteral("/Ln/Sub"), home + QStringLiteral("/Ln/Moved")));
+        const QString victim = home + QStringLiteral("/Victim");
+        QVERIFY(QDir().mkpath(victim));
+        for (const char* name : {"/Linked.htm", "/Linked.swf"})
+            QVERIFY(
+                QFile::copy(home + QStringLiteral("/Ln/Moved") + QLatin1String(name), victim + QLatin1String(name)));
+        QVERIFY(QFile::link(victim, home + QStringLiteral("/Ln/Sub")));
+        CUninstallation second(m_launcher);
+        QVERIFY(!second.Run(QStringLiteral("Linked")));
+        QVERIFY2(second.Why().contains(QStringLiteral("link")), qPrintable(second.Why()));
+        QVERIFY(QFileInfo::exists(victim + QStringLiteral("/Linked.htm")));
+        QVERIFY(QFileInfo::exists(victim + QStringLiteral("/Linked.swf")));
+        QVERIFY(QFileInfo(home + QStringLiteral("/Ln/Sub")).isSymLink());
+    }
+
+    // A line break in the installer's name: a safe name, an escaped record, and a removal that
+    // touches no other screensaver.
+    void lineBreakInTheNameForgesNothing()
+    {
+        ForgetInstallations();
+        InstallerFields fields;
+        fields.installerName = QStringLiteral("Nice\nscreensaver\nx");
+        auto w = MakeWizard(fields);
+        const QString base = w->InstalledBaseName();
+        QCOMPARE(base, QStringLiteral("Nice_screensaver_x"));
+        const QString config = QDir::homePath() + QStringLiteral("/.xscreensaver");
+        const QByteArray other = "\"Other\" /opt/Other.scr -root";
+        QByteArray text = ReadBytes(config);
+        if (!text.contains(other)) {
+            text.replace("programs:", "programs: \\\n  " + other + " \\n\\");
+            if (!text.contains(other))
+                text += "programs: \\\n  " + other + " \\n\\\n\n";
+            QVERIFY(WriteBytes(config, text));
+        }
+        const QString folder = QDir::homePath() + QStringLiteral("/Nice");
+        InstallTo(*w, folder, true, true);
+        QVERIFY(!w->InstallFailed());
+        const QByteArray record = ReadBytes(CInstallRecord::RecordPath(base));
+        QVERIFY(!record.split('\n').contains("screensaver"));
+        QVERIFY(CUninstallation(m_launcher).Run(base));
+        QVERIFY(ReadBytes(config).contains(other));
+        QVERIFY(!ReadBytes(config).contains(base.toUtf8()));
+        QVERIFY(!QFileInfo::exists(folder + QLatin1Char('/') + base + QStringLiteral(".htm")));
     }
 
     void createFolderPath()

@@ -166,3 +166,77 @@ TEST(ScreenSaverRegistration, DeactivateKeepsTheUsersLaterChoice)
     for (const auto& program : after.Programs())
         EXPECT_NE(CXScreenSaverConfig::FirstShellWord(program.command), QFile::encodeName(home.Path("Glowpane.scr")));
 }
+
+// Installations side by side: taking one screensaver out leaves the other one's entry, moves the
+// selection to it when the removed one was selected, and the last removal gives the file back
+// byte for byte; in either order, with the user's own file or none before.
+TEST(ScreenSaverRegistration, RemoveTakesOutOneScreensaverAtATime)
+{
+    const QByteArray fixture = ReadFile(GLOW_TEST_DATA "/platform/xscreensaver-6.06");
+    const QByteArray ownLayout =
+        "timeout: 0:05:00\nmode: random\nselected: 1\nprograms: maze -root\\n\\\n  qix -root\n";
+    const struct {
+        const char* name;
+        bool exists;
+        QByteArray before;
+        bool firstInstalledGoesFirst;
+    } cases[] = {
+        {"xscreensaver's file, first installed removed first", true, fixture, true},
+        {"xscreensaver's file, last installed removed first", true, fixture, false},
+        {"one-line list, last installed removed first", true, ownLayout, false},
+        {"no file before", false, {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestHome home;
+        RecordingLauncher launcher;
+        const QString file = home.Path(".xscreensaver");
+        if (c.exists) {
+            ASSERT_TRUE(WriteFile(file, c.before));
+        }
+        const QString alpha = home.Path("system/Alpha.scr");
+        const QString beta = home.Path("system/Beta.scr");
+        ASSERT_GE(CScreenSaverRegistration(launcher).Install(alpha).index, 0);
+        ASSERT_GE(CScreenSaverRegistration(launcher).Install(beta).index, 0);
+        EXPECT_EQ(CScreenSaverRegistration::Entered(), QStringList({alpha, beta}));
+        const QString gone = c.firstInstalledGoesFirst ? alpha : beta;
+        const QString stays = c.firstInstalledGoesFirst ? beta : alpha;
+
+        QString why;
+        ASSERT_TRUE(CScreenSaverRegistration::Remove(gone, &why)) << why.toStdString();
+        const CXScreenSaverConfig after(ReadFile(file), true);
+        QList<QByteArray> listed;
+        for (const auto& program : after.Programs())
+            listed << CXScreenSaverConfig::FirstShellWord(program.command);
+        EXPECT_FALSE(listed.contains(QFile::encodeName(gone)));
+        EXPECT_TRUE(listed.contains(QFile::encodeName(stays)));
+        EXPECT_EQ(after.SelectedProgram(), QFile::encodeName(stays)) << "the remaining one is chosen";
+        EXPECT_EQ(after.Value("mode"), "one");
+        EXPECT_TRUE(CScreenSaverRegistration::IsActive());
+        EXPECT_EQ(CScreenSaverRegistration::Entered(), QStringList({stays}));
+        EXPECT_TRUE(CScreenSaverRegistration::Remove(gone, &why)) << "removed twice: nothing to do";
+
+        ASSERT_TRUE(CScreenSaverRegistration::Remove(stays, &why)) << why.toStdString();
+        EXPECT_EQ(QFileInfo::exists(file), c.exists);
+        EXPECT_EQ(ReadFile(file).toStdString(), c.before.toStdString());
+        EXPECT_FALSE(CScreenSaverRegistration::IsActive());
+    }
+}
+
+// A screensaver that is not ours in the file is never taken out.
+TEST(ScreenSaverRegistration, RemoveLeavesOtherEntriesAlone)
+{
+    TestHome home;
+    RecordingLauncher launcher;
+    const QString file = home.Path(".xscreensaver");
+    const QByteArray text =
+        "mode: one\nselected: 0\nprograms: \\\n  \"Other\" /opt/Other.scr -root \\n\\\n  maze -root\n";
+    ASSERT_TRUE(WriteFile(file, text));
+    EXPECT_TRUE(CScreenSaverRegistration::Remove("/opt/Other.scr"));
+    EXPECT_EQ(ReadFile(file), text);
+    ASSERT_GE(CScreenSaverRegistration(launcher).Install(home.Path("system/Mine.scr")).index, 0);
+    EXPECT_TRUE(CScreenSaverRegistration::Remove("/opt/Other.scr"));
+    EXPECT_TRUE(ReadFile(file).contains("/opt/Other.scr"));
+    ASSERT_TRUE(CScreenSaverRegistration::Remove(home.Path("system/Mine.scr")));
+    EXPECT_EQ(ReadFile(file), text);
+}
