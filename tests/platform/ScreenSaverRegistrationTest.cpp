@@ -188,7 +188,7 @@ TEST(ScreenSaverRegistration, RemoveTakesOutOneScreensaverAtATime)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TestHome home;
+        ScratchHome home;
         RecordingLauncher launcher;
         const QString file = home.Path(".xscreensaver");
         if (c.exists) {
@@ -226,7 +226,7 @@ TEST(ScreenSaverRegistration, RemoveTakesOutOneScreensaverAtATime)
 // A screensaver that is not ours in the file is never taken out.
 TEST(ScreenSaverRegistration, RemoveLeavesOtherEntriesAlone)
 {
-    TestHome home;
+    ScratchHome home;
     RecordingLauncher launcher;
     const QString file = home.Path(".xscreensaver");
     const QByteArray text =
