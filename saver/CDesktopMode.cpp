@@ -181,8 +181,8 @@ int CDesktopMode::Show(const QString& pageArgument, int argc, char** argv)
     // Being the desktop is holding its lock, taken before anything else. A desktop that holds
     // it already (or is starting and will listen soon) takes the page over.
     CSingleInstance instance = MakeInstance();
-    const QString handOver =
-        pageArgument.isEmpty() ? QString::fromLatin1(kShowRequest) : QLatin1String(kPageRequest) + page;
+    const QString handOver = pageArgument.isEmpty() ? QString::fromLatin1(kShowRequest)
+                                                    : QLatin1String(kPageRequest) + page;
     const bool reachable = !CPlatformFolders::TempFolder().isEmpty();
     if (!reachable)
         SaverLog(QStringLiteral("no private temporary folder: later starts cannot reach this desktop"));

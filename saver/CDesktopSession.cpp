@@ -104,10 +104,13 @@ bool CDesktopSession::ShowReplay(CDesktopWindow& window, std::unique_ptr<CLoopRe
         m_loops.Discard(size);
         return false;
     }
-    connect(window.Replay(), &CReplayView::Failed, &window, [this, &window, size] {
-        m_loops.Discard(size);
-        window.Navigate(m_strPage);
-    }, Qt::QueuedConnection);
+    connect(
+        window.Replay(), &CReplayView::Failed, &window,
+        [this, &window, size] {
+            m_loops.Discard(size);
+            window.Navigate(m_strPage);
+        },
+        Qt::QueuedConnection);
     return true;
 }
 

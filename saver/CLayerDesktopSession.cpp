@@ -63,10 +63,13 @@ void CLayerDesktopSession::AddOutput(wl_output* output)
     CLayerPane* raw = pane.get();
     connect(raw, &CLayerPane::Configured, this, [this, raw] { Fill(*raw); });
     connect(raw, &CLayerPane::Closed, this, [this, output] { RemoveOutput(output); });
-    connect(raw, &CLayerPane::ReplayFailed, this, [this, raw] {
-        m_loops.Discard(raw->Size());
-        Fill(*raw);
-    }, Qt::QueuedConnection);
+    connect(
+        raw, &CLayerPane::ReplayFailed, this,
+        [this, raw] {
+            m_loops.Discard(raw->Size());
+            Fill(*raw);
+        },
+        Qt::QueuedConnection);
     m_panes.push_back(std::move(pane));
     SaverLog(QStringLiteral("a layer surface for output %1").arg(m_panes.size()));
 }
