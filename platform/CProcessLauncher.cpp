@@ -88,8 +88,9 @@ CProcessLauncher::~CProcessLauncher() = default;
 
 // The program runs in a session of its own, as the child of a child that ends at once (so no one
 // has to wait for it), with nothing of ours: /dev/null for its input, the programs' log for its
-// output, and none of our descriptors. Whoever reads our output (a pipe in $(...), tee) therefore sees its end when we
-// end, not when the program does. Whether exec worked comes back over a close-on-exec pipe.
+// output, and none of our descriptors. Whoever reads our output (a pipe in $(...), tee)
+// therefore sees its end when we end, not when the program does. Whether exec worked comes back
+// over a close-on-exec pipe.
 bool CProcessLauncher::StartDetached(const QString& program, const QStringList& arguments, const QString& workingFolder)
 {
     const QString path = program.contains(QLatin1Char('/')) ? QFileInfo(program).absoluteFilePath()
