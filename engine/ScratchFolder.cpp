@@ -34,7 +34,7 @@ struct Made {
 
 struct State {
     std::mutex lock;
-    long owner = 0;          // the process that made the folders
+    long owner = 0;  // the process that made the folders
     std::vector<Made> made;
     bool exitHook = false;
 };

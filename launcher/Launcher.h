@@ -39,7 +39,7 @@ typedef struct {
  * loader's message names none); detail is the loader's own message. Only the missing ones are
  * offered for installation. Returns only when the user installed the runtime from the message
  * window (the caller then starts again); otherwise exits. */
-void LauncherReportMissing(LauncherReportKind kind, const char* program, const char* const* missing,
-                           size_t count, const LauncherBroken* broken, size_t brokenCount, const char* detail);
+void LauncherReportMissing(LauncherReportKind kind, const char* program, const char* const* missing, size_t count,
+                           const LauncherBroken* broken, size_t brokenCount, const char* detail);
 
 #endif

@@ -36,15 +36,12 @@ constexpr uint64_t kMaxDeflateRatio = 1032;
 bool WithinExpansionBound(const zip_stat_t& st)
 {
     switch (st.comp_method) {
-    case ZIP_CM_STORE:
-        return st.size == st.comp_size;
+    case ZIP_CM_STORE: return st.size == st.comp_size;
     case ZIP_CM_DEFLATE:
     case ZIP_CM_BZIP2:
     case ZIP_CM_LZMA:
-    case ZIP_CM_XZ:
-        return st.size / kMaxDeflateRatio <= st.comp_size;
-    default:
-        return false;
+    case ZIP_CM_XZ: return st.size / kMaxDeflateRatio <= st.comp_size;
+    default: return false;
     }
 }
 

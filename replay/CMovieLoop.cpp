@@ -125,7 +125,7 @@ void CMovieLoop::Analyse(const std::vector<uint8_t>& file, uint32_t maxLoopFrame
             value = (value << 1) | ((rect[size_t(bit / 8)] >> (7 - bit % 8)) & 1);
         }
         if (nBits > 0 && (value & (int64_t(1) << (nBits - 1))))
-            value -= int64_t(1) << nBits; // sign-extend
+            value -= int64_t(1) << nBits;  // sign-extend
         return value;
     };
     const uint16_t rate = reader.U16(); // 8.8 fixed point

@@ -114,8 +114,9 @@ QString CPlatformFolders::FallbackTempFolder(const QString& expected)
     const QFileInfo info(expected);
     const QString prefix = info.fileName() + QLatin1Char('.');
     const auto firstOurs = [&] {
-        const QStringList names =
-            QDir(info.path()).entryList({prefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::System, QDir::Name);
+        const QStringList names = QDir(info.path())
+                                      .entryList({prefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::System,
+                                                 QDir::Name);
         for (const QString& name : names) {
             const QString path = info.path() + QLatin1Char('/') + name;
             if (IsPrivateFolder(path))
@@ -142,7 +143,8 @@ bool CPlatformFolders::IsPrivateFolder(const QString& path)
     if (fd < 0)
         return false;
     struct stat st {};
-    const bool ok = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 0077) == 0;
+    const bool ok = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()
+        && (st.st_mode & 0077) == 0;
     ::close(fd);
     return ok;
 }

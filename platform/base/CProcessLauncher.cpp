@@ -2,6 +2,8 @@
 // and a PATH lookup made at call time.
 #include "CProcessLauncher.h"
 
+#include "CPlatformFolders.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -10,6 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -20,8 +23,8 @@ namespace {
 // by one up to the limit. Only calls that are safe between fork and exec.
 void CloseDescriptorsFrom(int first, int keep)
 {
-    if ((keep <= first || ::close_range(unsigned(first), unsigned(keep - 1), 0) == 0) &&
-        ::close_range(unsigned(keep < first ? first : keep + 1), ~0U, 0) == 0)
+    if ((keep <= first || ::close_range(unsigned(first), unsigned(keep - 1), 0) == 0)
+        && ::close_range(unsigned(keep < first ? first : keep + 1), ~0U, 0) == 0)
         return;
     const long limit = ::sysconf(_SC_OPEN_MAX);
     for (int fd = first; fd < (limit > 0 && limit < 65536 ? int(limit) : 65536); ++fd)
@@ -29,15 +32,40 @@ void CloseDescriptorsFrom(int first, int keep)
             ::close(fd);
 }
 
-// In the program's process, before exec: standard streams on /dev/null, the signals as a new
-// program expects them, and no descriptor but the exec report.
-void PrepareChild(const char* folder, int report)
+// The programs' log, opened for appending (and emptied first once it outgrew kMaxLogSize), or
+// /dev/null when it cannot be; -1 when neither opens.
+int OpenLog()
 {
-    const int null = ::open("/dev/null", O_RDWR);
-    if (null >= 0) {
+    const QString cache = CPlatformFolders::CacheHome();
+    if (!cache.isEmpty() && CPlatformFolders::MakePath(cache + QStringLiteral("/glowpane"))) {
+        const QByteArray path = QFile::encodeName(cache + QStringLiteral("/glowpane/")
+                                                  + QLatin1String(CProcessLauncher::kLogName));
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+        struct stat st {};
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+            if (st.st_size > CProcessLauncher::kMaxLogSize) {
+                [[maybe_unused]] const int emptied = ::ftruncate(fd, 0);  // else it only grows on
+            }
+            return fd;
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+    return ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+}
+
+// In the program's process, before exec: standard input on /dev/null, standard output and error
+// on log, the signals as a new program expects them, and no descriptor but the exec report.
+void PrepareChild(const char* folder, int log, int report)
+{
+    const int null = ::open("/dev/null", O_RDONLY);
+    if (null >= 0)
         ::dup2(null, STDIN_FILENO);
-        ::dup2(null, STDOUT_FILENO);
-        ::dup2(null, STDERR_FILENO);
+    if (log < 0)
+        log = null;
+    if (log >= 0) {
+        ::dup2(log, STDOUT_FILENO);
+        ::dup2(log, STDERR_FILENO);
     }
     CloseDescriptorsFrom(STDERR_FILENO + 1, report);
     struct sigaction standard {};
@@ -59,12 +87,14 @@ void PrepareChild(const char* folder, int report)
 CProcessLauncher::~CProcessLauncher() = default;
 
 // The program runs in a session of its own, as the child of a child that ends at once (so no one
-// has to wait for it), with nothing of ours: /dev/null for its standard streams and none of our
-// descriptors. Whoever reads our output (a pipe in $(...), tee) therefore sees its end when we
-// end, not when the program does. Whether exec worked comes back over a close-on-exec pipe.
+// has to wait for it), with nothing of ours: /dev/null for its input, the programs' log for its
+// output, and none of our descriptors. Whoever reads our output (a pipe in $(...), tee)
+// therefore sees its end when we end, not when the program does. Whether exec worked comes back
+// over a close-on-exec pipe.
 bool CProcessLauncher::StartDetached(const QString& program, const QStringList& arguments, const QString& workingFolder)
 {
-    const QString path = program.contains(QLatin1Char('/')) ? QFileInfo(program).absoluteFilePath() : FindProgram(program);
+    const QString path = program.contains(QLatin1Char('/')) ? QFileInfo(program).absoluteFilePath()
+                                                            : FindProgram(program);
     if (path.isEmpty())
         return false;
     const QByteArray file = QFile::encodeName(path);
@@ -80,6 +110,7 @@ bool CProcessLauncher::StartDetached(const QString& program, const QStringList& 
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0)
         return false;
+    const int log = OpenLog();
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(report[0]);
@@ -87,20 +118,21 @@ bool CProcessLauncher::StartDetached(const QString& program, const QStringList& 
         const pid_t grandchild = ::fork();
         if (grandchild != 0)
             ::_exit(grandchild < 0 ? 1 : 0);
-        PrepareChild(folder.isEmpty() ? nullptr : folder.constData(), report[1]);
+        PrepareChild(folder.isEmpty() ? nullptr : folder.constData(), log, report[1]);
         ::execv(file.constData(), argv.data());
         const int error = errno;
         [[maybe_unused]] const ssize_t n = ::write(report[1], &error, sizeof error);
         ::_exit(127);
     }
     ::close(report[1]);
+    if (log >= 0)
+        ::close(log);
     if (child < 0) {
         ::close(report[0]);
         return false;
     }
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     int error = 0;
     ssize_t got;
     do

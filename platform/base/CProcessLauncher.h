@@ -7,11 +7,16 @@
 
 class CProcessLauncher {
 public:
+    static constexpr char kLogName[] = "programs.log";
+    static constexpr long kMaxLogSize = 1L << 20;
+
     virtual ~CProcessLauncher();
 
     // Starts program (a path or a name looked up in PATH) with arguments, detached from us: in
-    // its own session, its standard streams on /dev/null, none of our descriptors, in
-    // workingFolder when given. true once the program was executed; its outcome is not awaited.
+    // its own session, its input /dev/null, its output and errors appended to the programs' log
+    // (<cache home>/glowpane/programs.log, emptied once it outgrows kMaxLogSize), none of our
+    // descriptors, in workingFolder when given. true once the program was executed; its outcome
+    // is not awaited.
     virtual bool StartDetached(const QString& program, const QStringList& arguments, const QString& workingFolder = {});
 
     // Runs program (a path or a name looked up in PATH) with arguments and waits for it at most

@@ -47,7 +47,7 @@ public:
     static constexpr int kConnectTimeoutMs = 1000;
     static constexpr int kAnswerTimeoutMs = 5000;
     static constexpr qint64 kMaxRequest = 16384;  // a page path and its prefix
-    static constexpr int kLockWaitMs = 3000;  // for an instance asked to quit to let go
+    static constexpr int kLockWaitMs = 3000;      // for an instance asked to quit to let go
 
 signals:
     void Request(const QString& request);

@@ -72,23 +72,25 @@ void CSaverWnd::OnCreate(const QRect& rect)
                          QLatin1String(kSaverPageName) + QLatin1String(kPageExtension);
     // A preview is too short-lived to have its loop rendered; it replays one that is there.
     CReplayView* replay = m_startUp.m_bLoaded
-                              ? CSaverReplay::Start(page, m_wndBrowser->geometry(), this, m_kind != Kind::Preview)
-                              : nullptr;
+        ? CSaverReplay::Start(page, m_wndBrowser->geometry(), this, m_kind != Kind::Preview)
+        : nullptr;
     if (replay) {
         m_wndBrowser->hide();  // the stored loop plays; the window itself takes the input
         // A loop that stops expanding gives way to the page itself.
-        connect(replay, &CReplayView::Failed, this, [this, replay, page] {
-            replay->hide();
-            replay->deleteLater();
-            WebEngineSetup::PrepareApplication();
-            m_wndBrowser->show();
-            m_wndBrowser->Navigate2(page);
-        }, Qt::QueuedConnection);
+        connect(
+            replay, &CReplayView::Failed, this,
+            [this, replay, page] {
+                replay->hide();
+                replay->deleteLater();
+                WebEngineSetup::PrepareApplication();
+                m_wndBrowser->show();
+                m_wndBrowser->Navigate2(page);
+            },
+            Qt::QueuedConnection);
     } else if (m_startUp.m_bLoaded) {
         WebEngineSetup::PrepareApplication();  // when the start expected a replay
         m_wndBrowser->Navigate2(page);
-    }
-    else
+    } else
         m_wndBrowser->hide();
 
     m_timer.stop();

@@ -118,14 +118,15 @@ check "pause without a desktop fails" test "$("$APP_DIR/glowpane" desktop pause 
 kill $ed; wait $ed 2>/dev/null; ed=
 
 # --- programs started for the user let go of the caller ---
-# caller_free PID: the process's standard streams lead to /dev/null and none of its descriptors
-# to the caller's (descriptor 7 of this shell, open on the marker file).
+# caller_free PID: the process's input is /dev/null, its output and errors go to /dev/null or the
+# programs' log, and none of its descriptors to the caller's (descriptor 7 of this shell, open on
+# the marker file).
 caller_free() {
   local fd target free=0
   for fd in /proc/$1/fd/*; do
     target=$(readlink "$fd") || continue
     case "${fd##*/}:$target" in
-      [012]:/dev/null) ;;
+      [012]:/dev/null | [12]:"$XDG_CACHE_HOME/glowpane/programs.log") ;;
       [012]:* | *:"$WORK/caller-marker") echo "  $1 (${2:-}): descriptor ${fd##*/} -> $target"; free=1 ;;
     esac
   done

@@ -142,8 +142,8 @@ TEST(ScratchFolderTest, TheFirstUseSweepsOnlyFoldersWhoseOwnerLetGo)
     // things that are not scratch folders at all.
     const std::string sandboxed = "1.5", dead = std::to_string(DeadPid()) + ".12345",
                       reused = std::to_string(::getppid()) + ".1", oldUnlocked = "77.1", newUnlocked = "78.1";
-    const std::vector<std::string> names = {std::to_string(::getpid() + 100000) + ".1", sandboxed, dead, reused,
-                                            oldUnlocked, newUnlocked, "notes", "12.x"};
+    const std::vector<std::string> names = {
+        std::to_string(::getpid() + 100000) + ".1", sandboxed, dead, reused, oldUnlocked, newUnlocked, "notes", "12.x"};
     for (const std::string& name : names) {
         fs::create_directories(parent + "/" + name);
         WriteFile(parent + "/" + name + "/Glowpane.htm", "page");

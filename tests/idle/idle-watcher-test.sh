@@ -17,7 +17,8 @@ desk_setup_home
 trap 'kill $(jobs -p) 2>/dev/null; [ -n "${watcher:-}" ] && kill "$watcher" 2>/dev/null; rm -rf "$WORK"' EXIT
 SAVER=$XDG_DATA_HOME/glowpane/system/Glowpane.scr
 WATCHER=$XDG_DATA_HOME/glowpane/GlowIdle
-LOG=$WORK/watcher.log
+LOG=$XDG_CACHE_HOME/glowpane/programs.log
+mkdir -p "$(dirname "$LOG")"
 
 # pids_of FILE: running processes whose executable is FILE
 pids_of() {
@@ -60,9 +61,9 @@ check "the KDE stand-in is up" wait_for 10 eval 'screensaver_service GetActive >
 
 desk_project "$WORK/A.glw" movie="$APP_DIR/Glowpane.swf" position=0
 xdotool mousemove 400 300
-# The watcher, started detached, logs on the standard error it inherits: here a file.
+# The watcher, started detached, logs into the programs' log (the tool's own errors go there too).
 check "install-screensaver --idle 5s" "$APP_DIR/glowpane" install-screensaver "$WORK/A.glw" --idle 5s \
-  >"$WORK/out.txt" 2>"$LOG"
+  >"$WORK/out.txt" 2>>"$LOG"
 cat "$WORK/out.txt"
 check "it says the idle watcher is in charge" grep -q "idle watcher starts the screensaver after 5 s idle" "$WORK/out.txt"
 check "autostart entry written" grep -q "GlowIdle" "$XDG_CONFIG_HOME/autostart/glowpane-idle.desktop"

@@ -60,14 +60,14 @@ TEST_F(InfoZipTest, InfoZipArchivesReadBack)
         {"zip -q -j a.zip ./selfexe.se", &text},
         {"zip -q -9 a.zip selfexe.se", &text},
         {"zip -q -0 a.zip selfexe.se", &text},
-        {"zip -q - selfexe.se | cat > a.zip", &text},       // streamed: sizes in data descriptors
+        {"zip -q - selfexe.se | cat > a.zip", &text},            // streamed: sizes in data descriptors
         {"cat selfexe.se | zip -q - - | cat > a.zip", nullptr},  // streamed from a pipe: member "-"
-        {"zip -q -j a.zip sub/selfexe.se", &noise},         // stored by zip: it does not shrink
-        {"zip -q a.zip other.bin selfexe.se", &text},       // found among other members
-        {"zip -q a.zip other.bin", nullptr},                // only member has another name
-        {"zip -q a.zip sub/selfexe.se", nullptr},           // a folder part is another name
-        {"zip -q -P secret a.zip selfexe.se", nullptr},     // encrypted: no password is given
-        {"zip -q -Z bzip2 a.zip selfexe.se", &text},        // bzip2 within deflate's ratio
+        {"zip -q -j a.zip sub/selfexe.se", &noise},              // stored by zip: it does not shrink
+        {"zip -q a.zip other.bin selfexe.se", &text},            // found among other members
+        {"zip -q a.zip other.bin", nullptr},                     // only member has another name
+        {"zip -q a.zip sub/selfexe.se", nullptr},                // a folder part is another name
+        {"zip -q -P secret a.zip selfexe.se", nullptr},          // encrypted: no password is given
+        {"zip -q -Z bzip2 a.zip selfexe.se", &text},             // bzip2 within deflate's ratio
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);

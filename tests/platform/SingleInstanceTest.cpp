@@ -103,14 +103,14 @@ TEST(SingleInstance, ALiveInstanceKeepsItsSocket)
     CSingleInstance second(folder.path(), QStringLiteral("GlowDesk"), QStringLiteral(":0"));
     EXPECT_FALSE(second.Lock());
     EXPECT_FALSE(second.Listen());
-    const HandOver still =
-        SendTo(*running, folder.path(), QStringLiteral("GlowDesk"), QStringLiteral(":0"), QStringLiteral("show"));
+    const HandOver still = SendTo(*running, folder.path(), QStringLiteral("GlowDesk"), QStringLiteral(":0"),
+                                  QStringLiteral("show"));
     EXPECT_TRUE(still.answered) << "the running instance lost its socket";
 
     running.reset();
     EXPECT_TRUE(second.Listen());
-    const HandOver after =
-        SendTo(second, folder.path(), QStringLiteral("GlowDesk"), QStringLiteral(":0"), QStringLiteral("show"));
+    const HandOver after = SendTo(second, folder.path(), QStringLiteral("GlowDesk"), QStringLiteral(":0"),
+                                  QStringLiteral("show"));
     EXPECT_TRUE(after.answered);
 }
 

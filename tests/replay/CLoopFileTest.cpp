@@ -144,11 +144,8 @@ TEST(CLoopFileTest, RecordsThatLieAreRefusedWithinOnePicture)
         bool opens;
         bool drawsKey;
     } cases[] = {
-        {"many-rects", false, false},
-        {"huge-count", false, false},
-        {"truncated", false, false},
-        {"bad-key", true, false},
-        {"bad-frame", true, true},
+        {"many-rects", false, false}, {"huge-count", false, false}, {"truncated", false, false},
+        {"bad-key", true, false},     {"bad-frame", true, true},
     };
     std::vector<uint32_t> picture(size_t(kScreenWidth) * kScreenHeight);
     for (const Case& c : cases) {

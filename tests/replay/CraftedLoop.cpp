@@ -12,8 +12,8 @@ int main(int argc, char** argv)
         std::fputs("usage: replay_crafted_loop KIND WIDTH HEIGHT OUT\n", stderr);
         return 2;
     }
-    const std::vector<uint8_t> file =
-        CraftedLoops::Make(argv[1], uint32_t(std::strtoul(argv[2], nullptr, 10)), uint32_t(std::strtoul(argv[3], nullptr, 10)));
+    const std::vector<uint8_t> file = CraftedLoops::Make(argv[1], uint32_t(std::strtoul(argv[2], nullptr, 10)),
+                                                         uint32_t(std::strtoul(argv[3], nullptr, 10)));
     if (file.empty()) {
         std::fprintf(stderr, "replay_crafted_loop: unknown kind %s\n", argv[1]);
         return 2;

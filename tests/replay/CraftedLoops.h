@@ -13,16 +13,30 @@
 
 namespace CraftedLoops {
 
-struct Rect { uint16_t x, y, width, height; };
+struct Rect {
+    uint16_t x, y, width, height;
+};
 struct Record {
     std::vector<Rect> rects;
     std::vector<uint8_t> packed;
     uint32_t claimedRects = 0;  // non-zero: the count written in place of rects.size()
 };
 
-inline void PutU16(std::vector<uint8_t>& out, uint16_t v) { out.push_back(uint8_t(v)); out.push_back(uint8_t(v >> 8)); }
-inline void PutU32(std::vector<uint8_t>& out, uint32_t v) { PutU16(out, uint16_t(v)); PutU16(out, uint16_t(v >> 16)); }
-inline void PutU64(std::vector<uint8_t>& out, uint64_t v) { PutU32(out, uint32_t(v)); PutU32(out, uint32_t(v >> 32)); }
+inline void PutU16(std::vector<uint8_t>& out, uint16_t v)
+{
+    out.push_back(uint8_t(v));
+    out.push_back(uint8_t(v >> 8));
+}
+inline void PutU32(std::vector<uint8_t>& out, uint32_t v)
+{
+    PutU16(out, uint16_t(v));
+    PutU16(out, uint16_t(v >> 16));
+}
+inline void PutU64(std::vector<uint8_t>& out, uint64_t v)
+{
+    PutU32(out, uint32_t(v));
+    PutU32(out, uint32_t(v >> 32));
+}
 inline void SetU64(std::vector<uint8_t>& out, size_t at, uint64_t v)
 {
     for (int i = 0; i < 8; ++i)

@@ -42,11 +42,13 @@ echo "the top bar before: $(not_green "$WORK/before.png" $BAR_RIGHT) of 22400 pi
 
 # The movie at the top left on a green background: wherever the screensaver covers, it is green.
 desk_project "$WORK/A.glw" movie="$APP_DIR/Glowpane.swf" position=1 background-colour=0x00FF00
+# The watcher logs into the programs' log.
+LOG=$XDG_CACHE_HOME/glowpane/programs.log
 check "install-screensaver --idle 5s" "$APP_DIR/glowpane" install-screensaver "$WORK/A.glw" --idle 5s \
-  >"$WORK/out.txt" 2>"$WORK/watcher.log"
+  >"$WORK/out.txt"
 cat "$WORK/out.txt"
 check "the watcher runs" wl_wait 5 watcher_runs
-check "it takes the idle time from GNOME's idle monitor" wl_wait 5 grep -q "GNOME's idle monitor" "$WORK/watcher.log"
+check "it takes the idle time from GNOME's idle monitor" wl_wait 5 grep -q "GNOME's idle monitor" "$LOG"
 
 # No input: the screensaver comes up, full screen, over the top bar.
 check "the screensaver starts when idle" wl_wait 20 saver_runs
