@@ -17,14 +17,14 @@
 class CPageLoop {
 public:
     enum class Verdict {
-        kRepeats,      // the page repeats every Frames() frames
-        kUnreadable,   // the page or a file it names cannot be read
-        kScript,       // a script, an event handler or a javascript: address
-        kLink,         // a link
-        kAnimated,     // an animated picture or something else that moves by itself
-        kOutside,      // a file outside the page's folder, or an address
-        kMovie,        // the movie does not repeat (MovieLoop() says why)
-        kManyMovies,   // more than one movie
+        kRepeats,     // the page repeats every Frames() frames
+        kUnreadable,  // the page or a file it names cannot be read
+        kScript,      // a script, an event handler or a javascript: address
+        kLink,        // a link
+        kAnimated,    // an animated picture or something else that moves by itself
+        kOutside,     // a file outside the page's folder, or an address
+        kMovie,       // the movie does not repeat (MovieLoop() says why)
+        kManyMovies,  // more than one movie
     };
 
     // Checks the page file at path and what it names.
@@ -38,6 +38,9 @@ public:
     std::string Reason() const;
     // The loop length and rate: the movie's, or one frame at one frame a second without a movie.
     uint32_t Frames() const { return m_nFrames; }
+    // The movie's frames played once before the loop; a loop of one frame is a still.
+    uint32_t Intro() const { return m_nIntro; }
+    bool IsStill() const { return Repeats() && m_nFrames == 1; }
     double FrameRate() const { return m_frameRate; }
     const CMovieLoop& MovieLoop() const { return m_movie; }
     // The page's bytes and the paths of the files it names (movie first when there is one).
@@ -55,6 +58,7 @@ private:
     Verdict m_verdict = Verdict::kUnreadable;
     CMovieLoop m_movie;
     uint32_t m_nFrames = 0;
+    uint32_t m_nIntro = 0;
     double m_frameRate = 0;
     std::string m_strPage;
     std::vector<std::string> m_files;

@@ -43,11 +43,14 @@ void CDesktopSession::SetUserPaused(bool paused)
 QString CDesktopSession::Status(const QString& mode) const
 {
     bool hidden = false;
-    for (const auto& window : m_windows)
+    bool replaying = false;
+    for (const auto& window : m_windows) {
         hidden = hidden || window->IsPaused();
+        replaying = replaying || window->IsReplaying();
+    }
     const QString rest = m_rest.Reason();
     const QString paused = !rest.isEmpty() ? rest : hidden ? QStringLiteral("hidden") : QStringLiteral("no");
-    return CDesktopControl::StatusAnswer(mode, paused, m_strPage);
+    return CDesktopControl::StatusAnswer(mode, paused, m_strPage, m_loops.Verdict(replaying));
 }
 
 void CDesktopSession::LoadPage(const QString& page)

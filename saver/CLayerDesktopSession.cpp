@@ -104,11 +104,14 @@ void CLayerDesktopSession::SetUserPaused(bool paused)
 QString CLayerDesktopSession::Status(const QString& mode) const
 {
     bool hidden = false;
-    for (const auto& pane : m_panes)
+    bool replaying = false;
+    for (const auto& pane : m_panes) {
         hidden = hidden || pane->IsPaused();
+        replaying = replaying || pane->IsReplaying();
+    }
     const QString rest = m_rest.Reason();
     const QString paused = !rest.isEmpty() ? rest : hidden ? QStringLiteral("hidden") : QStringLiteral("no");
-    return CDesktopControl::StatusAnswer(mode, paused, m_strPage);
+    return CDesktopControl::StatusAnswer(mode, paused, m_strPage, m_loops.Verdict(replaying));
 }
 
 void CLayerDesktopSession::LoadPage(const QString& page)

@@ -5,9 +5,9 @@
 //
 // The page is loaded at that size in an unmanaged window left of the screens (Chromium draws
 // only a page that is shown), with the frame pacing script in stepping mode: the player gets exactly
-// one movie frame of time per step. After a few steps to settle, the loop's frames and one more
-// are grabbed; that last one must match the first (the loop really repeats) before the file is
-// stored. Exit codes: 0 stored (or already there), 1 the page does not repeat or rendering
+// one movie frame of time per step. After a few steps to settle, the intro's frames, the loop's
+// and one more are grabbed; that last one must match the loop's first (the loop really repeats)
+// before the file is stored. It runs at idle priority, beside a movie playing live. Exit codes: 0 stored (or already there), 1 the page does not repeat or rendering
 // failed, 2 a malformed command line.
 #pragma once
 

@@ -69,8 +69,11 @@ void CSaverWnd::OnCreate(const QRect& rect)
 
     const QString page = QString::fromStdString(m_startUp.m_strTempFolder) + QLatin1Char('/') +
                          QLatin1String(kSaverPageName) + QLatin1String(kPageExtension);
-    // A preview is too short-lived to have its loop rendered; it replays one that is there.
-    if (m_startUp.m_bLoaded && CSaverReplay::Start(page, m_wndBrowser->geometry(), this, m_kind != Kind::Preview))
+    // A preview is too short-lived to have its loop rendered; it replays one that is there. The
+    // replay covers the window exactly (not the browser's overlap): full screen, that is the
+    // screen's size, so the desktop's loop of the same page serves it.
+    const QRect area(QPoint(0, 0), m_sizeCreated);
+    if (m_startUp.m_bLoaded && CSaverReplay::Start(page, area, this, m_kind != Kind::Preview))
         m_wndBrowser->hide();  // the stored loop plays; the window itself takes the input
     else if (m_startUp.m_bLoaded) {
         WebEngineSetup::PrepareApplication();  // when the start expected a replay
