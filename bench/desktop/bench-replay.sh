@@ -5,6 +5,9 @@
 # playing a recording of the same loop full screen; the time a loop takes to render, and the
 # time from starting the desktop to its first replayed frame with the loop in the cache; for the
 # default movie, how many frames the first activation's switch from live to replay is off by.
+# Then movies with frame scripts (an empty script, stop() on the last frame, an intro then a
+# loop): CPU and PSS of the desktop after its first activation and warm, of the screensaver, and
+# of mpv playing a recording of the stored frames.
 # usage: bench/desktop/bench-replay.sh [BUILD_DIR] [SECONDS]
 #   runs itself on a private Xvfb 1280x800 with openbox; mpv and ffmpeg are optional.
 set -euo pipefail
@@ -23,6 +26,23 @@ export QT_QPA_PLATFORM=xcb
 SAVER=$APP_DIR/GlowSaver.dat
 LOOPS=$XDG_CACHE_HOME/glowpane/loops
 now_ms() { date +%s%3N; }
+
+# wait_log FILE TEXT SECONDS: waits until the log holds the text; false when it never does.
+wait_log() { local i; for ((i = 0; i < $3 * 5; i++)); do grep -q "$2" "$1" && return 0; sleep 0.2; done; return 1; }
+stop_bench() { kill $dpid 2>/dev/null; wait $dpid 2>/dev/null || true; dpid=; sleep 1; }
+
+# mpv_row NAME LOOP: mpv playing a recording of the loop's frames full screen, when mpv and ffmpeg are there.
+mpv_row() {
+  command -v mpv >/dev/null && command -v ffmpeg >/dev/null || return 0
+  mkdir -p "$WORK/frames"
+  "$TESTS/replay_loop_match" --dump "$2" "$WORK/frames"
+  ffmpeg -loglevel error -y -framerate 12 -i "$WORK/frames/frame%04d.ppm" -c:v libx264 -pix_fmt yuv420p \
+    "$WORK/rec.mp4"
+  mpv --really-quiet --no-audio --fs --loop=inf --vo=x11 --hwdec=no "$WORK/rec.mp4" & dpid=$!
+  sleep 5
+  printf '%-34s %9s %9s\n' "$1" "$(desk_cpu $dpid "$seconds")" "$(desk_pss $dpid)"
+  stop_bench; rm -rf "$WORK/frames"
+}
 
 # switch_accuracy PAGE LOOP: the first activation, live then switching to the loop the helper
 # renders again (the stored one is taken away first). Screenshots with their times around the
@@ -91,18 +111,42 @@ for movie in default small; do
   printf '%-34s %9s %9s\n' "$movie: replay" "$(desk_cpu $dpid "$seconds")" "$(desk_pss $dpid)"
   kill $dpid; wait $dpid 2>/dev/null || true; dpid=; sleep 1
 
-  if command -v mpv >/dev/null && command -v ffmpeg >/dev/null; then
-    mkdir -p "$WORK/frames"
-    "$TESTS/replay_loop_match" --dump "$loop" "$WORK/frames"
-    rate=12  # both movies run at 12 frames a second
-    ffmpeg -loglevel error -y -framerate "$rate" -i "$WORK/frames/frame%04d.ppm" -c:v libx264 -pix_fmt yuv420p \
-      "$WORK/rec.mp4"
-    mpv --really-quiet --no-audio --fs --loop=inf --vo=x11 --hwdec=no "$WORK/rec.mp4" & dpid=$!
-    sleep 5
-    printf '%-34s %9s %9s\n' "$movie: mpv, recording of the loop" "$(desk_cpu $dpid "$seconds")" "$(desk_pss $dpid)"
-    kill $dpid; wait $dpid 2>/dev/null || true; dpid=; rm -rf "$WORK/frames"
-  fi
+  mpv_row "$movie: mpv, recording of the loop" "$loop"  # both movies run at 12 frames a second
   printf '%-34s %9s ms (%s bytes)\n' "$movie: loop rendered in" "$render" "$(stat -c %s "$loop")"
   printf '%-34s %9s ms\n' "$movie: start to replay, warm cache" "$first"
   if [ $movie = default ]; then switch_accuracy "$page" "$loop"; fi
+done
+
+for kind in empty stop intro; do
+  "$TESTS/replay_test_movie" "$WORK/$kind.swf" $kind
+  desk_project "$WORK/$kind.glw" movie="$WORK/$kind.swf" position=0 background-colour=0x000000
+  mkdir -p "$WORK/$kind" && "$APP_DIR/glowpane" export "$WORK/$kind.glw" "$WORK/$kind" "$kind" >/dev/null
+  page=$WORK/$kind/$kind.htm
+  rm -rf "$LOOPS"
+  "$SAVER" --desktop "$page" >"$WORK/desk.log" 2>&1 & dpid=$!
+  if wait_log "$WORK/desk.log" "replaying the stored loop" 120; then
+    # the desktop starts over in replay form a few seconds after the switch
+    for ((i = 0; i < 100; i++)); do [ "$(grep -c "replaying the stored loop" "$WORK/desk.log")" -ge 2 ] && break; sleep 0.2; done
+    sleep 3
+    printf '%-34s %9s %9s\n' "$kind: desktop, first activation" "$(desk_cpu $dpid "$seconds")" "$(desk_pss $dpid)"
+  else
+    printf '%-34s %9s\n' "$kind: desktop, first activation" "no replay"
+  fi
+  stop_bench
+  loop=$(ls "$LOOPS"/*.glwloop 2>/dev/null | head -1)
+  [ -n "$loop" ] || continue
+  "$SAVER" --desktop "$page" >"$WORK/desk.log" 2>&1 & dpid=$!
+  wait_log "$WORK/desk.log" "replaying the stored loop" 30 && sleep 3
+  printf '%-34s %9s %9s\n' "$kind: desktop, replay" "$(desk_cpu $dpid "$seconds")" "$(desk_pss $dpid)"
+  stop_bench
+  "$APP_DIR/glowpane" build-screensaver "$WORK/$kind.glw" "$WORK/$kind.scr" --template "$SAVER" >/dev/null
+  "$WORK/$kind.scr" /s >"$WORK/saver.log" 2>&1 & dpid=$!
+  if wait_log "$WORK/saver.log" "replaying the stored loop" 10; then
+    sleep 3
+    printf '%-34s %9s %9s\n' "$kind: screensaver, replay" "$(desk_cpu $dpid "$seconds")" "$(desk_pss $dpid)"
+  else
+    printf '%-34s %9s\n' "$kind: screensaver, replay" "not the desktop's loop"
+  fi
+  stop_bench
+  mpv_row "$kind: mpv, recording of the loop" "$loop"
 done
