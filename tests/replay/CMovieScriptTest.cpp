@@ -179,8 +179,8 @@ TEST(CMovieScriptTest, AnEmptyScriptChangesNothing)
 {
     // The same timelines with and without one script holding only End.
     const auto plain = TestMovies::Timelines(6, {4, 10});
-    const auto scripted = TestMovies::Timelines(6, {4, 10}, 12,
-                                                [](SwfMovie& m) { m.RawTag(TestMovies::kTagDoAction, {0}); });
+    const auto scripted = TestMovies::Timelines<std::function<void(SwfMovie&)>>(
+        6, {4, 10}, 12, [](SwfMovie& m) { m.RawTag(TestMovies::kTagDoAction, {0}); });
     CMovieLoop a, b;
     a.Analyse(plain);
     b.Analyse(scripted);
