@@ -83,7 +83,7 @@ bool CDesktopControl::Send(const QString& request, QString* answer)
 }
 
 QString CDesktopControl::StatusAnswer(const QString& mode, const QString& paused, const QString& page,
-                                     const QString& playback)
+                                      const QString& playback)
 {
     QString answer = QStringLiteral("mode=%1\tpaused=%2\t").arg(mode, paused);
     if (!playback.isEmpty())

@@ -21,7 +21,9 @@ void CDesktopLoops::SetPage(const QString& page)
     else if (m_pageLoop.IsStill())
         SaverLog(QStringLiteral("the page comes to a still after %1 frames").arg(m_pageLoop.Intro()));
     else
-        SaverLog(QStringLiteral("the page repeats every %1 frames after %2").arg(m_pageLoop.Frames()).arg(m_pageLoop.Intro()));
+        SaverLog(QStringLiteral("the page repeats every %1 frames after %2")
+                     .arg(m_pageLoop.Frames())
+                     .arg(m_pageLoop.Intro()));
 }
 
 QString CDesktopLoops::Verdict(bool replaying) const

@@ -47,6 +47,8 @@ void CDesktopSession::SetUserPaused(bool paused)
     SaverLog(paused ? QStringLiteral("paused (by request)") : QStringLiteral("resumed (by request)"));
     m_rest.SetUserPaused(paused);
     PollVisibility();
+    if (!paused && m_bLiveShown)
+        PollLoops();  // a start over put off by the pause
 }
 
 QString CDesktopSession::Status(const QString& mode) const
@@ -132,12 +134,21 @@ void CDesktopSession::PollLoops()
     }
 }
 
-// Notes where the replay is, for the next process, and ends the session.
+// Notes where the replay is, for the next process, and ends the session; not while the user's
+// pause holds (a new process would play) or once a window plays live again.
 void CDesktopSession::StartOver()
 {
+    for (const auto& window : m_windows)
+        if (!window->IsReplaying())
+            return;
+    if (m_rest.IsUserPaused()) {
+        m_bLiveShown = true;  // asked again when the user resumes
+        return;
+    }
     if (!m_windows.empty() && m_windows.front()->Replay())
-        qputenv(kFrameVariable, QByteArray::number(m_windows.front()->Replay()->Frame()) + '@' +
-                                    QByteArray::number(QDateTime::currentMSecsSinceEpoch()));
+        qputenv(kFrameVariable,
+                QByteArray::number(m_windows.front()->Replay()->Frame()) + '@'
+                    + QByteArray::number(QDateTime::currentMSecsSinceEpoch()));
     QCoreApplication::exit(kExitRestart);
 }
 

@@ -201,7 +201,8 @@ int CLoopRenderer::Run(const std::vector<std::string>& args, int argc, char** ar
         if (i == frames) {
             const double difference = MeanDifference(first, grab);
             if (difference > kLoopTolerance)
-                return Fail(QStringLiteral("frame %1 differs from frame %2 by %3").arg(frames).arg(intro).arg(difference));
+                return Fail(
+                    QStringLiteral("frame %1 differs from frame %2 by %3").arg(frames).arg(intro).arg(difference));
             break;
         }
         if (!writer.AddFrame(reinterpret_cast<const uint32_t*>(grab.constBits()), size_t(grab.bytesPerLine() / 4)))
