@@ -59,9 +59,9 @@ bool CLoopReader::Load(std::vector<uint8_t> bytes)
 
 bool CLoopReader::Check()
 {
-    if (m_file.size() < kHeaderSize || std::memcmp(m_file.data(), kMagic, sizeof kMagic) != 0
-        || U32(kVersionOffset) != kVersion || U64(kFileSizeOffset) != m_file.size()
-        || U64(kChecksumOffset) != Fnv1a(m_file.data() + kHeaderSize, m_file.size() - kHeaderSize))
+    if (m_file.size() < kHeaderSize || std::memcmp(m_file.data(), kMagic, sizeof kMagic) != 0 ||
+        U32(kVersionOffset) != kVersion || U64(kFileSizeOffset) != m_file.size() ||
+        U64(kChecksumOffset) != Fnv1a(m_file.data() + kHeaderSize, m_file.size() - kHeaderSize))
         return false;
     m_width = U32(kWidthOffset);
     m_height = U32(kHeightOffset);

@@ -11,9 +11,7 @@ struct ZSTD_DCtx_s;
 
 class CLoopReader {
 public:
-    struct Rect {
-        uint16_t x, y, width, height;
-    };
+    struct Rect { uint16_t x, y, width, height; };
 
     CLoopReader();
     ~CLoopReader();
@@ -60,7 +58,7 @@ private:
 
     std::vector<uint8_t> m_file;
     std::vector<uint64_t> m_offsets;
-    std::vector<uint32_t> m_pixels;  // one record's expanded pixels
+    std::vector<uint32_t> m_pixels; // one record's expanded pixels
     uint32_t m_width = 0, m_height = 0, m_nFrames = 0, m_nIntro = 0, m_rate = 0;
     ZSTD_DCtx_s* m_pContext = nullptr;
 };

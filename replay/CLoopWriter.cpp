@@ -25,8 +25,8 @@ CLoopWriter::~CLoopWriter()
     ZSTD_freeCCtx(m_pContext);
 }
 
-std::vector<CLoopWriter::Rect> CLoopWriter::ChangedRects(const uint32_t* before, const uint32_t* after, uint32_t width,
-                                                         uint32_t height)
+std::vector<CLoopWriter::Rect> CLoopWriter::ChangedRects(const uint32_t* before, const uint32_t* after,
+                                                         uint32_t width, uint32_t height)
 {
     const uint32_t nCols = (width + kTile - 1) / kTile;
     const uint32_t nRows = (height + kTile - 1) / kTile;
@@ -107,8 +107,9 @@ bool CLoopWriter::AddFrame(const uint32_t* pixels, size_t stride)
 
 bool CLoopWriter::AddRecord(const uint32_t* before, const uint32_t* after)
 {
-    const std::vector<Rect> rects = before ? ChangedRects(before, after, m_width, m_height)
-                                           : std::vector<Rect>{Rect{0, 0, uint16_t(m_width), uint16_t(m_height)}};
+    const std::vector<Rect> rects =
+        before ? ChangedRects(before, after, m_width, m_height)
+               : std::vector<Rect>{Rect{0, 0, uint16_t(m_width), uint16_t(m_height)}};
     m_scratch.clear();
     for (const Rect& r : rects)
         for (uint32_t y = r.y; y < uint32_t(r.y) + r.height; ++y)
@@ -169,7 +170,7 @@ bool CLoopWriter::Finish(std::vector<uint8_t>& out)
     put(kFileSizeOffset, fileSize, 8);
     put(kChecksumOffset, Fnv1a(h + kHeaderSize, m_file.size() - kHeaderSize), 8);
     out.swap(m_file);
-    m_bFailed = true;  // a writer writes one file
+    m_bFailed = true; // a writer writes one file
     return true;
 }
 

@@ -14,9 +14,7 @@ struct ZSTD_CCtx_s;
 
 class CLoopWriter {
 public:
-    struct Rect {
-        uint16_t x, y, width, height;
-    };
+    struct Rect { uint16_t x, y, width, height; };
 
     // The side of a comparison tile, in pixels.
     static constexpr int kTile = 32;

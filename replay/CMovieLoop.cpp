@@ -53,7 +53,7 @@ uint32_t Lcm(uint32_t a, uint32_t b)
     return a / std::gcd(a, b) * b;
 }
 
-}  // namespace
+} // namespace
 
 const char* CMovieLoop::VerdictText(Verdict verdict)
 {
@@ -138,10 +138,10 @@ void CMovieLoop::Analyse(const std::vector<uint8_t>& file, uint32_t maxLoopFrame
             value = (value << 1) | ((rect[size_t(bit / 8)] >> (7 - bit % 8)) & 1);
         }
         if (nBits > 0 && (value & (int32_t(1) << (nBits - 1))))
-            value -= int32_t(1) << nBits;  // sign-extend
+            value -= int32_t(1) << nBits; // sign-extend
         return value;
     };
-    const uint16_t rate = reader.U16();  // 8.8 fixed point
+    const uint16_t rate = reader.U16(); // 8.8 fixed point
     m_nMainFrames = reader.U16();
     if (!reader.Ok())
         return;
@@ -282,7 +282,8 @@ bool CMovieLoop::ReadTags(const uint8_t* data, size_t size, size_t timeline, int
                 return false;
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
     return true;

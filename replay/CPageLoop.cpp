@@ -17,9 +17,9 @@ const char kContextMenuHandler[] = "oncontextmenu=\"return false\"";
 const char* const kScriptMarks[] = {"<script", "javascript:", "vbscript:"};
 const char* const kLinkMarks[] = {"href", "<a ", "<a>", "<a\t", "<a\r", "<a\n", "<area", "<form"};
 // Markup that moves without the movie.
-const char* const kAnimatedMarks[] = {"<marquee",   "<blink",  "<iframe", "<frame",     "<video",
-                                      "<audio",     "<canvas", "<svg",    "@keyframes", "animation",
-                                      "transition", "<meta",   "<link"};
+const char* const kAnimatedMarks[] = {"<marquee", "<blink", "<iframe", "<frame", "<video", "<audio",
+                                      "<canvas", "<svg", "@keyframes", "animation", "transition",
+                                      "<meta", "<link"};
 
 // GIF blocks: an image descriptor, an extension, the trailer.
 constexpr uint8_t kGifImage = 0x2C;
@@ -58,8 +58,8 @@ std::string ValueAt(const std::string& text, size_t pos)
         return text.substr(pos + 1, end == std::string::npos ? std::string::npos : end - pos - 1);
     }
     size_t end = pos;
-    while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end])) && text[end] != '>'
-           && text[end] != ')')
+    while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end])) && text[end] != '>' &&
+           text[end] != ')')
         ++end;
     return text.substr(pos, end - pos);
 }
@@ -67,7 +67,8 @@ std::string ValueAt(const std::string& text, size_t pos)
 // Whether a name the page uses stays inside the page's folder.
 bool IsInsideName(const std::string& name)
 {
-    if (name.empty() || name[0] == '/' || name.find(':') != std::string::npos || name.find('\\') != std::string::npos)
+    if (name.empty() || name[0] == '/' || name.find(':') != std::string::npos ||
+        name.find('\\') != std::string::npos)
         return false;
     size_t start = 0;
     while (start <= name.size()) {
@@ -82,7 +83,7 @@ bool IsInsideName(const std::string& name)
 // Counts the images of a GIF, stopping at two.
 bool GifHasManyImages(const std::string& gif)
 {
-    constexpr size_t kScreenDescriptorEnd = 13;  // signature 6, screen descriptor 7
+    constexpr size_t kScreenDescriptorEnd = 13; // signature 6, screen descriptor 7
     if (gif.size() < kScreenDescriptorEnd)
         return false;
     auto byte = [&](size_t at) { return at < gif.size() ? uint8_t(gif[at]) : uint8_t(kGifTrailer); };
@@ -99,8 +100,8 @@ bool GifHasManyImages(const std::string& gif)
         if (block == kGifImage) {
             if (++nImages > 1)
                 return true;
-            at += 10 + colourTable(byte(at + 9));  // descriptor, local colour table
-            at = skipSubBlocks(at + 1);            // LZW minimum code size, data
+            at += 10 + colourTable(byte(at + 9)); // descriptor, local colour table
+            at = skipSubBlocks(at + 1);           // LZW minimum code size, data
         } else if (block == kGifExtension) {
             at = skipSubBlocks(at + 2);
         } else {
@@ -110,7 +111,7 @@ bool GifHasManyImages(const std::string& gif)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 bool CPageLoop::IsAnimatedPicture(const std::string& path)
 {
@@ -171,7 +172,8 @@ void CPageLoop::CheckText(const std::string& page, const std::string& folder)
     if (!m_files.empty() && EndsWith(Lower(m_files.front()), ".swf")) {
         m_movie.AnalyseFile(m_files.front());
         if (!m_movie.Repeats()) {
-            m_verdict = m_movie.GetVerdict() == CMovieLoop::Verdict::kNotMovie ? Verdict::kUnreadable : Verdict::kMovie;
+            m_verdict = m_movie.GetVerdict() == CMovieLoop::Verdict::kNotMovie ? Verdict::kUnreadable
+                                                                                : Verdict::kMovie;
             return;
         }
         m_nFrames = m_movie.Frames();

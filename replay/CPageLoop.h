@@ -17,14 +17,14 @@
 class CPageLoop {
 public:
     enum class Verdict {
-        kRepeats,     // the page repeats every Frames() frames
-        kUnreadable,  // the page or a file it names cannot be read
-        kScript,      // a script, an event handler or a javascript: address
-        kLink,        // a link
-        kAnimated,    // an animated picture or something else that moves by itself
-        kOutside,     // a file outside the page's folder, or an address
-        kMovie,       // the movie does not repeat (MovieLoop() says why)
-        kManyMovies,  // more than one movie
+        kRepeats,      // the page repeats every Frames() frames
+        kUnreadable,   // the page or a file it names cannot be read
+        kScript,       // a script, an event handler or a javascript: address
+        kLink,         // a link
+        kAnimated,     // an animated picture or something else that moves by itself
+        kOutside,      // a file outside the page's folder, or an address
+        kMovie,        // the movie does not repeat (MovieLoop() says why)
+        kManyMovies,   // more than one movie
     };
 
     // Checks the page file at path and what it names.

@@ -26,21 +26,21 @@ namespace LoopFormat {
 constexpr char kMagic[8] = {'G', 'L', 'W', 'L', 'O', 'O', 'P', '\0'};
 constexpr uint32_t kVersion = 2;  // 1 had no intro: such files are rendered again
 
-constexpr size_t kMagicOffset = 0;      // 8 bytes
-constexpr size_t kVersionOffset = 8;    // U32 kVersion
-constexpr size_t kWidthOffset = 12;     // U32 picture width in pixels
-constexpr size_t kHeightOffset = 16;    // U32 picture height in pixels
-constexpr size_t kFramesOffset = 20;    // U32 frames in the loop
-constexpr size_t kRateOffset = 24;      // U32 frames a second, 8.8 fixed point as in the movie
-constexpr size_t kIntroOffset = 28;     // U32 frames played once before the loop (< frames)
-constexpr size_t kIndexOffset = 32;     // U64 offset of the index
-constexpr size_t kFileSizeOffset = 40;  // U64 the file's whole size
-constexpr size_t kChecksumOffset = 48;  // U64 FNV-1a of every byte after the header
+constexpr size_t kMagicOffset = 0;         // 8 bytes
+constexpr size_t kVersionOffset = 8;       // U32 kVersion
+constexpr size_t kWidthOffset = 12;        // U32 picture width in pixels
+constexpr size_t kHeightOffset = 16;       // U32 picture height in pixels
+constexpr size_t kFramesOffset = 20;       // U32 frames in the file: the intro, then the loop
+constexpr size_t kRateOffset = 24;         // U32 frames a second, 8.8 fixed point as in the movie
+constexpr size_t kIntroOffset = 28;        // U32 frames played once before the loop (< frames)
+constexpr size_t kIndexOffset = 32;        // U64 offset of the index
+constexpr size_t kFileSizeOffset = 40;     // U64 the file's whole size
+constexpr size_t kChecksumOffset = 48;     // U64 FNV-1a of every byte after the header
 constexpr size_t kHeaderSize = 56;
 
-constexpr size_t kRectSize = 8;         // U16 x, y, width, height
-constexpr size_t kRecordHeadSize = 4;   // U32 rectangle count
-constexpr size_t kRecordSizeField = 4;  // U32 compressed pixel bytes
+constexpr size_t kRectSize = 8;            // U16 x, y, width, height
+constexpr size_t kRecordHeadSize = 4;      // U32 rectangle count
+constexpr size_t kRecordSizeField = 4;     // U32 compressed pixel bytes
 
 // The largest picture we store, per side.
 constexpr uint32_t kMaxSide = 16384;
@@ -58,4 +58,4 @@ inline uint64_t Fnv1a(const void* data, size_t size, uint64_t hash = 0xcbf29ce48
     return hash;
 }
 
-}  // namespace LoopFormat
+} // namespace LoopFormat
