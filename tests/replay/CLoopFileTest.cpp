@@ -90,8 +90,9 @@ TEST(CLoopFileTest, AnIntroPlaysOnceAndALoopOfOneFrameIsAStill)
             ASSERT_EQ(reader.Next(c.order[i - 1]), c.order[i]);
             ASSERT_EQ(picture, Frame(c.order[i])) << "step " << i;
             EXPECT_EQ(reader.FrameAfter(i), c.order[i]);
-            if (c.order[i] == c.order[i - 1])
+            if (c.order[i] == c.order[i - 1]) {
                 EXPECT_TRUE(changed.empty()) << "a still redraws nothing";
+            }
         }
     }
     // An intro as long as the whole file leaves no loop: refused by the writer and the reader.
