@@ -73,7 +73,9 @@ void CSaverWnd::OnCreate(const QRect& rect)
     // replay covers the window exactly (not the browser's overlap): full screen, that is the
     // screen's size, so the desktop's loop of the same page serves it.
     const QRect area(QPoint(0, 0), m_sizeCreated);
-    if (m_startUp.m_bLoaded && CSaverReplay::Start(page, area, this, m_kind != Kind::Preview))
+    const bool replaying =
+        m_startUp.m_bLoaded && CSaverReplay::Start(page, area, this, m_kind != Kind::Preview);
+    if (replaying)
         m_wndBrowser->hide();  // the stored loop plays; the window itself takes the input
     else if (m_startUp.m_bLoaded) {
         WebEngineSetup::PrepareApplication();  // when the start expected a replay
@@ -82,8 +84,10 @@ void CSaverWnd::OnCreate(const QRect& rect)
     else
         m_wndBrowser->hide();
 
+    // A replay has no page to hook: no timer wakes the saver then (a still costs nothing).
     m_timer.stop();
-    m_timer.start(kHookPeriodMs, this);
+    if (!replaying)
+        m_timer.start(kHookPeriodMs, this);
 }
 
 void CSaverWnd::PlaceBrowserBeyondEdges(QSize size)
