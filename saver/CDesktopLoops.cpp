@@ -61,7 +61,8 @@ bool CDesktopLoops::Request(const QSize& size)
     const QString program = QString::fromStdString(ProgramFile());
     if (program.isEmpty() ||
         !m_launcher.StartDetached(program, {QLatin1String(CLoopRenderer::kOption), m_strPage,
-                                            QStringLiteral("%1x%2").arg(size.width()).arg(size.height())}))
+                                            QStringLiteral("%1x%2").arg(size.width()).arg(size.height()),
+                                            QLatin1String(CLoopRenderer::kIdleOption)}))
         SaverLog(QStringLiteral("cannot start the loop renderer"));
     return true;
 }

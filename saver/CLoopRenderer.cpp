@@ -64,8 +64,8 @@ int Fail(const QString& why)
     return 1;
 }
 
-// The loop is rendered while the movie plays live on screen: it takes only the time the screen
-// leaves over. The browser processes started below inherit this.
+// Rendered while the movie plays live on screen, the loop takes only the time the screen leaves
+// over. The browser processes started below inherit this.
 void LowerPriority()
 {
     const sched_param param{};
@@ -110,9 +110,10 @@ int CLoopRenderer::Run(const std::vector<std::string>& args, int argc, char** ar
 {
     unsigned width = 0, height = 0;
     char tail = 0;
-    if (args.size() != 3 || std::sscanf(args[2].c_str(), "%ux%u%c", &width, &height, &tail) != 2 || width == 0 ||
+    const bool idle = args.size() == 4 && args[3] == kIdleOption;
+    if ((args.size() != 3 && !idle) || std::sscanf(args[2].c_str(), "%ux%u%c", &width, &height, &tail) != 2 || width == 0 ||
         height == 0 || width > 16384 || height > 16384) {
-        std::fputs("usage: GlowSaver.dat --render-loop PAGE WIDTHxHEIGHT\n", stderr);
+        std::fputs("usage: GlowSaver.dat --render-loop PAGE WIDTHxHEIGHT [--idle]\n", stderr);
         return 2;
     }
     const QString page = QFileInfo(QString::fromLocal8Bit(args[1].c_str())).absoluteFilePath();
@@ -126,7 +127,8 @@ int CLoopRenderer::Run(const std::vector<std::string>& args, int argc, char** ar
         return Fail(QStringLiteral("a file of the page cannot be read"));
     if (QFileInfo::exists(QString::fromStdString(cache.EntryPath(key))))
         return 0;
-    LowerPriority();
+    if (idle)
+        LowerPriority();
 
     qputenv("QT_QPA_PLATFORM", "xcb");
     WebEngineSetup::PrepareApplication(argc, argv);

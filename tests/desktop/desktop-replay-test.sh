@@ -44,8 +44,8 @@ playback() { "$APP_DIR/glowpane" desktop status | sed -n 's/^playback: //p'; }
 # --- the stored loop matches the live movie ---
 for name in A N empty intro label; do
   rm -rf "$LOOPS"
-  check "$name: loop rendered" "$SAVER" --render-loop "$WORK/$name/$name.htm" 1280x800 2>"$WORK/render.log"
-  cat "$WORK/render.log"
+  check "$name: loop rendered" "$SAVER" --render-loop "$WORK/$name/$name.htm" 1280x800 2>"$WORK/render-$name.log"
+  cat "$WORK/render-$name.log"
   loop=$(loop_file)
   start_desktop "$WORK/$name/$name.htm" GLOWPANE_LIVE_ONLY=1
   sleep 8
@@ -60,7 +60,7 @@ for name in A N empty intro label; do
   check "$name: every live shot matches a stored frame (worst $worst)" awk -v d="$worst" 'BEGIN { exit !(d < 3) }'
   stop_desktop
 done
-check "intro: the loop starts after the intro" grep -q "loop of 9 frames after an intro of 10" "$WORK/render.log"
+check "intro: the loop starts after the intro" grep -q "loop of 9 frames after an intro of 10" "$WORK/render-intro.log"
 
 # --- the stored loop replayed: the status says so ---
 rm -rf "$LOOPS"  # the label movie's loop is the last one stored: render the intro's again
