@@ -111,8 +111,8 @@ int CLoopRenderer::Run(const std::vector<std::string>& args, int argc, char** ar
     unsigned width = 0, height = 0;
     char tail = 0;
     const bool idle = args.size() == 4 && args[3] == kIdleOption;
-    if ((args.size() != 3 && !idle) || std::sscanf(args[2].c_str(), "%ux%u%c", &width, &height, &tail) != 2 || width == 0 ||
-        height == 0 || width > 16384 || height > 16384) {
+    if ((args.size() != 3 && !idle) || std::sscanf(args[2].c_str(), "%ux%u%c", &width, &height, &tail) != 2
+        || width == 0 || height == 0 || width > 16384 || height > 16384) {
         std::fputs("usage: GlowSaver.dat --render-loop PAGE WIDTHxHEIGHT [--idle]\n", stderr);
         return 2;
     }

@@ -70,11 +70,10 @@ void CSaverWnd::OnCreate(const QRect& rect)
     const QString page = QString::fromStdString(m_startUp.m_strTempFolder) + QLatin1Char('/') +
                          QLatin1String(kSaverPageName) + QLatin1String(kPageExtension);
     // A preview is too short-lived to have its loop rendered; it replays one that is there. The
-    // replay covers the window exactly (not the browser's overlap): full screen, that is the
-    // screen's size, so the desktop's loop of the same page serves it.
+    // replay covers the window exactly: full screen, that is the screen's size, so the desktop's
+    // loop of the same page serves it.
     const QRect area(QPoint(0, 0), m_sizeCreated);
-    const bool replaying =
-        m_startUp.m_bLoaded && CSaverReplay::Start(page, area, this, m_kind != Kind::Preview);
+    const bool replaying = m_startUp.m_bLoaded && CSaverReplay::Start(page, area, this, m_kind != Kind::Preview);
     if (replaying)
         m_wndBrowser->hide();  // the stored loop plays; the window itself takes the input
     else if (m_startUp.m_bLoaded) {
