@@ -8,14 +8,15 @@
 # Then movies with frame scripts (an empty script, stop() on the last frame, an intro then a
 # loop): CPU and PSS of the desktop after its first activation and warm, of the screensaver, and
 # of mpv playing a recording of the stored frames.
-# usage: bench/desktop/bench-replay.sh [BUILD_DIR] [SECONDS]
+# usage: bench/desktop/bench-replay.sh [BUILD_DIR] [SECONDS] [scripts]   (scripts: only those movies)
 #   runs itself on a private Xvfb 1280x800 with openbox; mpv and ffmpeg are optional.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../../build}" && pwd)
 seconds=${2:-20}
+only=${3:-}
 if [ -z "${GLOW_BENCH_INNER:-}" ]; then
-  GLOW_BENCH_INNER=1 exec "$here/../../tests/xvfb-run.sh" --wm -- "$0" "$build" "$seconds"
+  GLOW_BENCH_INNER=1 exec "$here/../../tests/xvfb-run.sh" --wm -- "$0" "$build" "$seconds" "$only"
 fi
 APP_DIR=$build/bin
 TESTS=$build/tests
@@ -86,6 +87,7 @@ switch_accuracy() {
 "$TESTS/replay_test_movie" "$WORK/small.swf" small
 printf '%-34s %9s %9s %12s\n' "" "CPU %" "PSS MiB" ""
 for movie in default small; do
+  [ "$only" = scripts ] && break
   swf=$APP_DIR/Glowpane.swf
   [ $movie = small ] && swf=$WORK/small.swf
   desk_project "$WORK/$movie.glw" movie="$swf" position=0 background-colour=0x000000
@@ -120,8 +122,9 @@ done
 for kind in empty stop intro; do
   "$TESTS/replay_test_movie" "$WORK/$kind.swf" $kind
   desk_project "$WORK/$kind.glw" movie="$WORK/$kind.swf" position=0 background-colour=0x000000
-  mkdir -p "$WORK/$kind" && "$APP_DIR/glowpane" export "$WORK/$kind.glw" "$WORK/$kind" "$kind" >/dev/null
-  page=$WORK/$kind/$kind.htm
+  # named as activation and the screensaver name it, so that both use one stored loop
+  mkdir -p "$WORK/$kind" && "$APP_DIR/glowpane" export "$WORK/$kind.glw" "$WORK/$kind" Glowpane >/dev/null
+  page=$WORK/$kind/Glowpane.htm
   rm -rf "$LOOPS"
   "$SAVER" --desktop "$page" >"$WORK/desk.log" 2>&1 & dpid=$!
   if wait_log "$WORK/desk.log" "replaying the stored loop" 120; then
