@@ -16,7 +16,6 @@
 #include "CSingleInstance.h"
 #include "CTermSignal.h"
 #include "DesktopRequests.h"
-#include "ProgramFile.h"
 #include "SaverLog.h"
 #include "WebEngineSetup.h"
 
@@ -25,11 +24,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -242,23 +237,6 @@ int CDesktopMode::Show(const QString& pageArgument, int argc, char** argv)
     ServeDesktopRequests(instance, *session, mode);
     const int code = QApplication::exec();
     instance.SetAnswerer({});
-    const QString shown = session->Page();
     session.reset();
-    if (code == CDesktopSession::kExitRestart)
-        return StartOver(shown);
     return code;
-}
-
-// The same program again, in place of this process (same process id), showing page: with its
-// loops stored it starts without the browser's set-up.
-int CDesktopMode::StartOver(const QString& page)
-{
-    const std::string program = ProgramFile();
-    const QByteArray path = page.toLocal8Bit();
-    char option[] = "--desktop";
-    char* args[] = {const_cast<char*>(program.c_str()), option, const_cast<char*>(path.constData()), nullptr};
-    if (!program.empty())
-        ::execv(program.c_str(), args);
-    SaverLog(QStringLiteral("cannot start again: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
-    return kExitFailed;
 }

@@ -44,7 +44,6 @@ public:
 
 private:
     static int Show(const QString& page, int argc, char** argv);
-    static int StartOver(const QString& page);
     static int Disable();
     static int Control(const char* request);
     static int Uninstall(const Command& command, int argc, char** argv);

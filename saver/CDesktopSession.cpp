@@ -4,20 +4,11 @@
 #include "CDesktopControl.h"
 #include "CDesktopWindow.h"
 #include "CLoopReader.h"
-#include "CReplayView.h"
-#include "ProgramFile.h"
 #include "SaverLog.h"
 
-#include <QCoreApplication>
-#include <QDateTime>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSet>
-
-#include <unistd.h>
-
-#include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -47,8 +38,6 @@ void CDesktopSession::SetUserPaused(bool paused)
     SaverLog(paused ? QStringLiteral("paused (by request)") : QStringLiteral("resumed (by request)"));
     m_rest.SetUserPaused(paused);
     PollVisibility();
-    if (!paused && m_bLiveShown)
-        PollLoops();  // a start over put off by the pause
 }
 
 QString CDesktopSession::Status(const QString& mode) const
@@ -72,7 +61,6 @@ void CDesktopSession::LoadPage(const QString& page)
     for (const auto& window : m_windows) {
         if (!TryReplay(*window)) {
             window->Navigate(page);
-            m_bLiveShown = true;
             RequestLoop(*window);
         }
     }
@@ -83,10 +71,8 @@ void CDesktopSession::AddScreen(QScreen* screen)
     auto window = std::make_unique<CDesktopWindow>(screen, m_bUnmanaged);
     std::unique_ptr<CLoopReader> loop = m_loops.Open(SizeOf(*window));
     window->Create(!loop);
-    const uint32_t from = loop ? ContinuedFrame(loop->FrameRate()) : 0;
-    if (!loop || !window->ShowReplay(std::move(loop), from)) {
+    if (!loop || !window->ShowReplay(std::move(loop))) {
         window->Navigate(m_strPage);
-        m_bLiveShown = true;
         RequestLoop(*window);
     } else {
         SaverLog(QStringLiteral("replaying the stored loop on %1").arg(screen->name()));
@@ -127,41 +113,6 @@ void CDesktopSession::PollLoops()
         waiting = (!window->IsReplaying() && !TryReplay(*window)) || waiting;
     if (!waiting || m_loopClock.elapsed() > kLoopWaitMs)
         m_loopPoll.stop();
-    if (!waiting && m_bLiveShown && ::access(ProgramFile().c_str(), X_OK) == 0) {
-        m_bLiveShown = false;
-        SaverLog(QStringLiteral("every screen replays: starting again in replay form"));
-        QTimer::singleShot(kRestartDelayMs, this, &CDesktopSession::StartOver);
-    }
-}
-
-// Notes where the replay is, for the next process, and ends the session; not while the user's
-// pause holds (a new process would play) or once a window plays live again.
-void CDesktopSession::StartOver()
-{
-    for (const auto& window : m_windows)
-        if (!window->IsReplaying())
-            return;
-    if (m_rest.IsUserPaused()) {
-        m_bLiveShown = true;  // asked again when the user resumes
-        return;
-    }
-    if (!m_windows.empty() && m_windows.front()->Replay())
-        qputenv(kFrameVariable,
-                QByteArray::number(m_windows.front()->Replay()->Frame()) + '@'
-                    + QByteArray::number(QDateTime::currentMSecsSinceEpoch()));
-    QCoreApplication::exit(kExitRestart);
-}
-
-// The frame a replay goes on from after a start over (counted from frame 0 in play order).
-uint32_t CDesktopSession::ContinuedFrame(double rate)
-{
-    static const QByteArray noted = qgetenv(kFrameVariable);
-    const int at = noted.indexOf('@');
-    if (at <= 0)
-        return 0;
-    qunsetenv(kFrameVariable);
-    const qint64 elapsed = std::max<qint64>(0, QDateTime::currentMSecsSinceEpoch() - noted.mid(at + 1).toLongLong());
-    return noted.left(at).toUInt() + uint32_t(std::lround(double(elapsed) * rate / 1000.0));
 }
 
 void CDesktopSession::WatchStacking()

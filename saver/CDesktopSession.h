@@ -1,9 +1,7 @@
 // CDesktopSession: the desktop windows of all screens, one page, and the poll that pauses them.
 // A page that repeats is replayed from its stored loop when the loop of the screen's size is in
 // the cache; otherwise it plays live while a helper (this program with --render-loop) renders
-// the loop, and each window switches to the replay once it is there. Once every window replays
-// after such a live start, the session ends with kExitRestart: the browser set up for the live
-// page would stay in memory, so the desktop starts over in replay form (CDesktopMode).
+// the loop, and each window switches to the replay once it is there.
 #pragma once
 
 #include "CDesktopLoops.h"
@@ -25,13 +23,6 @@ class QScreen;
 
 class CDesktopSession : public QObject {
 public:
-    // The exit code that asks for a start over in replay form, and how long after the switch.
-    static constexpr int kExitRestart = 75;
-    static constexpr int kRestartDelayMs = 8000;
-    // Where the replay was when the session ended for the start over ("FRAME@MS", the time in
-    // milliseconds since the epoch): the new session goes on from there.
-    static constexpr char kFrameVariable[] = "GLOWPANE_REPLAY_FRAME";
-
     // unmanaged: override-redirect windows kept at the bottom, for a tiling window manager.
     CDesktopSession(const QString& page, bool unmanaged);
     ~CDesktopSession() override;
@@ -41,15 +32,12 @@ public:
     // The status answer for the control channel; mode names how the desktop shows.
     QString Status(const QString& mode) const;
     void LoadPage(const QString& page);
-    const QString& Page() const { return m_strPage; }
 
 private:
     void AddScreen(QScreen* screen);
     void RemoveScreen(QScreen* screen);
     static QSize SizeOf(const CDesktopWindow& window);
     bool TryReplay(CDesktopWindow& window);
-    static uint32_t ContinuedFrame(double rate);
-    void StartOver();
     void RequestLoop(const CDesktopWindow& window);
     void PollLoops();
     void WatchStacking();
@@ -57,7 +45,6 @@ private:
 
     QString m_strPage;
     bool m_bUnmanaged;
-    bool m_bLiveShown = false;  // a window played the page live: the browser is set up
     CDesktopLoops m_loops;
     QTimer m_loopPoll;
     QElapsedTimer m_loopClock;

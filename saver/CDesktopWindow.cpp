@@ -76,9 +76,9 @@ void CDesktopWindow::Create(bool live)
         m_timer.start(kHookPeriodMs, this);
 }
 
-bool CDesktopWindow::ShowReplay(std::unique_ptr<CLoopReader> reader, uint32_t from)
+bool CDesktopWindow::ShowReplay(std::unique_ptr<CLoopReader> reader)
 {
-    uint32_t start = from;
+    uint32_t start = 0;
     QWebEngineView* view = m_pBrowser ? m_pBrowser->View() : nullptr;
     if (view && !m_bPaused) {
         // Where the live movie is now, then how far it moves while we look.

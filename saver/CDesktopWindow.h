@@ -36,9 +36,8 @@ public:
     void Navigate(const QString& page);
     // Replays a stored loop of the page in place of the browser, which goes. When the page
     // plays live, the replay starts at the frame closest to what the view shows, so the movie
-    // goes on without a jump; else it starts at frame from. False (nothing changed) when the
-    // loop cannot be drawn.
-    bool ShowReplay(std::unique_ptr<CLoopReader> reader, uint32_t from = 0);
+    // goes on without a jump. False (nothing changed) when the loop cannot be drawn.
+    bool ShowReplay(std::unique_ptr<CLoopReader> reader);
     bool IsReplaying() const { return m_pReplay != nullptr; }
     CReplayView* Replay() const { return m_pReplay; }
     // Follows the screen's geometry.

@@ -128,8 +128,6 @@ for kind in empty stop intro; do
   rm -rf "$LOOPS"
   "$SAVER" --desktop "$page" >"$WORK/desk.log" 2>&1 & dpid=$!
   if wait_log "$WORK/desk.log" "replaying the stored loop" 120; then
-    # the desktop starts over in replay form a few seconds after the switch
-    for ((i = 0; i < 100; i++)); do [ "$(grep -c "replaying the stored loop" "$WORK/desk.log")" -ge 2 ] && break; sleep 0.2; done
     sleep 3
     printf '%-34s %9s %9s\n' "$kind: desktop, first activation" "$(desk_cpu $dpid "$seconds")" "$(desk_pss $dpid)"
   else

@@ -88,13 +88,6 @@ convert "$WORK/s2.png" -depth 8 "$WORK/still.ppm"
 read -r frame diff < <("$TESTS/replay_loop_match" "$(loop_file)" "$WORK/still.ppm")
 echo "stop: the still is stored frame $frame, mean difference $diff"
 check "stop: the still is a stored frame" awk -v d="${diff:-255}" 'BEGIN { exit !(d < 3) }'
-# The browser set up for the live start would stay in memory: the desktop starts over, replaying.
-for ((i = 0; i < 40; i++)); do [ "$(grep -c "replaying the stored loop" "$WORK/desk.log")" -ge 2 ] && break; sleep 0.5; done
-check "stop: started again in replay form" test "$(grep -c "replaying the stored loop" "$WORK/desk.log")" -ge 2
-sleep 1
-shot "$WORK/s3.png"
-check "stop: the same still after the start over" test "$(diff_pixels "$WORK/s2.png" "$WORK/s3.png" 1280x800+0+0)" = 0
-check "stop: status says still after the start over" test "$(playback)" = still
 stop_desktop
 start_desktop "$WORK/stop/stop.htm" GLOWPANE_LIVE_ONLY=1
 sleep 8
