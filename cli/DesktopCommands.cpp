@@ -26,7 +26,9 @@ const char kDesktopHelp[] =
     "  resume   lets it play again\n"
     "  stop     ends the desktop for this session (it starts again at the next login)\n"
     "  status   prints whether it runs, its mode (window, bottom window, still), whether it is\n"
-    "           paused and why (user, hidden, locked, on battery), and its page\n"
+    "           paused and why (user, hidden, locked, on battery), whether its movie is replayed\n"
+    "           from a stored loop, shown as a still once it stopped, or plays live and why,\n"
+    "           and its page\n"
     "  disable  ends it for good: removes its autostart and menu entries, forgets the page and\n"
     "           puts back the wallpaper setting a still wallpaper had replaced, while it still\n"
     "           holds the still (a picture chosen since stays, and disable says so)\n"
@@ -53,6 +55,8 @@ int Status()
                           : status.paused == QLatin1String("on battery") ? "yes (on battery)"
                                                                          : "no")
                   << '\n';
+    if (!status.playback.isEmpty())
+        std::cout << "playback: " << status.playback.toStdString() << '\n';
     if (!status.page.isEmpty())
         std::cout << "page: " << status.page.toStdString() << '\n';
     return kExitOk;

@@ -65,7 +65,7 @@ bool CLoopReader::Load(std::vector<uint8_t> bytes)
         return true;
     std::vector<uint8_t>().swap(m_file);
     m_offsets.clear();
-    m_width = m_height = m_nFrames = m_rate = 0;
+    m_width = m_height = m_nFrames = m_nIntro = m_rate = 0;
     return false;
 }
 
@@ -79,10 +79,11 @@ bool CLoopReader::Check()
     m_height = U32(kHeightOffset);
     m_nFrames = U32(kFramesOffset);
     m_rate = U32(kRateOffset);
+    m_nIntro = U32(kIntroOffset);
     const uint64_t index = U64(kIndexOffset);
-    if (m_width == 0 || m_height == 0 || m_width > kMaxSide || m_height > kMaxSide || m_nFrames == 0 ||
-        index < kHeaderSize || index > m_file.size() || (m_file.size() - index) / 8 != uint64_t(m_nFrames) + 1 ||
-        (m_file.size() - index) % 8 != 0)
+    if (m_width == 0 || m_height == 0 || m_width > kMaxSide || m_height > kMaxSide || m_nFrames == 0
+        || m_nIntro >= m_nFrames || index < kHeaderSize || index > m_file.size()
+        || (m_file.size() - index) / 8 != uint64_t(m_nFrames) + 1 || (m_file.size() - index) % 8 != 0)
         return false;
     m_offsets.clear();
     for (uint32_t i = 0; i <= m_nFrames; ++i) {
@@ -166,9 +167,27 @@ bool CLoopReader::DrawKey(uint32_t* picture, size_t stride)
     return DrawRecord(0, picture, stride, nullptr);
 }
 
+uint32_t CLoopReader::FrameAfter(uint64_t count) const
+{
+    if (m_nFrames == 0 || count < m_nFrames)
+        return uint32_t(count);
+    return m_nIntro + uint32_t((count - m_nIntro) % (m_nFrames - m_nIntro));
+}
+
+// The index holds the key picture, the wrap record, then the record of each frame from 1 on.
 bool CLoopReader::DrawFrame(uint32_t frame, uint32_t* picture, size_t stride, std::vector<Rect>* changed)
 {
+    if (frame == 0)
+        return m_nIntro == 0 && DrawRecord(1, picture, stride, changed);
     return frame < m_nFrames && DrawRecord(size_t(frame) + 1, picture, stride, changed);
+}
+
+bool CLoopReader::DrawNext(uint32_t frame, uint32_t* picture, size_t stride, std::vector<Rect>* changed)
+{
+    if (frame >= m_nFrames)
+        return false;
+    return frame + 1 < m_nFrames ? DrawRecord(size_t(frame) + 2, picture, stride, changed)
+                                 : DrawRecord(1, picture, stride, changed);
 }
 
 bool CLoopReader::DrawWhole(uint32_t frame, uint32_t* picture, size_t stride)

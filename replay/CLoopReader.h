@@ -29,14 +29,26 @@ public:
 
     uint32_t Width() const { return m_width; }
     uint32_t Height() const { return m_height; }
+    // All frames: the intro, then the loop.
     uint32_t Frames() const { return m_nFrames; }
+    // The frames played once before the loop.
+    uint32_t Intro() const { return m_nIntro; }
+    // A loop of one frame: once there, the picture never changes again.
+    bool IsStill() const { return m_nFrames > 0 && m_nFrames - m_nIntro == 1; }
     double FrameRate() const { return m_rate / 256.0; }
+    // The frame after frame in play order: the next one, or the loop's first after the last.
+    uint32_t Next(uint32_t frame) const { return frame + 1 < m_nFrames ? frame + 1 : m_nIntro; }
+    // The frame a replay is at after count frames from frame 0.
+    uint32_t FrameAfter(uint64_t count) const;
 
-    // Draws the loop's first frame whole onto picture (Width() × Height(), stride in pixels).
+    // Draws the first frame whole onto picture (Width() × Height(), stride in pixels).
     bool DrawKey(uint32_t* picture, size_t stride);
-    // Turns frame-1 (frame Frames()-1 for frame 0) into frame on picture; the rectangles drawn
-    // are put in changed when given. False when the record does not expand.
+    // Turns frame-1 into frame on picture (frame 0: the last frame into frame 0, for a loop
+    // without intro); the rectangles drawn are put in changed when given. False when the
+    // record does not expand or there is no such step.
     bool DrawFrame(uint32_t frame, uint32_t* picture, size_t stride, std::vector<Rect>* changed = nullptr);
+    // Turns frame into Next(frame) on picture.
+    bool DrawNext(uint32_t frame, uint32_t* picture, size_t stride, std::vector<Rect>* changed = nullptr);
     // Draws frame whole: the key picture, then the records up to it.
     bool DrawWhole(uint32_t frame, uint32_t* picture, size_t stride);
 
@@ -51,6 +63,6 @@ private:
     std::vector<uint8_t> m_file;
     std::vector<uint64_t> m_offsets;
     std::vector<uint32_t> m_pixels; // one record's expanded pixels
-    uint32_t m_width = 0, m_height = 0, m_nFrames = 0, m_rate = 0;
+    uint32_t m_width = 0, m_height = 0, m_nFrames = 0, m_nIntro = 0, m_rate = 0;
     ZSTD_DCtx_s* m_pContext = nullptr;
 };

@@ -10,10 +10,10 @@
 
 using namespace LoopFormat;
 
-CLoopWriter::CLoopWriter(uint32_t width, uint32_t height, uint32_t frames, uint32_t rate8_8, int level)
-    : m_width(width), m_height(height), m_nFrames(frames), m_rate(rate8_8), m_level(level)
+CLoopWriter::CLoopWriter(uint32_t width, uint32_t height, uint32_t frames, uint32_t rate8_8, uint32_t intro, int level)
+    : m_width(width), m_height(height), m_nFrames(frames), m_rate(rate8_8), m_nIntro(intro), m_level(level)
 {
-    m_bFailed = width == 0 || height == 0 || width > kMaxSide || height > kMaxSide || frames == 0;
+    m_bFailed = width == 0 || height == 0 || width > kMaxSide || height > kMaxSide || frames == 0 || intro >= frames;
     m_file.resize(kHeaderSize);
     m_pContext = ZSTD_createCCtx();
     if (!m_pContext)
@@ -92,13 +92,14 @@ bool CLoopWriter::AddFrame(const uint32_t* pixels, size_t stride)
         std::memcpy(frame.data() + size_t(y) * m_width, pixels + y * stride, m_width * sizeof(uint32_t));
     if (m_nAdded == 0) {
         // The key picture: everything changed since "nothing".
-        m_first = frame;
-        if (!AddRecord(nullptr, m_first.data()))
+        if (!AddRecord(nullptr, frame.data()))
             return false;
-        m_offsets.push_back(0); // frame 0's record is written by Finish, once the last frame is known
+        m_offsets.push_back(0);  // the wrap record is written by Finish, once the last frame is known
     } else if (!AddRecord(m_previous.data(), frame.data())) {
         return false;
     }
+    if (m_nAdded == m_nIntro)
+        m_loopStart = frame;
     m_previous = std::move(frame);
     ++m_nAdded;
     return true;
@@ -140,10 +141,10 @@ bool CLoopWriter::Finish(std::vector<uint8_t>& out)
     out.clear();
     if (m_bFailed || m_nAdded != m_nFrames)
         return false;
-    // Frame 0's record: from the last frame back to the first. Its slot was held at index 1.
+    // The wrap record: from the last frame back to the loop's first. Its slot was held at index 1.
     const size_t slot = 1;
     const size_t before = m_offsets.size();
-    if (!AddRecord(m_previous.data(), m_first.data()))
+    if (!AddRecord(m_previous.data(), m_loopStart.data()))
         return false;
     m_offsets[slot] = m_offsets.back();
     m_offsets.resize(before);
@@ -164,7 +165,7 @@ bool CLoopWriter::Finish(std::vector<uint8_t>& out)
     put(kHeightOffset, m_height, 4);
     put(kFramesOffset, m_nFrames, 4);
     put(kRateOffset, m_rate, 4);
-    put(kReservedOffset, 0, 4);
+    put(kIntroOffset, m_nIntro, 4);
     put(kIndexOffset, indexOffset, 8);
     put(kFileSizeOffset, fileSize, 8);
     put(kChecksumOffset, Fnv1a(h + kHeaderSize, m_file.size() - kHeaderSize), 8);

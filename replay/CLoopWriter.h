@@ -19,8 +19,9 @@ public:
     // The side of a comparison tile, in pixels.
     static constexpr int kTile = 32;
 
+    // frames: all frames, intro: the first of them played once (the loop is the rest);
     // rate8_8: frames a second as 8.8 fixed point; level: zstd's compression level.
-    CLoopWriter(uint32_t width, uint32_t height, uint32_t frames, uint32_t rate8_8, int level = 3);
+    CLoopWriter(uint32_t width, uint32_t height, uint32_t frames, uint32_t rate8_8, uint32_t intro = 0, int level = 3);
     ~CLoopWriter();
     CLoopWriter(const CLoopWriter&) = delete;
     CLoopWriter& operator=(const CLoopWriter&) = delete;
@@ -31,7 +32,7 @@ public:
     // Bytes so far.
     size_t Size() const { return m_file.size(); }
     // Ends the file once every frame is in: the record that turns the last frame back into the
-    // first, the index, the header. False (out empty) when frames are missing or it failed.
+    // loop's first, the index, the header. False (out empty) when frames are missing or it failed.
     bool Finish(std::vector<uint8_t>& out);
 
     // The rectangles in which two pictures differ (exposed for tests and the benchmark).
@@ -45,11 +46,11 @@ private:
     void AppendU32(uint32_t value);
     void AppendU64(uint64_t value);
 
-    uint32_t m_width, m_height, m_nFrames, m_rate;
+    uint32_t m_width, m_height, m_nFrames, m_rate, m_nIntro;
     int m_level;
     uint32_t m_nAdded = 0;
     bool m_bFailed = false;
-    std::vector<uint32_t> m_first;
+    std::vector<uint32_t> m_loopStart;  // frame m_nIntro, where the wrap record leads
     std::vector<uint32_t> m_previous;
     std::vector<uint32_t> m_scratch;  // the rectangles' pixels before compression
     std::vector<uint8_t> m_packed;    // and after

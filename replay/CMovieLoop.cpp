@@ -2,8 +2,13 @@
 #include "CMovieLoop.h"
 
 #include "ByteReader.h"
+#include "CTimelineScript.h"
 #include "SwfInflate.h"
+#include "SwfPlace.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <numeric>
@@ -22,18 +27,22 @@ constexpr uint16_t kLongLength = 0x3F;
 
 // Tag codes that matter here.
 constexpr uint16_t kTagEnd = 0;
+constexpr uint16_t kTagShowFrame = 1;
+constexpr uint16_t kTagPlaceObject = 4;
+constexpr uint16_t kTagRemoveObject = 5;  // U16 character, U16 depth
 constexpr uint16_t kTagDefineButton = 7;
 constexpr uint16_t kTagDoAction = 12;
 constexpr uint16_t kTagPlaceObject2 = 26;
+constexpr uint16_t kTagRemoveObject2 = 28;  // U16 depth
 constexpr uint16_t kTagDefineButton2 = 34;
 constexpr uint16_t kTagDefineSprite = 39;
-constexpr uint16_t kTagDoInitAction = 59;
+constexpr uint16_t kTagFrameLabel = 43;    // string
+constexpr uint16_t kTagDoInitAction = 59;  // U16 sprite id, actions
 constexpr uint16_t kTagPlaceObject3 = 70;
 constexpr uint16_t kTagDoABC = 72;
 constexpr uint16_t kTagDoABC2 = 82;
 
-// PlaceObject2 and PlaceObject3 start with a flags byte whose top bit says clip actions follow.
-constexpr uint8_t kPlaceHasClipActions = 0x80;
+const char kActionScript3[] = "the movie uses ActionScript 3";
 
 // Sprites hold control tags only; a sprite inside a sprite is not allowed, but we follow a few
 // levels rather than trust that.
@@ -60,6 +69,11 @@ const char* CMovieLoop::VerdictText(Verdict verdict)
     case Verdict::kTooLong: return "the movie's loop is too long";
     }
     return "";
+}
+
+std::string CMovieLoop::Reason() const
+{
+    return m_strReason.empty() ? VerdictText(m_verdict) : m_strReason;
 }
 
 void CMovieLoop::AnalyseFile(const std::string& path, uint32_t maxLoopFrames)
@@ -137,10 +151,24 @@ void CMovieLoop::Analyse(const std::vector<uint8_t>& file, uint32_t maxLoopFrame
     m_frameRate = rate / 256.0;
 
     m_verdict = Verdict::kRepeats;
-    if (!ReadTags(body + reader.Offset(), bodySize - reader.Offset(), 0))
+    m_timelines.resize(1);
+    m_timelines[0].frames = std::max<uint16_t>(m_nMainFrames, 1);
+    if (!ReadTags(body + reader.Offset(), bodySize - reader.Offset(), 0, 0))
         return;
     if (rate == 0) {
         m_verdict = Verdict::kNoFrameRate;
+        return;
+    }
+    if (m_bScripted) {
+        CTimelineWalk walk;
+        walk.Walk(m_timelines, m_sprites, maxLoopFrames);
+        if (walk.GetVerdict() != CTimelineWalk::Verdict::kCycles) {
+            m_verdict = walk.GetVerdict() == CTimelineWalk::Verdict::kTooLong ? Verdict::kTooLong : Verdict::kScript;
+            m_strReason = CTimelineWalk::VerdictText(walk.GetVerdict());
+            return;
+        }
+        m_nIntroFrames = walk.Intro();
+        m_nLoopFrames = walk.Loop();
         return;
     }
     uint32_t loop = m_nMainFrames ? m_nMainFrames : 1;
@@ -156,11 +184,13 @@ void CMovieLoop::Analyse(const std::vector<uint8_t>& file, uint32_t maxLoopFrame
     m_nLoopFrames = loop;
 }
 
-// Walks one tag list (the movie's or a sprite's) to its End tag or its end; false with the
-// verdict set as soon as something makes the movie not repeatable.
-bool CMovieLoop::ReadTags(const uint8_t* data, size_t size, int depth)
+// Walks one tag list (the movie's or a sprite's) to its End tag or its end, noting what the
+// timeline places, removes, labels and scripts per frame; false with the verdict set as soon as
+// something makes the movie not repeatable.
+bool CMovieLoop::ReadTags(const uint8_t* data, size_t size, size_t timeline, int depth)
 {
     ByteReader reader(data, size);
+    uint16_t frame = 0;
     while (reader.Remaining() > 0) {
         const uint16_t codeAndLength = reader.U16();
         const uint16_t code = codeAndLength >> 6;
@@ -174,35 +204,82 @@ bool CMovieLoop::ReadTags(const uint8_t* data, size_t size, int depth)
         const uint8_t* tag = data + reader.Offset();
         reader.Skip(length);
         switch (code) {
-        case kTagEnd:
-            return true;
+        case kTagEnd: return true;
+        case kTagShowFrame:
+            if (frame < UINT16_MAX)
+                ++frame;
+            break;
         case kTagDoAction:
-        case kTagDoInitAction:
-        case kTagDoABC:
-        case kTagDoABC2:
-            m_verdict = Verdict::kScript;
-            return false;
-        case kTagDefineButton:
-        case kTagDefineButton2:
-            m_verdict = Verdict::kButton;
-            return false;
-        case kTagPlaceObject2:
-        case kTagPlaceObject3:
-            if (length >= 1 && (tag[0] & kPlaceHasClipActions)) {
-                m_verdict = Verdict::kClipActions;
+            if (!ReadScript(tag, length, timeline, frame))
+                return false;
+            break;
+        case kTagDoInitAction: {
+            // Runs once as the sprite is first used: harmless only when it does nothing.
+            CTimelineScript script;
+            script.Read(tag + std::min<size_t>(2, length), length - std::min<size_t>(2, length));
+            if (!script.SteersOnly() || !script.Steps().empty()) {
+                RefuseScript(CTimelineScript::VerdictText(script.SteersOnly() ? CTimelineScript::Verdict::kOther
+                                                                              : script.GetVerdict()));
                 return false;
             }
             break;
+        }
+        case kTagDoABC:
+        case kTagDoABC2: RefuseScript(kActionScript3); return false;
+        case kTagDefineButton:
+        case kTagDefineButton2: m_verdict = Verdict::kButton; return false;
+        case kTagFrameLabel: {
+            const void* end = std::memchr(tag, 0, length);
+            std::string label(reinterpret_cast<const char*>(tag),
+                              end ? size_t(static_cast<const uint8_t*>(end) - tag) : size_t(length));
+            std::transform(label.begin(), label.end(), label.begin(),
+                           [](unsigned char c) { return char(std::tolower(c)); });
+            m_timelines[timeline].labels.emplace(std::move(label), frame);
+            break;
+        }
+        case kTagPlaceObject:
+        case kTagPlaceObject2:
+        case kTagPlaceObject3: {
+            SwfPlace place;
+            if (!place.Read(code, tag, length)) {
+                m_verdict = Verdict::kDamaged;
+                return false;
+            }
+            if (place.bHasClipActions) {
+                m_verdict = Verdict::kClipActions;
+                return false;
+            }
+            if (place.bHasCharacter)
+                m_timelines[timeline].placements.push_back({frame, place.depth, place.character, place.name});
+            break;
+        }
+        case kTagRemoveObject:
+        case kTagRemoveObject2: {
+            ByteReader remove(tag, length);
+            if (code == kTagRemoveObject)
+                remove.U16();  // character
+            const uint16_t removed = remove.U16();
+            if (!remove.Ok()) {
+                m_verdict = Verdict::kDamaged;
+                return false;
+            }
+            m_timelines[timeline].removals.emplace_back(frame, removed);
+            break;
+        }
         case kTagDefineSprite: {
             ByteReader sprite(tag, length);
-            sprite.U16(); // character id
+            const uint16_t id = sprite.U16();
             const uint16_t frames = sprite.U16();
             if (!sprite.Ok() || depth >= kMaxNesting) {
                 m_verdict = Verdict::kDamaged;
                 return false;
             }
             m_spriteFrames.push_back(frames);
-            if (!ReadTags(tag + sprite.Offset(), length - sprite.Offset(), depth + 1))
+            const size_t index = m_timelines.size();
+            m_timelines.emplace_back();
+            m_timelines[index].frames = std::max<uint16_t>(frames, 1);
+            m_sprites[id] = index;
+            if (!ReadTags(tag + sprite.Offset(), length - sprite.Offset(), index, depth + 1))
                 return false;
             break;
         }
@@ -211,4 +288,28 @@ bool CMovieLoop::ReadTags(const uint8_t* data, size_t size, int depth)
         }
     }
     return true;
+}
+
+// A frame script: its steps are kept for the frame, or the movie plays live with its reason.
+bool CMovieLoop::ReadScript(const uint8_t* data, size_t size, size_t timeline, uint16_t frame)
+{
+    CTimelineScript script;
+    script.Read(data, size);
+    if (!script.SteersOnly()) {
+        RefuseScript(CTimelineScript::VerdictText(script.GetVerdict()));
+        return false;
+    }
+    m_bScripted = true;
+    CTimelineWalk::Timeline& line = m_timelines[timeline];
+    line.bScripted = true;
+    if (line.scripts.size() <= frame)
+        line.scripts.resize(size_t(frame) + 1);
+    line.scripts[frame].push_back(script.Steps());
+    return true;
+}
+
+void CMovieLoop::RefuseScript(const char* reason)
+{
+    m_verdict = Verdict::kScript;
+    m_strReason = reason;
 }

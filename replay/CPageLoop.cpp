@@ -139,7 +139,7 @@ std::string CPageLoop::Reason() const
     case Verdict::kLink: return "the page has links";
     case Verdict::kAnimated: return "the page has animated pictures or markup";
     case Verdict::kOutside: return "the page names files outside its folder";
-    case Verdict::kMovie: return CMovieLoop::VerdictText(m_movie.GetVerdict());
+    case Verdict::kMovie: return m_movie.Reason();
     case Verdict::kManyMovies: return "the page has more than one movie";
     }
     return "";
@@ -177,6 +177,7 @@ void CPageLoop::CheckText(const std::string& page, const std::string& folder)
             return;
         }
         m_nFrames = m_movie.Frames();
+        m_nIntro = m_movie.Intro();
         m_frameRate = m_movie.FrameRate();
     }
     m_verdict = Verdict::kRepeats;

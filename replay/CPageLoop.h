@@ -38,6 +38,9 @@ public:
     std::string Reason() const;
     // The loop length and rate: the movie's, or one frame at one frame a second without a movie.
     uint32_t Frames() const { return m_nFrames; }
+    // The movie's frames played once before the loop; a loop of one frame is a still.
+    uint32_t Intro() const { return m_nIntro; }
+    bool IsStill() const { return Repeats() && m_nFrames == 1; }
     double FrameRate() const { return m_frameRate; }
     const CMovieLoop& MovieLoop() const { return m_movie; }
     // The page's bytes and the paths of the files it names (movie first when there is one).
@@ -55,6 +58,7 @@ private:
     Verdict m_verdict = Verdict::kUnreadable;
     CMovieLoop m_movie;
     uint32_t m_nFrames = 0;
+    uint32_t m_nIntro = 0;
     double m_frameRate = 0;
     std::string m_strPage;
     std::vector<std::string> m_files;

@@ -1,14 +1,17 @@
 // LoopFormat: the layout of a stored loop file — a page's frames, rendered once, for replay.
 //
-// The file holds one full picture (the loop's first frame) and, for every frame of the loop,
-// the rectangles that changed since the frame before it; the record for frame 0 turns the last
-// frame back into the first, so a replay wraps without drawing the whole screen. Each record's
+// The file holds one full picture (the first frame) and, for every frame, the rectangles that
+// changed since the frame before it. The first `intro` frames play once; then the frames from
+// `intro` to the last repeat, and the wrap record turns the last frame back into frame `intro`,
+// so a replay wraps without drawing the whole screen. A loop of one frame after the intro is a
+// still: nothing changes once it is reached. Each record's
 // pixels (premultiplied ARGB32, native 32-bit words as QImage holds them, rows of each
 // rectangle one after another) are one zstd frame. All integers are little-endian.
 //
 //   header    kHeaderSize bytes, fields below
 //   records   key picture, then one change record per frame
-//   index     (frames + 1) offsets (U64) of the records, key picture first
+//   index     (frames + 1) offsets (U64) of the records: the key picture, the wrap record, then
+//             the records of frames 1 .. frames-1
 //
 // A record: U32 rectangle count, then per rectangle U16 x, y, width, height, then U32 size of
 // the compressed pixels, then those bytes. The header's checksum covers every byte after the
@@ -21,15 +24,15 @@
 namespace LoopFormat {
 
 constexpr char kMagic[8] = {'G', 'L', 'W', 'L', 'O', 'O', 'P', '\0'};
-constexpr uint32_t kVersion = 1;
+constexpr uint32_t kVersion = 2;  // 1 had no intro: such files are rendered again
 
 constexpr size_t kMagicOffset = 0;         // 8 bytes
 constexpr size_t kVersionOffset = 8;       // U32 kVersion
 constexpr size_t kWidthOffset = 12;        // U32 picture width in pixels
 constexpr size_t kHeightOffset = 16;       // U32 picture height in pixels
-constexpr size_t kFramesOffset = 20;       // U32 frames in the loop
+constexpr size_t kFramesOffset = 20;       // U32 frames in the file: the intro, then the loop
 constexpr size_t kRateOffset = 24;         // U32 frames a second, 8.8 fixed point as in the movie
-constexpr size_t kReservedOffset = 28;     // U32 zero
+constexpr size_t kIntroOffset = 28;        // U32 frames played once before the loop (< frames)
 constexpr size_t kIndexOffset = 32;        // U64 offset of the index
 constexpr size_t kFileSizeOffset = 40;     // U64 the file's whole size
 constexpr size_t kChecksumOffset = 48;     // U64 FNV-1a of every byte after the header

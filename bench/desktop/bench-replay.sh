@@ -5,14 +5,18 @@
 # playing a recording of the same loop full screen; the time a loop takes to render, and the
 # time from starting the desktop to its first replayed frame with the loop in the cache; for the
 # default movie, how many frames the first activation's switch from live to replay is off by.
-# usage: bench/desktop/bench-replay.sh [BUILD_DIR] [SECONDS]
+# Then movies with frame scripts (an empty script, stop() on the last frame, an intro then a
+# loop): CPU and PSS of the desktop after its first activation and warm, of the screensaver, and
+# of mpv playing a recording of the stored frames.
+# usage: bench/desktop/bench-replay.sh [BUILD_DIR] [SECONDS] [scripts]   (scripts: only those movies)
 #   runs itself on a private Xvfb 1280x800 with openbox; mpv and ffmpeg are optional.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../../build}" && pwd)
 seconds=${2:-20}
+only=${3:-}
 if [ -z "${GLOW_BENCH_INNER:-}" ]; then
-  GLOW_BENCH_INNER=1 exec "$here/../../tests/xvfb-run.sh" --wm -- "$0" "$build" "$seconds"
+  GLOW_BENCH_INNER=1 exec "$here/../../tests/xvfb-run.sh" --wm -- "$0" "$build" "$seconds" "$only"
 fi
 APP_DIR=$build/bin
 TESTS=$build/tests
@@ -23,6 +27,23 @@ export QT_QPA_PLATFORM=xcb
 SAVER=$APP_DIR/GlowSaver.dat
 LOOPS=$XDG_CACHE_HOME/glowpane/loops
 now_ms() { date +%s%3N; }
+
+# wait_log FILE TEXT SECONDS: waits until the log holds the text; false when it never does.
+wait_log() { local i; for ((i = 0; i < $3 * 5; i++)); do grep -q "$2" "$1" && return 0; sleep 0.2; done; return 1; }
+stop_bench() { kill $dpid 2>/dev/null; wait $dpid 2>/dev/null || true; dpid=; sleep 1; }
+
+# mpv_row NAME LOOP: mpv playing a recording of the loop's frames full screen, when mpv and ffmpeg are there.
+mpv_row() {
+  command -v mpv >/dev/null && command -v ffmpeg >/dev/null || return 0
+  mkdir -p "$WORK/frames"
+  "$TESTS/replay_loop_match" --dump "$2" "$WORK/frames"
+  ffmpeg -loglevel error -y -framerate 12 -i "$WORK/frames/frame%04d.ppm" -c:v libx264 -pix_fmt yuv420p \
+    "$WORK/rec.mp4"
+  mpv --really-quiet --no-audio --fs --loop=inf --vo=x11 --hwdec=no "$WORK/rec.mp4" & dpid=$!
+  sleep 5
+  printf '%-34s %9s %9s\n' "$1" "$(desk_cpu $dpid "$seconds")" "$(desk_pss $dpid)"
+  stop_bench; rm -rf "$WORK/frames"
+}
 
 # switch_accuracy PAGE LOOP: the first activation, live then switching to the loop the helper
 # renders again (the stored one is taken away first). Screenshots with their times around the
@@ -66,6 +87,7 @@ switch_accuracy() {
 "$TESTS/replay_test_movie" "$WORK/small.swf" small
 printf '%-34s %9s %9s %12s\n' "" "CPU %" "PSS MiB" ""
 for movie in default small; do
+  [ "$only" = scripts ] && break
   swf=$APP_DIR/Glowpane.swf
   [ $movie = small ] && swf=$WORK/small.swf
   desk_project "$WORK/$movie.glw" movie="$swf" position=0 background-colour=0x000000
@@ -91,18 +113,41 @@ for movie in default small; do
   printf '%-34s %9s %9s\n' "$movie: replay" "$(desk_cpu $dpid "$seconds")" "$(desk_pss $dpid)"
   kill $dpid; wait $dpid 2>/dev/null || true; dpid=; sleep 1
 
-  if command -v mpv >/dev/null && command -v ffmpeg >/dev/null; then
-    mkdir -p "$WORK/frames"
-    "$TESTS/replay_loop_match" --dump "$loop" "$WORK/frames"
-    rate=12  # both movies run at 12 frames a second
-    ffmpeg -loglevel error -y -framerate "$rate" -i "$WORK/frames/frame%04d.ppm" -c:v libx264 -pix_fmt yuv420p \
-      "$WORK/rec.mp4"
-    mpv --really-quiet --no-audio --fs --loop=inf --vo=x11 --hwdec=no "$WORK/rec.mp4" & dpid=$!
-    sleep 5
-    printf '%-34s %9s %9s\n' "$movie: mpv, recording of the loop" "$(desk_cpu $dpid "$seconds")" "$(desk_pss $dpid)"
-    kill $dpid; wait $dpid 2>/dev/null || true; dpid=; rm -rf "$WORK/frames"
-  fi
+  mpv_row "$movie: mpv, recording of the loop" "$loop"  # both movies run at 12 frames a second
   printf '%-34s %9s ms (%s bytes)\n' "$movie: loop rendered in" "$render" "$(stat -c %s "$loop")"
   printf '%-34s %9s ms\n' "$movie: start to replay, warm cache" "$first"
   if [ $movie = default ]; then switch_accuracy "$page" "$loop"; fi
+done
+
+for kind in empty stop intro; do
+  "$TESTS/replay_test_movie" "$WORK/$kind.swf" $kind
+  desk_project "$WORK/$kind.glw" movie="$WORK/$kind.swf" position=0 background-colour=0x000000
+  # named as activation and the screensaver name it, so that both use one stored loop
+  mkdir -p "$WORK/$kind" && "$APP_DIR/glowpane" export "$WORK/$kind.glw" "$WORK/$kind" Glowpane >/dev/null
+  page=$WORK/$kind/Glowpane.htm
+  rm -rf "$LOOPS"
+  "$SAVER" --desktop "$page" >"$WORK/desk.log" 2>&1 & dpid=$!
+  if wait_log "$WORK/desk.log" "replaying the stored loop" 120; then
+    sleep 3
+    printf '%-34s %9s %9s\n' "$kind: desktop, first activation" "$(desk_cpu $dpid "$seconds")" "$(desk_pss $dpid)"
+  else
+    printf '%-34s %9s\n' "$kind: desktop, first activation" "no replay"
+  fi
+  stop_bench
+  loop=$(ls "$LOOPS"/*.glwloop 2>/dev/null | head -1)
+  [ -n "$loop" ] || continue
+  "$SAVER" --desktop "$page" >"$WORK/desk.log" 2>&1 & dpid=$!
+  wait_log "$WORK/desk.log" "replaying the stored loop" 30 && sleep 3
+  printf '%-34s %9s %9s\n' "$kind: desktop, replay" "$(desk_cpu $dpid "$seconds")" "$(desk_pss $dpid)"
+  stop_bench
+  "$APP_DIR/glowpane" build-screensaver "$WORK/$kind.glw" "$WORK/$kind.scr" --template "$SAVER" >/dev/null
+  "$WORK/$kind.scr" /s >"$WORK/saver.log" 2>&1 & dpid=$!
+  if wait_log "$WORK/saver.log" "replaying the stored loop" 10; then
+    sleep 3
+    printf '%-34s %9s %9s\n' "$kind: screensaver, replay" "$(desk_cpu $dpid "$seconds")" "$(desk_pss $dpid)"
+  else
+    printf '%-34s %9s\n' "$kind: screensaver, replay" "not the desktop's loop"
+  fi
+  stop_bench
+  mpv_row "$kind: mpv, recording of the loop" "$loop"
 done

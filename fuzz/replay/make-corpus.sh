@@ -9,7 +9,7 @@ src=$(cd "$here/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-for kind in nested script small; do "$build/tests/replay_test_movie" "$here/corpus/movie/$kind.swf" "$kind"; done
+for kind in nested script small stop intro label; do "$build/tests/replay_test_movie" "$here/corpus/movie/$kind.swf" "$kind"; done
 cp "$build/bin/Glowpane.swf" "$here/corpus/movie/default.swf"
 
 # Three frames of 64x32: a full picture, a moved square, the picture again.

@@ -137,9 +137,13 @@ int CDesktopControl::StopAll()
     return stopped;
 }
 
-QString CDesktopControl::StatusAnswer(const QString& mode, const QString& paused, const QString& page)
+QString CDesktopControl::StatusAnswer(const QString& mode, const QString& paused, const QString& page,
+                                      const QString& playback)
 {
-    return QStringLiteral("mode=%1\tpaused=%2\tpage=%3").arg(mode, paused, page);
+    QString answer = QStringLiteral("mode=%1\tpaused=%2\t").arg(mode, paused);
+    if (!playback.isEmpty())
+        answer += QStringLiteral("playback=%1\t").arg(QString(playback).replace(QLatin1Char('\t'), QLatin1Char(' ')));
+    return answer + QStringLiteral("page=") + page;
 }
 
 CDesktopControl::Status CDesktopControl::QueryStatus()
@@ -156,6 +160,8 @@ CDesktopControl::Status CDesktopControl::QueryStatus()
                 status.mode = value;
             else if (key == QLatin1String("paused"))
                 status.paused = value;
+            else if (key == QLatin1String("playback"))
+                status.playback = value;
             else if (key == QLatin1String("page"))
                 status.page = value;
         }

@@ -7,7 +7,8 @@
 //   "pause" / "resume"      stop the movie's frames until "resume" (the user's pause; the
 //                           desktop's own pause while it is covered goes on beside it)
 //   "status"                answered with tab-separated key=value fields: mode=, paused=
-//                           (no, user, hidden), page= last (a path may hold anything but a tab)
+//                           (no, user, hidden), playback= (replaying, still, or "live: " and
+//                           why), page= last (a path may hold anything but a tab)
 //   "stop"                  end the desktop
 //
 // Disabling takes back everything activation and the still fallback did: the desktop is
@@ -50,6 +51,7 @@ public:
         bool running = false;
         QString mode;    // "window", "bottom window" (tiling manager), "still" (not running, still set)
         QString paused;  // "no", "user", "hidden"
+        QString playback;  // "replaying", "still", "live: <why>"
         QString page;
     };
 
@@ -63,7 +65,8 @@ public:
     // Asks the running desktop; when none runs, tells whether a still wallpaper stands in for it.
     static Status QueryStatus();
     // The status answer's text (the desktop side of QueryStatus).
-    static QString StatusAnswer(const QString& mode, const QString& paused, const QString& page);
+    static QString StatusAnswer(const QString& mode, const QString& paused, const QString& page,
+                                const QString& playback = QString());
 
     // True when something of a live desktop is in place: a recorded page, an autostart or menu
     // entry, or a replaced wallpaper setting.

@@ -18,6 +18,23 @@ void CDesktopLoops::SetPage(const QString& page)
     m_bRepeats = m_pageLoop.Repeats();
     if (!m_bRepeats)
         SaverLog(QStringLiteral("the page plays live: %1").arg(QString::fromStdString(m_pageLoop.Reason())));
+    else if (m_pageLoop.IsStill())
+        SaverLog(QStringLiteral("the page comes to a still after %1 frames").arg(m_pageLoop.Intro()));
+    else
+        SaverLog(QStringLiteral("the page repeats every %1 frames after %2")
+                     .arg(m_pageLoop.Frames())
+                     .arg(m_pageLoop.Intro()));
+}
+
+QString CDesktopLoops::Verdict(bool replaying) const
+{
+    if (replaying)
+        return m_pageLoop.IsStill() ? QStringLiteral("still") : QStringLiteral("replaying");
+    if (!qEnvironmentVariableIsEmpty("GLOWPANE_LIVE_ONLY"))
+        return QStringLiteral("live: replays are turned off");
+    if (m_bRepeats)
+        return QStringLiteral("live: its loop is being rendered");
+    return QStringLiteral("live: %1").arg(QString::fromStdString(m_pageLoop.Reason()));
 }
 
 std::string CDesktopLoops::Key(const QSize& size) const
@@ -54,7 +71,8 @@ bool CDesktopLoops::Request(const QSize& size)
     const QString program = QString::fromStdString(ProgramFile());
     if (program.isEmpty() ||
         !m_launcher.StartDetached(program, {QLatin1String(CLoopRenderer::kOption), m_strPage,
-                                            QStringLiteral("%1x%2").arg(size.width()).arg(size.height())}))
+                                            QStringLiteral("%1x%2").arg(size.width()).arg(size.height()),
+                                            QLatin1String(CLoopRenderer::kIdleOption)}))
         SaverLog(QStringLiteral("cannot start the loop renderer"));
     return true;
 }

@@ -23,6 +23,10 @@ public:
     // Checks the page; with GLOWPANE_LIVE_ONLY set every page plays live (for measurements).
     void SetPage(const QString& page);
     const CPageLoop& PageLoop() const { return m_pageLoop; }
+    // What the desktop shows, for the status and the log: "replaying", "still" (a movie that
+    // stopped, replayed as its last frame) or "live: " and why; replaying says whether a
+    // stored loop is shown.
+    QString Verdict(bool replaying) const;
 
     // The stored loop of this size, or null when the page does not repeat or none is stored.
     std::unique_ptr<CLoopReader> Open(const QSize& size) const;

@@ -59,11 +59,14 @@ void CDesktopSession::SetUserPaused(bool paused)
 QString CDesktopSession::Status(const QString& mode) const
 {
     bool hidden = false;
-    for (const CDesktopPane* pane : m_pView->Panes())
+    bool replaying = false;
+    for (const CDesktopPane* pane : m_pView->Panes()) {
         hidden = hidden || pane->IsPaused();
+        replaying = replaying || pane->IsReplaying();
+    }
     const QString rest = m_rest.Reason();
     const QString paused = !rest.isEmpty() ? rest : hidden ? QStringLiteral("hidden") : QStringLiteral("no");
-    return CDesktopControl::StatusAnswer(mode, paused, m_strPage);
+    return CDesktopControl::StatusAnswer(mode, paused, m_strPage, m_loops.Verdict(replaying));
 }
 
 void CDesktopSession::LoadPage(const QString& page)

@@ -115,7 +115,8 @@ void CLayerPane::DropBrowser()
 
 void CLayerPane::Start()
 {
-    if (!m_bPaused && !m_bStill && (m_pBrowser || (m_pReader && m_pReader->Frames() > 1)))
+    const bool held = m_pReader && m_pReader->IsStill() && m_nFrame + 1 == m_pReader->Frames();
+    if (!m_bPaused && !m_bStill && (m_pBrowser || (m_pReader && !held)))
         m_timer.start(m_nPeriodMs, Qt::PreciseTimer, this);
 }
 
@@ -139,14 +140,15 @@ void CLayerPane::timerEvent(QTimerEvent* event)
         return;
     }
     if (m_pReader) {
-        const uint32_t next = (m_nFrame + 1) % m_pReader->Frames();
-        if (!m_pReader->DrawFrame(next, reinterpret_cast<uint32_t*>(m_picture.bits()),
-                                  size_t(m_picture.bytesPerLine() / 4), &m_changed)) {
+        if (!m_pReader->DrawNext(m_nFrame, reinterpret_cast<uint32_t*>(m_picture.bits()),
+                                 size_t(m_picture.bytesPerLine() / 4), &m_changed)) {
             m_timer.stop();
             ReportReplayFailed();
             return;
         }
-        m_nFrame = next;
+        m_nFrame = m_pReader->Next(m_nFrame);
+        if (m_pReader->IsStill() && m_nFrame + 1 == m_pReader->Frames())
+            m_timer.stop();  // the movie has stopped: its last frame stays, with nothing running
         QRegion changed;
         for (const CLoopReader::Rect& r : m_changed)
             changed += QRect(r.x, r.y, r.width, r.height);

@@ -18,6 +18,9 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <sched.h>
+#include <sys/resource.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -61,6 +64,15 @@ int Fail(const QString& why)
     return 1;
 }
 
+// Rendered while the movie plays live on screen, the loop takes only the time the screen leaves
+// over. The browser processes started below inherit this.
+void LowerPriority()
+{
+    const sched_param param{};
+    if (sched_setscheduler(0, SCHED_IDLE, &param) != 0)
+        setpriority(PRIO_PROCESS, 0, 19);
+}
+
 }  // namespace
 
 bool CLoopRenderer::Wants(const std::vector<std::string>& args)
@@ -98,9 +110,10 @@ int CLoopRenderer::Run(const std::vector<std::string>& args, int argc, char** ar
 {
     unsigned width = 0, height = 0;
     char tail = 0;
-    if (args.size() != 3 || std::sscanf(args[2].c_str(), "%ux%u%c", &width, &height, &tail) != 2 || width == 0 ||
-        height == 0 || width > 16384 || height > 16384) {
-        std::fputs("usage: GlowSaver.dat --render-loop PAGE WIDTHxHEIGHT\n", stderr);
+    const bool idle = args.size() == 4 && args[3] == kIdleOption;
+    if ((args.size() != 3 && !idle) || std::sscanf(args[2].c_str(), "%ux%u%c", &width, &height, &tail) != 2
+        || width == 0 || height == 0 || width > 16384 || height > 16384) {
+        std::fputs("usage: GlowSaver.dat --render-loop PAGE WIDTHxHEIGHT [--idle]\n", stderr);
         return 2;
     }
     const QString page = QFileInfo(QString::fromLocal8Bit(args[1].c_str())).absoluteFilePath();
@@ -114,6 +127,8 @@ int CLoopRenderer::Run(const std::vector<std::string>& args, int argc, char** ar
         return Fail(QStringLiteral("a file of the page cannot be read"));
     if (QFileInfo::exists(QString::fromStdString(cache.EntryPath(key))))
         return 0;
+    if (idle)
+        LowerPriority();
 
     qputenv("QT_QPA_PLATFORM", "xcb");
     WebEngineSetup::PrepareApplication(argc, argv);
@@ -160,8 +175,11 @@ int CLoopRenderer::Run(const std::vector<std::string>& args, int argc, char** ar
         if (!step())
             return Fail(QStringLiteral("the movie stopped asking for frames"));
 
-    const uint32_t frames = loop.Frames();
-    CLoopWriter writer(width, height, frames, uint32_t(std::lround(loop.FrameRate() * 256)));
+    // The intro, then the loop. The first grab is a few ticks into the movie, so the intro
+    // stored is at most the movie's: from frame `intro` on the grabs are in the loop.
+    const uint32_t intro = loop.Intro();
+    const uint32_t frames = intro + loop.Frames();
+    CLoopWriter writer(width, height, frames, uint32_t(std::lround(loop.FrameRate() * 256)), intro);
     QImage first;
     for (uint32_t i = 0; i <= frames; ++i) {
         if (i > 0 && !step())
@@ -180,12 +198,13 @@ int CLoopRenderer::Run(const std::vector<std::string>& args, int argc, char** ar
         }
         if (grab.width() != int(width) || grab.height() != int(height))
             return Fail(QStringLiteral("the view is %1x%2").arg(grab.width()).arg(grab.height()));
-        if (i == 0)
+        if (i == intro)
             first = grab;
         if (i == frames) {
             const double difference = MeanDifference(first, grab);
             if (difference > kLoopTolerance)
-                return Fail(QStringLiteral("frame %1 differs from frame 0 by %2").arg(frames).arg(difference));
+                return Fail(
+                    QStringLiteral("frame %1 differs from frame %2 by %3").arg(frames).arg(intro).arg(difference));
             break;
         }
         if (!writer.AddFrame(reinterpret_cast<const uint32_t*>(grab.constBits()), size_t(grab.bytesPerLine() / 4)))
@@ -196,8 +215,9 @@ int CLoopRenderer::Run(const std::vector<std::string>& args, int argc, char** ar
     std::vector<uint8_t> file;
     if (!writer.Finish(file) || !cache.Store(key, file))
         return Fail(QStringLiteral("cannot store %1").arg(QString::fromStdString(cache.EntryPath(key))));
-    SaverLog(QStringLiteral("loop of %1 frames at %2x%3 rendered in %4 ms (%5 bytes): %6")
-                 .arg(frames)
+    SaverLog(QStringLiteral("loop of %1 frames after an intro of %2 at %3x%4 rendered in %5 ms (%6 bytes): %7")
+                 .arg(loop.Frames())
+                 .arg(intro)
                  .arg(width)
                  .arg(height)
                  .arg(clock.elapsed())

@@ -1,14 +1,16 @@
 // CLoopRenderer: the render-once helper — a repeating page's loop, drawn frame by frame on a
 // clock we control and stored in the loop cache, for the desktop and the screensaver to replay.
 //
-//   --render-loop PAGE WIDTHxHEIGHT
+//   --render-loop PAGE WIDTHxHEIGHT [--idle]
 //
 // The page is loaded at that size in an unmanaged window left of the screens (Chromium draws
 // only a page that is shown), with the frame pacing script in stepping mode: the player gets exactly
-// one movie frame of time per step. After a few steps to settle, the loop's frames and one more
-// are grabbed; that last one must match the first (the loop really repeats) before the file is
-// stored. Exit codes: 0 stored (or already there), 1 the page does not repeat or rendering
-// failed, 2 a malformed command line.
+// one movie frame of time per step. After a few steps to settle, the intro's frames, the loop's
+// and one more are grabbed; that last one must match the loop's first (the loop really repeats)
+// before the file is stored. With --idle (as the desktop and the screensaver start it, beside the
+// movie playing live) it runs at idle priority, and so do the browser processes it starts.
+// Exit codes: 0 stored (or already there), 1 the page does not repeat or rendering failed, 2 a
+// malformed command line.
 #pragma once
 
 #include <QImage>
@@ -22,6 +24,7 @@ class CFrameCache;
 class CLoopRenderer {
 public:
     static constexpr char kOption[] = "--render-loop";
+    static constexpr char kIdleOption[] = "--idle";
 
     // Whether args (after the program name) ask for this mode.
     static bool Wants(const std::vector<std::string>& args);

@@ -17,25 +17,35 @@ CReplayView::CReplayView(std::unique_ptr<CLoopReader> reader, uint32_t start, QW
     setFocusPolicy(Qt::NoFocus);
     setContextMenuPolicy(Qt::NoContextMenu);
     m_picture = QImage(int(m_pReader->Width()), int(m_pReader->Height()), QImage::Format_ARGB32_Premultiplied);
-    m_nFrame = start % m_pReader->Frames();
+    m_nFrame = m_pReader->FrameAfter(start);
     m_bValid = !m_picture.isNull() &&
                m_pReader->DrawWhole(m_nFrame, reinterpret_cast<uint32_t*>(m_picture.bits()),
                                     size_t(m_picture.bytesPerLine() / 4));
     const double rate = m_pReader->FrameRate();
     m_nPeriodMs = rate > 0 ? std::max(1, int(std::lround(1000.0 / rate))) : 1000;
     resize(m_picture.size());
-    if (m_bValid && m_pReader->Frames() > 1)
-        m_timer.start(m_nPeriodMs, Qt::PreciseTimer, this);
+    StartTimer();
 }
 
 CReplayView::~CReplayView() = default;
+
+bool CReplayView::IsHeld() const
+{
+    return m_pReader->IsStill() && m_nFrame + 1 == m_pReader->Frames();
+}
+
+void CReplayView::StartTimer()
+{
+    if (m_bValid && !IsHeld() && !m_timer.isActive())
+        m_timer.start(m_nPeriodMs, Qt::PreciseTimer, this);
+}
 
 void CReplayView::SetPaused(bool paused)
 {
     if (paused)
         m_timer.stop();
-    else if (m_bValid && m_pReader->Frames() > 1 && !m_timer.isActive())
-        m_timer.start(m_nPeriodMs, Qt::PreciseTimer, this);
+    else
+        StartTimer();
 }
 
 uint32_t CReplayView::ClosestFrame(CLoopReader& reader, const QImage& picture)
@@ -65,15 +75,16 @@ void CReplayView::timerEvent(QTimerEvent* event)
         QWidget::timerEvent(event);
         return;
     }
-    const uint32_t next = (m_nFrame + 1) % m_pReader->Frames();
-    if (!m_pReader->DrawFrame(next, reinterpret_cast<uint32_t*>(m_picture.bits()),
-                              size_t(m_picture.bytesPerLine() / 4), &m_changed)) {
+    if (!m_pReader->DrawNext(m_nFrame, reinterpret_cast<uint32_t*>(m_picture.bits()),
+                             size_t(m_picture.bytesPerLine() / 4), &m_changed)) {
         m_timer.stop();
         m_bValid = false;
         emit Failed();
         return;
     }
-    m_nFrame = next;
+    m_nFrame = m_pReader->Next(m_nFrame);
+    if (IsHeld())
+        m_timer.stop();  // the movie has stopped: its last frame stays, with nothing running
     for (const CLoopReader::Rect& r : m_changed)
         update(QRect(r.x, r.y, r.width, r.height));
 }

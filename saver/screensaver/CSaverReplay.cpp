@@ -57,6 +57,7 @@ CReplayView* CSaverReplay::Start(const QString& page, const QRect& area, QWidget
     const QString program = QString::fromStdString(ProgramFile());
     if (render && !program.isEmpty())
         CProcessLauncher().StartDetached(program, {QLatin1String(CLoopRenderer::kOption), page,
-                                                   QStringLiteral("%1x%2").arg(area.width()).arg(area.height())});
+                                                   QStringLiteral("%1x%2").arg(area.width()).arg(area.height()),
+                                                   QLatin1String(CLoopRenderer::kIdleOption)});
     return nullptr;
 }

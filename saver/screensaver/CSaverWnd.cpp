@@ -70,10 +70,13 @@ void CSaverWnd::OnCreate(const QRect& rect)
 
     const QString page = QString::fromStdString(m_startUp.m_strTempFolder) + QLatin1Char('/') +
                          QLatin1String(kSaverPageName) + QLatin1String(kPageExtension);
-    // A preview is too short-lived to have its loop rendered; it replays one that is there.
-    CReplayView* replay = m_startUp.m_bLoaded
-        ? CSaverReplay::Start(page, m_wndBrowser->geometry(), this, m_kind != Kind::Preview)
-        : nullptr;
+    // A preview is too short-lived to have its loop rendered; it replays one that is there. The
+    // replay covers the window exactly: full screen, that is the screen's size, so the desktop's
+    // loop of the same page serves it.
+    const QRect area(QPoint(0, 0), m_sizeCreated);
+    CReplayView* replay =
+        m_startUp.m_bLoaded ? CSaverReplay::Start(page, area, this, m_kind != Kind::Preview) : nullptr;
+    const bool replaying = replay != nullptr;
     if (replay) {
         m_wndBrowser->hide();  // the stored loop plays; the window itself takes the input
         // A loop that stops expanding gives way to the page itself.
@@ -93,8 +96,10 @@ void CSaverWnd::OnCreate(const QRect& rect)
     } else
         m_wndBrowser->hide();
 
+    // A replay has no page to hook: no timer wakes the saver then (a still costs nothing).
     m_timer.stop();
-    m_timer.start(kHookPeriodMs, this);
+    if (!replaying)
+        m_timer.start(kHookPeriodMs, this);
 }
 
 void CSaverWnd::PlaceBrowserBeyondEdges(QSize size)

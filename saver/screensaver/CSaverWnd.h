@@ -1,7 +1,7 @@
 // CSaverWnd: the saver window — the page full screen, in a preview window or in XScreenSaver's.
 //
 // Full screen, the window lies above everything over the union of all screens, with the
-// cursor hidden. The browser sits 2 pixels beyond each edge and shows the exported page
+// cursor hidden. The browser covers the window exactly and shows the exported page
 // when the start-up produced one; otherwise it stays hidden and the window shows black.
 //
 // Two layers end a full-screen saver:
@@ -39,7 +39,9 @@ public:
     void ToFront();
 
     static constexpr int kBrowserId = 1001;     // the browser's control id (its object name)
-    static constexpr int kBrowserOverlap = 2;  // pixels beyond each edge
+    // Pixels the browser reaches beyond each edge. The view has no frame of its own to hide, so
+    // none: the page is drawn at the screen's size, as the desktop draws it and its loops are stored.
+    static constexpr int kBrowserOverlap = 0;
     static constexpr int kHookPeriodMs = 100;  // timer that waits for the page's input widget
     static constexpr int kMoveTolerance = 4;   // |dx| + |dy| the window itself tolerates
 
@@ -55,7 +57,7 @@ private:
     void OnSize(QSize size);
     void OnTimer();
     void OnApplicationState(Qt::ApplicationState state);
-    // The browser 2 pixels beyond each edge of a window of that size.
+    // The browser kBrowserOverlap pixels beyond each edge of a window of that size.
     void PlaceBrowserBeyondEdges(QSize size);
     // The window's own close rules: only full screen, only for input aimed at this window.
     bool IsOwnInput(const QPoint& pos) const;

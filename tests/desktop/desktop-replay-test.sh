@@ -35,11 +35,17 @@ page A "$APP_DIR/Glowpane.swf"
 page N "$WORK/nested.swf"
 page S "$WORK/script.swf"
 page L "$APP_DIR/Glowpane.swf" caption='<a href="http://example.org/">site</a>'
+for kind in empty intro label stop clock random mouse variable loadmovie; do
+  "$TESTS/replay_test_movie" "$WORK/$kind.swf" $kind
+  page $kind "$WORK/$kind.swf"
+done
+playback() { "$APP_DIR/glowpane" desktop status | sed -n 's/^playback: //p'; }
 
 # --- the stored loop matches the live movie ---
-for name in A N; do
+for name in A N empty intro label; do
   rm -rf "$LOOPS"
-  check "$name: loop rendered" "$SAVER" --render-loop "$WORK/$name/$name.htm" 1280x800
+  check "$name: loop rendered" "$SAVER" --render-loop "$WORK/$name/$name.htm" 1280x800 2>"$WORK/render-$name.log"
+  cat "$WORK/render-$name.log"
   loop=$(loop_file)
   start_desktop "$WORK/$name/$name.htm" GLOWPANE_LIVE_ONLY=1
   sleep 8
@@ -52,6 +58,58 @@ for name in A N; do
     sleep 0.37
   done
   check "$name: every live shot matches a stored frame (worst $worst)" awk -v d="$worst" 'BEGIN { exit !(d < 3) }'
+  stop_desktop
+done
+check "intro: the loop starts after the intro" grep -q "loop of 9 frames after an intro of 10" "$WORK/render-intro.log"
+
+# --- the stored loop replayed: the status says so ---
+rm -rf "$LOOPS"  # the label movie's loop is the last one stored: render the intro's again
+"$SAVER" --render-loop "$WORK/intro/intro.htm" 1280x800 2>/dev/null
+start_desktop "$WORK/intro/intro.htm"
+sleep 3
+check "intro: replayed" grep -q "replaying the stored loop" "$WORK/desk.log"
+check "intro: status says replaying" test "$(playback)" = replaying
+check "intro: no browser process" test "$(browser_count $dpid)" = 0
+shot "$WORK/r1.png"; sleep 0.3; shot "$WORK/r2.png"
+check "intro: the replay moves" test "$(diff_pixels "$WORK/r1.png" "$WORK/r2.png" 1280x800+0+0)" -gt 500
+stop_desktop
+
+# --- a movie that stops: live once, then a still with nothing running ---
+rm -rf "$LOOPS"
+start_desktop "$WORK/stop/stop.htm"
+for ((i = 0; i < 90; i++)); do grep -q "replaying the stored loop" "$WORK/desk.log" && break; sleep 0.5; done
+check "stop: switched to the stored loop" grep -q "replaying the stored loop" "$WORK/desk.log"
+sleep 2
+check "stop: status says still" test "$(playback)" = still
+check "stop: no browser process" test "$(browser_count $dpid)" = 0
+shot "$WORK/s1.png"; sleep 1; shot "$WORK/s2.png"
+check "stop: the picture stays" test "$(diff_pixels "$WORK/s1.png" "$WORK/s2.png" 1280x800+0+0)" = 0
+convert "$WORK/s2.png" -depth 8 "$WORK/still.ppm"
+read -r frame diff < <("$TESTS/replay_loop_match" "$(loop_file)" "$WORK/still.ppm")
+echo "stop: the still is stored frame $frame, mean difference $diff"
+check "stop: the still is a stored frame" awk -v d="${diff:-255}" 'BEGIN { exit !(d < 3) }'
+stop_desktop
+start_desktop "$WORK/stop/stop.htm" GLOWPANE_LIVE_ONLY=1
+sleep 8
+shot "$WORK/live.png" && convert "$WORK/live.png" -depth 8 "$WORK/live.ppm"
+stop_desktop
+check "stop: the live movie ends on the same picture" test "$(diff_pixels "$WORK/live.png" "$WORK/s2.png" 1280x800+0+0)" -lt 200
+
+# --- scripts that read something: live, and the status says why ---
+for kind in clock random mouse variable loadmovie; do
+  start_desktop "$WORK/$kind/$kind.htm"
+  for ((i = 0; i < 20; i++)); do [ -n "$(playback)" ] && break; sleep 0.5; done
+  status=$(playback)
+  echo "$kind: $status"
+  case $kind in
+    clock) want="the movie reads the clock" ;;
+    random) want="the movie uses random numbers" ;;
+    mouse) want="the movie follows the mouse" ;;
+    variable) want="the movie reads a variable" ;;
+    loadmovie) want="the movie loads from the network" ;;
+  esac
+  check "$kind: live, and why" test "$status" = "live: $want"
+  check "$kind: the log says why" grep -q "the page plays live: $want" "$WORK/desk.log"
   stop_desktop
 done
 

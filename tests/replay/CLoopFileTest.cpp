@@ -12,9 +12,9 @@ using namespace LoopFrames;
 
 namespace {
 
-std::vector<uint8_t> WriteLoop(uint32_t frames)
+std::vector<uint8_t> WriteLoop(uint32_t frames, uint32_t intro = 0)
 {
-    CLoopWriter writer(kWidth, kHeight, frames, 12 * 256);
+    CLoopWriter writer(kWidth, kHeight, frames, 12 * 256, intro);
     for (uint32_t i = 0; i < frames; ++i)
         EXPECT_TRUE(writer.AddFrame(Frame(i).data(), kWidth));
     std::vector<uint8_t> file;
@@ -66,6 +66,47 @@ TEST(CLoopFileTest, ReplayGivesBackEveryFrameAndWraps)
     EXPECT_EQ(whole, Frame(5));
 }
 
+TEST(CLoopFileTest, AnIntroPlaysOnceAndALoopOfOneFrameIsAStill)
+{
+    struct Case {
+        uint32_t frames, intro;
+        std::vector<uint32_t> order;  // the frames from frame 0 on, in play order
+    };
+    const Case cases[] = {
+        {6, 2, {0, 1, 2, 3, 4, 5, 2, 3, 4, 5, 2}},
+        {4, 3, {0, 1, 2, 3, 3, 3}},  // a still after three frames
+        {1, 0, {0, 0, 0}},           // a still from the start
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frames << " frames after " << c.intro);
+        CLoopReader reader;
+        ASSERT_TRUE(reader.Load(WriteLoop(c.frames, c.intro)));
+        EXPECT_EQ(reader.Intro(), c.intro);
+        EXPECT_EQ(reader.IsStill(), c.frames - c.intro == 1);
+        std::vector<uint32_t> picture(kWidth * kHeight, 0);
+        ASSERT_TRUE(reader.DrawKey(picture.data(), kWidth));
+        for (size_t i = 1; i < c.order.size(); ++i) {
+            std::vector<CLoopReader::Rect> changed;
+            ASSERT_TRUE(reader.DrawNext(c.order[i - 1], picture.data(), kWidth, &changed));
+            ASSERT_EQ(reader.Next(c.order[i - 1]), c.order[i]);
+            ASSERT_EQ(picture, Frame(c.order[i])) << "step " << i;
+            EXPECT_EQ(reader.FrameAfter(i), c.order[i]);
+            if (c.order[i] == c.order[i - 1]) {
+                EXPECT_TRUE(changed.empty()) << "a still redraws nothing";
+            }
+        }
+    }
+    // An intro as long as the whole file leaves no loop: refused by the writer and the reader.
+    CLoopWriter writer(kWidth, kHeight, 2, 256, 2);
+    EXPECT_FALSE(writer.AddFrame(Frame(0).data(), kWidth));
+    std::vector<uint8_t> file = WriteLoop(3, 1);
+    file[LoopFormat::kIntroOffset] = 3;
+    WriteU64(file, LoopFormat::kChecksumOffset,
+             LoopFormat::Fnv1a(file.data() + LoopFormat::kHeaderSize, file.size() - LoopFormat::kHeaderSize));
+    CLoopReader reader;
+    EXPECT_FALSE(reader.Load(file));
+}
+
 TEST(CLoopFileTest, ChangedRectsCoverExactlyTheChangedTiles)
 {
     constexpr uint32_t W = 100, H = 70; // tiles of 32: 4 × 3, the last ones partial
@@ -114,6 +155,9 @@ TEST(CLoopFileTest, ADamagedOrTruncatedFileIsRefusedWhole)
     std::vector<uint8_t> longer = file;
     longer.push_back(0);
     damaged.emplace_back("bytes appended", longer);
+    std::vector<uint8_t> older = file;  // from before intros: rendered again, never misread
+    older[LoopFormat::kVersionOffset] = 1;
+    damaged.emplace_back("the version before intros", older);
     // A record offset near 2^64 in a file whose checksum still matches: offset plus record head
     // wraps around to a small number, and the reader must not read there.
     std::vector<uint8_t> wrapping = file;

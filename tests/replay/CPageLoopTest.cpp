@@ -96,7 +96,7 @@ TEST_F(CPageLoopTest, WhatMakesAPagePlayLive)
     WriteBytes(m_folder / "still.png", Png(false));
     WriteBytes(m_folder / "moving.png", Png(true));
     const std::vector<uint8_t> scripted = TestMovies::Timelines<std::function<void(SwfMovie&)>>(
-        4, {}, 12, [](SwfMovie& m) { m.RawTag(TestMovies::kTagDoAction, {0}); });
+        4, {}, 12, [](SwfMovie& m) { m.RawTag(TestMovies::kTagDoAction, {TestMovies::kActionGetTime, 0}); });
     WriteBytes(m_folder / "scripted.swf", scripted);
     struct Case {
         const char* name;

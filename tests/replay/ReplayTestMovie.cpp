@@ -1,24 +1,53 @@
 // replay_test_movie: writes the movies the replay tests and benchmark play.
-//   replay_test_movie OUT nested|small|script
+//   replay_test_movie OUT KIND
 // nested: sprites of 4 and 10 frames on a 6-frame main timeline (a 60-frame loop);
 // small: one small square moving in a corner of a still stage (24 frames);
-// script: the default-like timeline with a DoAction tag (never replayed).
+// script: the nested-like timeline with a script that reads the clock (never replayed);
+// and movies with frame scripts, a square stepping right every frame:
+// empty: 24 frames and a script holding only End; stop: 20 frames, stop() on the last;
+// intro: 20 frames, gotoAndPlay(11) on the last; label: a sprite going back to its own label;
+// clock, random, mouse, variable, loadmovie: a script on the last of 10 frames that reads that.
 #include "TestMovies.h"
+#include "TestScripts.h"
 
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <string>
 
 int main(int argc, char** argv)
 {
     if (argc != 3) {
-        std::fputs("usage: replay_test_movie OUT nested|small|script\n", stderr);
+        std::fputs(
+            "usage: replay_test_movie OUT nested|small|script|empty|stop|intro|label|"
+            "clock|random|mouse|variable|loadmovie\n",
+            stderr);
         return 2;
     }
     using Edit = std::function<void(SwfMovie&)>;
+    using namespace TestScripts;
+    const std::map<std::string, std::vector<uint8_t>> live = {
+        {"clock", Script({Action(TestMovies::kActionGetTime), Pop()})},
+        {"random", Script({PushInt(10), Action(0x30), Pop()})},
+        {"mouse", Script({PushString("_xmouse"), Action(0x1C), Pop()})},
+        {"variable", Script({PushString("done"), Action(0x1C), Action(0x12), WithBody(0x9D, {1, 0}), Stop()})},
+        {"loadmovie", Script({PushString("other.swf"), PushString("_root"), WithBody(0x9A, {0x40})})},
+    };
     std::vector<uint8_t> movie;
-    if (std::strcmp(argv[2], "nested") == 0) {
+    if (live.count(argv[2])) {
+        movie = Movie(Timeline{10, {{9, live.at(argv[2])}}, {}});
+    } else if (std::strcmp(argv[2], "empty") == 0) {
+        movie = Movie(Timeline{24, {{0, Script({})}}, {}});
+    } else if (std::strcmp(argv[2], "stop") == 0) {
+        movie = Movie(Timeline{20, {{19, Script({Stop()})}}, {}});
+    } else if (std::strcmp(argv[2], "intro") == 0) {
+        movie = Movie(Timeline{20, {{19, Script({GotoFrame(10), Play()})}}, {}});
+    } else if (std::strcmp(argv[2], "label") == 0) {
+        movie = Movie(Timeline{6, {}, {}},
+                      Timeline{8, {{7, Script({PushString("loop"), GotoFrame2(true)})}}, {{3, "loop"}}});
+    } else if (std::strcmp(argv[2], "nested") == 0) {
         movie = TestMovies::Timelines(6, {4, 10});
     } else if (std::strcmp(argv[2], "small") == 0) {
         SwfMovie small(640, 480, 12);
@@ -35,7 +64,9 @@ int main(int argc, char** argv)
         }
         movie = small.Finish();
     } else if (std::strcmp(argv[2], "script") == 0) {
-        movie = TestMovies::Timelines<Edit>(6, {4}, 12, [](SwfMovie& m) { m.RawTag(TestMovies::kTagDoAction, {0}); });
+        movie = TestMovies::Timelines<Edit>(6, {4}, 12, [](SwfMovie& m) {
+            m.RawTag(TestMovies::kTagDoAction, {TestMovies::kActionGetTime, 0x17, 0});
+        });
     } else {
         return 2;
     }

@@ -17,6 +17,7 @@ constexpr uint16_t kTagPlaceObject2 = 26;
 constexpr uint16_t kTagDefineButton2 = 34;
 constexpr uint16_t kTagDoInitAction = 59;
 constexpr uint16_t kTagDoABC = 72;
+constexpr uint8_t kActionGetTime = 0x34;  // getTimer(): a script that reads the clock
 
 // A red square.
 inline void DefineSquare(SwfMovie& movie, uint16_t id)

@@ -2,13 +2,16 @@
 # The full-screen saver and the loop cache, for real under Xvfb and openbox: with nothing stored
 # the default movie plays live in the browser and a loop is left in the cache; the next start
 # replays that loop, moving, with no browser process; a cache that holds only some other loop
-# still plays the page live (the browser is then set up late). A crafted or damaged loop in the
-# page's place (20,000 full-screen rectangles, a huge rectangle count, cut short, a key picture or
-# a frame that does not expand) never stops the saver: the page plays live, and the entry is gone.
-# usage: saver-replay-test.sh APP_DIR TOOLS_DIR
+# still plays the page live (the browser is then set up late); the window covers exactly the
+# screen and replays the loop the desktop stored for the same page; a movie that stops on its
+# last frame ends as a still with no browser process. A crafted or damaged loop in the page's
+# place (20,000 full-screen rectangles, a huge rectangle count, cut short, a key picture or a
+# frame that does not expand) never stops the saver: the page plays live, and the entry is gone.
+# usage: saver-replay-test.sh APP_DIR [TESTS_DIR]
 set -uo pipefail
 APP_DIR=$1
-TOOLS=${2:-}
+TESTS=${2:-}
+TOOLS=$TESTS
 . "$(dirname "$0")/../desktop/desktop-lib.sh"
 desk_setup_home
 # renderers: the loop renderers of this home, which outlive the saver that started them.
@@ -86,6 +89,39 @@ for kind in many-rects huge-count truncated bad-key bad-frame; do
   for p in $(renderers); do kill $p; done
   rm -f "$LOOPS"/*.glwloop
 done
+# --- the desktop's loop of the same page and size serves the screensaver ---
+rm -rf "$LOOPS"
+mkdir -p "$WORK/page" && "$APP_DIR/glowpane" export "$WORK/p.glw" "$WORK/page" Glowpane >/dev/null
+"$APP_DIR/GlowSaver.dat" --render-loop "$WORK/page/Glowpane.htm" 1280x800 2>/dev/null
+check "shared: the desktop's loop is stored" test -n "$(loop_file)"
+start_saver
+sleep 3
+check "shared: replays the desktop's loop" grep -q "replaying the stored loop" "$WORK/saver.log"
+check "shared: nothing else stored" test "$(ls "$LOOPS" | wc -l)" = 1
+win=$(xdotool search --name '^Screen Saver$' 2>/dev/null | head -1)
+size=$(xwininfo -id "$win" 2>/dev/null | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
+check "shared: the window is the screen's size ($size)" test "$size" = 1280x800
+stop_saver
+
+# --- a movie that stops: live once, then a still ---
+if [ -n "$TESTS" ]; then
+  "$TESTS/replay_test_movie" "$WORK/stop.swf" stop
+  desk_project "$WORK/stop.glw" movie="$WORK/stop.swf" position=0 background-colour=0x000000
+  "$APP_DIR/glowpane" build-screensaver "$WORK/stop.glw" "$SCR" --template "$APP_DIR/GlowSaver.dat" >/dev/null
+  rm -rf "$LOOPS"
+  start_saver
+  for ((i = 0; i < 60; i++)); do [ -n "$(loop_file)" ] && break; sleep 1; done
+  check "stop: a loop was stored" test -n "$(loop_file)"
+  stop_saver
+  start_saver
+  sleep 4
+  check "stop: replayed" grep -q "replaying the stored loop" "$WORK/saver.log"
+  check "stop: no browser process" test "$(browser_count $spid)" = 0
+  shot "$WORK/s1.png"; sleep 1; shot "$WORK/s2.png"
+  check "stop: the picture stays" test "$(diff_pixels "$WORK/s1.png" "$WORK/s2.png" 1280x800+0+0)" = 0
+  check "stop: not blank" test "$(convert "$WORK/s2.png" -format '%k' info:)" -ge 2
+  stop_saver
+fi
 
 echo "failures: $failures"
 exit $((failures > 0))
