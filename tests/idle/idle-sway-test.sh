@@ -26,6 +26,8 @@ trap cleanup EXIT
 SAVER=$XDG_DATA_HOME/glowpane/system/Glowpane.scr
 WATCHER=$XDG_DATA_HOME/glowpane/GlowIdle
 LOG=$WORK/watcher.log
+# Programs the tool starts on their own write here, not to the tool's streams.
+PROGRAMS_LOG=$XDG_CACHE_HOME/glowpane/programs.log
 BG=204080    # the output's background
 BAR=ff00ff   # the bar's background
 
@@ -90,8 +92,8 @@ desk_project "$WORK/A.glw" movie="$APP_DIR/Glowpane.swf" position=0
 check "install-screensaver --idle 5s" "$APP_DIR/glowpane" install-screensaver "$WORK/A.glw" --idle 5s \
   >"$WORK/out.txt" 2>"$LOG"
 cat "$WORK/out.txt"
-check "the watcher asks the compositor" wait_for 10 grep -q "idle time from the compositor's" "$LOG"
-grep "idle time from" "$LOG"
+check "the watcher asks the compositor" wait_for 10 grep -q "idle time from the compositor's" "$PROGRAMS_LOG"
+grep "idle time from" "$PROGRAMS_LOG"
 
 # 1. No input: the screensaver comes on and covers the whole output, the bar too.
 check "screensaver starts when idle" wait_for 20 saver_runs
@@ -137,6 +139,6 @@ nudge 30
 check "ended again" wait_for 10 saver_gone
 
 echo quit >&"${WIN[1]}"
-echo "--- watcher log"; cat "$LOG"
+echo "--- watcher log"; cat "$PROGRAMS_LOG" "$LOG" 2>/dev/null
 if [ $failures = 0 ]; then echo "idle watcher under sway: all checks passed"; exit 0; fi
 echo "idle watcher under sway: $failures checks failed"; exit 1
