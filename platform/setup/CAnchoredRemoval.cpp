@@ -83,6 +83,18 @@ Fd OpenParent(const QString& path, QByteArray* leaf, Outcome* outcome)
     return folder;
 }
 
+// OpenParent, then the last component's own status (a link is not followed): the folder is -1
+// and outcome says why when either fails.
+Fd OpenLeaf(const QString& path, QByteArray* leaf, struct stat* st, Outcome* outcome)
+{
+    Fd folder = OpenParent(path, leaf, outcome);
+    if (folder.get() >= 0 && ::fstatat(folder.get(), leaf->constData(), st, AT_SYMLINK_NOFOLLOW) != 0) {
+        *outcome = FromErrno(errno);
+        return Fd();
+    }
+    return folder;
+}
+
 // The hash of the regular file leaf in folder; empty with outcome set when it is no such file.
 QByteArray HashAt(int folder, const QByteArray& leaf, Outcome* outcome)
 {
@@ -127,12 +139,10 @@ CAnchoredRemoval::Outcome CAnchoredRemoval::RemoveFile(const QString& path, cons
 {
     QByteArray leaf;
     Outcome outcome = Outcome::Failed;
-    const Fd folder = OpenParent(path, &leaf, &outcome);
+    struct stat st {};
+    const Fd folder = OpenLeaf(path, &leaf, &st, &outcome);
     if (folder.get() < 0)
         return outcome;
-    struct stat st {};
-    if (::fstatat(folder.get(), leaf.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return FromErrno(errno);
     if (!S_ISREG(st.st_mode))
         return Outcome::Refused;
     if (!hash.isEmpty()) {
@@ -149,12 +159,10 @@ CAnchoredRemoval::Outcome CAnchoredRemoval::RemoveEmptyFolder(const QString& pat
 {
     QByteArray leaf;
     Outcome outcome = Outcome::Failed;
-    const Fd folder = OpenParent(path, &leaf, &outcome);
+    struct stat st {};
+    const Fd folder = OpenLeaf(path, &leaf, &st, &outcome);
     if (folder.get() < 0)
         return outcome;
-    struct stat st {};
-    if (::fstatat(folder.get(), leaf.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return FromErrno(errno);
     if (!S_ISDIR(st.st_mode))
         return Outcome::Refused;
     return ::unlinkat(folder.get(), leaf.constData(), AT_REMOVEDIR) == 0 ? Outcome::Removed : Outcome::Failed;
