@@ -9,10 +9,10 @@
 #include "CLoopRenderer.h"
 #include "CPlatformFolders.h"
 #include "CSaverCommandLine.h"
-#include "CSaverReplay.h"
 #include "CSaverStartUp.h"
 #include "CSaverWnd.h"
 #include "CSingleInstance.h"
+#include "CStoredLoops.h"
 #include "CTermSignal.h"
 #include "ProgramFile.h"
 #include "WebEngineSetup.h"
@@ -154,7 +154,7 @@ int CSaverProgram::Run(int argc, char** argv)
     // needs none, and a page that plays live after all prepares it then.
     std::unique_ptr<QApplication> app;
     if (NeedsDisplay(commandLine.m_mode)) {
-        const bool replayFirst = CSaverReplay::MayReplay();
+        const bool replayFirst = CStoredLoops::MayReplay();
         if (replayFirst)
             WebEngineSetup::PrepareWithoutBrowser();
         else

@@ -9,7 +9,7 @@
 // session is locked or the machine runs on battery (CDesktopRest).
 #pragma once
 
-#include "CDesktopLoops.h"
+#include "CStoredLoops.h"
 #include "CDesktopRest.h"
 #include "CDesktopView.h"
 
@@ -49,7 +49,7 @@ private:
     std::unique_ptr<CDesktopView> m_pView;
     QString m_strPage;
     bool m_bStill;
-    CDesktopLoops m_loops;
+    CStoredLoops m_loops;
     QTimer m_loopPoll;
     QElapsedTimer m_loopClock;
     CDesktopRest m_rest;

@@ -1,6 +1,7 @@
 // CLayerPane: live grabs, replayed frames and the still, shown on the output's layer surface.
 #include "CLayerPane.h"
 
+#include "CLoopWriter.h"
 #include "CWaylandLayerSurface.h"
 #include "CWebBrowser2.h"
 #include "SaverLog.h"
@@ -12,7 +13,6 @@
 #include <QWebEngineView>
 #include <QWidget>
 
-#include <cmath>
 #include <cstring>
 
 CLayerPane::CLayerPane(CWaylandClient& client, wl_output* output)
@@ -39,20 +39,17 @@ QSize CLayerPane::Size() const
 
 bool CLayerPane::ShowReplay(std::unique_ptr<CLoopReader> reader)
 {
-    const QSize size = Size();
-    if (!reader || QSize(int(reader->Width()), int(reader->Height())) != size || reader->Frames() == 0)
+    if (!reader)
         return false;
-    QImage picture(size, QImage::Format_RGB32);
-    if (picture.isNull() ||
-        !reader->DrawWhole(0, reinterpret_cast<uint32_t*>(picture.bits()), size_t(picture.bytesPerLine() / 4)))
+    auto playback = std::make_unique<CLoopPlayback>(std::move(reader));
+    QImage picture(Size(), QImage::Format_RGB32);
+    if (!playback->Begin(picture, 0))
         return false;
     DropBrowser();
     m_bStill = false;
     m_picture = std::move(picture);
-    m_pReader = std::move(reader);
-    m_nFrame = 0;
-    const double rate = m_pReader->FrameRate();
-    m_nPeriodMs = rate > 0 ? std::max(1, int(std::lround(1000.0 / rate))) : 1000;
+    m_pPlayback = std::move(playback);
+    m_nPeriodMs = m_pPlayback->PeriodMs();
     m_pSurface->Show(m_picture);
     Start();
     return true;
@@ -60,16 +57,16 @@ bool CLayerPane::ShowReplay(std::unique_ptr<CLoopReader> reader)
 
 void CLayerPane::ShowLive(const QString& page, double frameRate)
 {
-    m_pReader.reset();
+    m_pPlayback.reset();
     m_bStill = false;
-    m_nPeriodMs = frameRate > 0 ? std::max(1, int(std::lround(1000.0 / frameRate))) : 40;
+    m_nPeriodMs = CLoopPlayback::PeriodMs(frameRate, 40);
     MakeBrowser(page);
     Start();
 }
 
 bool CLayerPane::ShowStill(const QString& page)
 {
-    m_pReader.reset();
+    m_pPlayback.reset();
     m_timer.stop();
     m_bStill = true;
     // Until the page is grabbed, its background colour.
@@ -115,8 +112,7 @@ void CLayerPane::DropBrowser()
 
 void CLayerPane::Start()
 {
-    const bool held = m_pReader && m_pReader->IsStill() && m_nFrame + 1 == m_pReader->Frames();
-    if (!m_bPaused && !m_bStill && (m_pBrowser || (m_pReader && !held)))
+    if (!m_bPaused && !m_bStill && (m_pBrowser || (m_pPlayback && !m_pPlayback->IsHeld())))
         m_timer.start(m_nPeriodMs, Qt::PreciseTimer, this);
 }
 
@@ -139,19 +135,15 @@ void CLayerPane::timerEvent(QTimerEvent* event)
         QObject::timerEvent(event);
         return;
     }
-    if (m_pReader) {
-        if (!m_pReader->DrawNext(m_nFrame, reinterpret_cast<uint32_t*>(m_picture.bits()),
-                                 size_t(m_picture.bytesPerLine() / 4), &m_changed)) {
+    if (m_pPlayback) {
+        QRegion changed;
+        if (!m_pPlayback->Step(m_picture, changed)) {
             m_timer.stop();
             ReportReplayFailed();
             return;
         }
-        m_nFrame = m_pReader->Next(m_nFrame);
-        if (m_pReader->IsStill() && m_nFrame + 1 == m_pReader->Frames())
+        if (m_pPlayback->IsHeld())
             m_timer.stop();  // the movie has stopped: its last frame stays, with nothing running
-        QRegion changed;
-        for (const CLoopReader::Rect& r : m_changed)
-            changed += QRect(r.x, r.y, r.width, r.height);
         if (!changed.isEmpty())
             m_pSurface->Show(m_picture, changed);
     } else if (m_pBrowser) {
@@ -174,23 +166,15 @@ void CLayerPane::GrabLive()
         m_pSurface->Show(m_picture);
         return;
     }
+    // Both pictures are RGB32 of the same size: rows of width pixels with no padding.
     QRegion changed;
-    for (int y = 0; y < size.height(); y += kTile) {
-        const int rows = std::min(kTile, size.height() - y);
-        for (int x = 0; x < size.width(); x += kTile) {
-            const int columns = std::min(kTile, size.width() - x);
-            for (int row = y; row < y + rows; ++row) {
-                const auto* from = reinterpret_cast<const uint32_t*>(grab.constScanLine(row)) + x;
-                auto* to = reinterpret_cast<uint32_t*>(m_picture.scanLine(row)) + x;
-                if (std::memcmp(from, to, size_t(columns) * 4) != 0) {
-                    for (int r = y; r < y + rows; ++r)
-                        std::memcpy(reinterpret_cast<uint32_t*>(m_picture.scanLine(r)) + x,
-                                    reinterpret_cast<const uint32_t*>(grab.constScanLine(r)) + x, size_t(columns) * 4);
-                    changed += QRect(x, y, columns, rows);
-                    break;
-                }
-            }
-        }
+    for (const CLoopWriter::Rect& r : CLoopWriter::ChangedRects(
+             reinterpret_cast<const uint32_t*>(m_picture.constBits()),
+             reinterpret_cast<const uint32_t*>(grab.constBits()), uint32_t(size.width()), uint32_t(size.height()))) {
+        for (int row = r.y; row < r.y + r.height; ++row)
+            std::memcpy(reinterpret_cast<uint32_t*>(m_picture.scanLine(row)) + r.x,
+                        reinterpret_cast<const uint32_t*>(grab.constScanLine(row)) + r.x, size_t(r.width) * 4);
+        changed += QRect(r.x, r.y, r.width, r.height);
     }
     if (!changed.isEmpty())
         m_pSurface->Show(m_picture, changed);

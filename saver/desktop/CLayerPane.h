@@ -3,7 +3,7 @@
 //
 // Live, the page plays in a browser on Qt's offscreen platform, sized to the output; at the
 // movie's frame rate the view is grabbed and only the tiles that changed are copied and damaged.
-// Replaying, a stored loop (CLoopReader) draws its changed rectangles into the picture, no
+// Replaying, a stored loop (CLoopPlayback) draws its changed rectangles into the picture, no
 // browser at all. A still is the page grabbed once after it settled (its background colour when
 // it cannot be rendered), after which the browser goes. Paused, no timer runs and the page is
 // frozen.
@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "CDesktopPane.h"
-#include "CLoopReader.h"
+#include "CLoopPlayback.h"
 
 struct wl_output;
 class CWaylandClient;
@@ -46,9 +46,8 @@ public:
 
     void SetPaused(bool paused) override;
     bool IsPaused() const override { return m_bPaused; }
-    bool IsReplaying() const override { return m_pReader != nullptr; }
+    bool IsReplaying() const override { return m_pPlayback != nullptr; }
 
-    static constexpr int kTile = 64;           // the grain of the live path's damage
     static constexpr int kStillSettleMs = 4000;  // after the load: the movie's first frames
 
 signals:
@@ -67,14 +66,12 @@ private:
 
     wl_output* m_pOutput;
     std::unique_ptr<CWaylandLayerSurface> m_pSurface;
-    QImage m_picture;
-    std::unique_ptr<CLoopReader> m_pReader;
+    QImage m_picture;  // what the surface shows: it keeps a pointer to it
+    std::unique_ptr<CLoopPlayback> m_pPlayback;
     std::unique_ptr<QWidget> m_pHost;  // the offscreen top-level of the browser
     CWebBrowser2* m_pBrowser = nullptr;
-    std::vector<CLoopReader::Rect> m_changed;
     QBasicTimer m_timer;
     int m_nPeriodMs = 40;
-    uint32_t m_nFrame = 0;
     bool m_bPaused = false;
     bool m_bStill = false;
 };

@@ -7,37 +7,25 @@
 #include <QPainter>
 #include <QTimerEvent>
 
-#include <cmath>
-
 CReplayView::CReplayView(std::unique_ptr<CLoopReader> reader, uint32_t start, QWidget* parent)
-    : QWidget(parent), m_pReader(std::move(reader))
+    : QWidget(parent), m_playback(std::move(reader))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
     setContextMenuPolicy(Qt::NoContextMenu);
-    m_picture = QImage(int(m_pReader->Width()), int(m_pReader->Height()), QImage::Format_ARGB32_Premultiplied);
-    m_nFrame = m_pReader->FrameAfter(start);
-    m_bValid = !m_picture.isNull() &&
-               m_pReader->DrawWhole(m_nFrame, reinterpret_cast<uint32_t*>(m_picture.bits()),
-                                    size_t(m_picture.bytesPerLine() / 4));
-    const double rate = m_pReader->FrameRate();
-    m_nPeriodMs = rate > 0 ? std::max(1, int(std::lround(1000.0 / rate))) : 1000;
+    m_picture = QImage(m_playback.Size(), QImage::Format_ARGB32_Premultiplied);
+    m_bValid = m_playback.Begin(m_picture, start);
     resize(m_picture.size());
     StartTimer();
 }
 
 CReplayView::~CReplayView() = default;
 
-bool CReplayView::IsHeld() const
-{
-    return m_pReader->IsStill() && m_nFrame + 1 == m_pReader->Frames();
-}
-
 void CReplayView::StartTimer()
 {
     if (m_bValid && !IsHeld() && !m_timer.isActive())
-        m_timer.start(m_nPeriodMs, Qt::PreciseTimer, this);
+        m_timer.start(m_playback.PeriodMs(), Qt::PreciseTimer, this);
 }
 
 void CReplayView::SetPaused(bool paused)
@@ -75,18 +63,16 @@ void CReplayView::timerEvent(QTimerEvent* event)
         QWidget::timerEvent(event);
         return;
     }
-    if (!m_pReader->DrawNext(m_nFrame, reinterpret_cast<uint32_t*>(m_picture.bits()),
-                             size_t(m_picture.bytesPerLine() / 4), &m_changed)) {
+    QRegion changed;
+    if (!m_playback.Step(m_picture, changed)) {
         m_timer.stop();
         m_bValid = false;
         emit Failed();
         return;
     }
-    m_nFrame = m_pReader->Next(m_nFrame);
     if (IsHeld())
         m_timer.stop();  // the movie has stopped: its last frame stays, with nothing running
-    for (const CLoopReader::Rect& r : m_changed)
-        update(QRect(r.x, r.y, r.width, r.height));
+    update(changed);
 }
 
 void CReplayView::paintEvent(QPaintEvent* event)

@@ -1,14 +1,12 @@
 // CReplayView: a stored loop played back — the page's frames, rendered once, shown at the
 // movie's frame rate with no browser behind them.
 //
-// The picture is kept whole in one image; each tick draws the next frame's changed rectangles
-// into it and asks Qt to repaint only those, so a movie where a small part moves costs what that
-// part costs. A loop with an intro plays the intro once; a still (a loop of one frame) stops the
-// timer once it is reached and shows that frame with nothing running. Paused, the timer stops
-// and nothing runs.
+// The picture is kept whole in one image; each tick takes the loop's next step (CLoopPlayback)
+// and asks Qt to repaint only the rectangles it changed. A still stops the timer once it is
+// reached and shows that frame with nothing running. Paused, the timer stops and nothing runs.
 #pragma once
 
-#include "CLoopReader.h"
+#include "CLoopPlayback.h"
 
 #include <QBasicTimer>
 #include <QImage>
@@ -26,10 +24,10 @@ public:
 
     bool IsValid() const { return m_bValid; }
     void SetPaused(bool paused);
-    uint32_t Frame() const { return m_nFrame; }
+    uint32_t Frame() const { return m_playback.Frame(); }
     // Whether the still is reached: the picture no longer changes and no timer runs.
-    bool IsHeld() const;
-    bool IsStill() const { return m_pReader->IsStill(); }
+    bool IsHeld() const { return m_playback.IsHeld(); }
+    bool IsStill() const { return m_playback.IsStill(); }
     // The frame the loop holds closest to picture (which must be the loop's size), from a scan
     // of the whole loop; the loop's picture is then left at that frame.
     static uint32_t ClosestFrame(CLoopReader& reader, const QImage& picture);
@@ -45,11 +43,8 @@ protected:
 private:
     void StartTimer();
 
-    std::unique_ptr<CLoopReader> m_pReader;
+    CLoopPlayback m_playback;
     QImage m_picture;
     QBasicTimer m_timer;
-    uint32_t m_nFrame = 0;
-    int m_nPeriodMs = 1000;
     bool m_bValid = false;
-    std::vector<CLoopReader::Rect> m_changed;
 };

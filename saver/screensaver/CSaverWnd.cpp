@@ -1,10 +1,11 @@
 // CSaverWnd: placement, page, input hook and close rules of the saver window.
 #include "CSaverWnd.h"
 
+#include "CLoopReader.h"
 #include "CReplayView.h"
-#include "CSaverReplay.h"
 #include "CSaverStartUp.h"
 #include "CWebBrowser2.h"
+#include "SaverLog.h"
 #include "WebEngineSetup.h"
 
 #include <QCloseEvent>
@@ -74,8 +75,7 @@ void CSaverWnd::OnCreate(const QRect& rect)
     // replay covers the window exactly: full screen, that is the screen's size, so the desktop's
     // loop of the same page serves it.
     const QRect area(QPoint(0, 0), m_sizeCreated);
-    CReplayView* replay =
-        m_startUp.m_bLoaded ? CSaverReplay::Start(page, area, this, m_kind != Kind::Preview) : nullptr;
+    CReplayView* replay = m_startUp.m_bLoaded ? StartReplay(page, area, m_kind != Kind::Preview) : nullptr;
     const bool replaying = replay != nullptr;
     if (replay) {
         m_wndBrowser->hide();  // the stored loop plays; the window itself takes the input
@@ -100,6 +100,29 @@ void CSaverWnd::OnCreate(const QRect& rect)
     m_timer.stop();
     if (!replaying)
         m_timer.start(kHookPeriodMs, this);
+}
+
+CReplayView* CSaverWnd::StartReplay(const QString& page, const QRect& area, bool render)
+{
+    m_loops.SetPage(page);
+    if (std::unique_ptr<CLoopReader> reader = m_loops.Open(area.size())) {
+        auto* view = new CReplayView(std::move(reader), 0, this);
+        if (view->IsValid()) {
+            view->setGeometry(area);
+            view->setAttribute(Qt::WA_TransparentForMouseEvents);
+            view->show();
+            connect(view, &CReplayView::Failed, this, [this, size = area.size()] { m_loops.Discard(size); });
+            SaverLog(QStringLiteral("replaying the stored loop"));
+            return view;
+        }
+        delete view;
+        m_loops.Discard(area.size());
+    }
+    // The page's folder lasts as long as this saver runs: the loop is there next time when the
+    // saver ran long enough to render it.
+    if (render)
+        m_loops.Request(area.size());
+    return nullptr;
 }
 
 void CSaverWnd::PlaceBrowserBeyondEdges(QSize size)

@@ -15,12 +15,14 @@
 #pragma once
 
 #include "CBrowserInputWnd.h"
+#include "CStoredLoops.h"
 
 #include <QBasicTimer>
 #include <QPoint>
 #include <QSize>
 #include <QWidget>
 
+class CReplayView;
 class CSaverStartUp;
 class CWebBrowser2;
 
@@ -62,10 +64,16 @@ private:
     // The window's own close rules: only full screen, only for input aimed at this window.
     bool IsOwnInput(const QPoint& pos) const;
     void RequestClose();
+    // A replay of page over area, shown and letting input through to this window; null when the
+    // cache has no loop for it (after starting the helper that renders the loop when render is
+    // true). A loop that opens but does not draw is thrown away, and so is one whose view fails
+    // later on (CReplayView::Failed: the page then plays live).
+    CReplayView* StartReplay(const QString& page, const QRect& area, bool render);
 
     CBrowserInputWnd m_wndInput;          // the hook on the page's input widget
     const CSaverStartUp& m_startUp;       // the project, m_bLoaded and the temporary folder
     CWebBrowser2* m_wndBrowser = nullptr; // child of this window, made in OnCreate
+    CStoredLoops m_loops;                 // the page's loop at the window's size
     const Kind m_kind;
     QBasicTimer m_timer;
     QPoint m_ptRecorded;      // cursor position the move rule measures from (screen)

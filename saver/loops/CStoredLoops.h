@@ -1,6 +1,7 @@
-// CDesktopLoops: the stored loops of the desktop's page. Whether the page repeats, the loop of a
-// screen's size from the cache, and the helper (this program with --render-loop) that renders a
-// missing one, started once per page and size. The X11 and the layer-surface desktops share it.
+// CStoredLoops: the stored loops of a page. Whether the page repeats, the loop of a screen's size
+// from the cache, and the helper (this program with --render-loop) that renders a missing one,
+// started once per page and size. The live desktop (both ways of showing) and the full-screen
+// screensaver share it.
 #pragma once
 
 #include "CFrameCache.h"
@@ -16,9 +17,13 @@
 
 class CLoopReader;
 
-class CDesktopLoops {
+class CStoredLoops {
 public:
-    CDesktopLoops();
+    CStoredLoops();
+
+    // Whether a replay is possible at all (the cache holds some loop, GLOWPANE_LIVE_ONLY unset):
+    // asked before the application exists, to start without the browser's set-up.
+    static bool MayReplay();
 
     // Checks the page; with GLOWPANE_LIVE_ONLY set every page plays live (for measurements).
     void SetPage(const QString& page);

@@ -1,14 +1,19 @@
-// CDesktopLoops: the page's verdict, the cache and the loop renderer, for any kind of desktop.
-#include "CDesktopLoops.h"
+// CStoredLoops: the page's verdict, the cache and the loop renderer, for the desktop and the saver.
+#include "CStoredLoops.h"
 
 #include "CLoopReader.h"
 #include "CLoopRenderer.h"
 #include "ProgramFile.h"
 #include "SaverLog.h"
 
-CDesktopLoops::CDesktopLoops() : m_cache(CLoopRenderer::Cache()) {}
+CStoredLoops::CStoredLoops() : m_cache(CLoopRenderer::Cache()) {}
 
-void CDesktopLoops::SetPage(const QString& page)
+bool CStoredLoops::MayReplay()
+{
+    return qEnvironmentVariableIsEmpty("GLOWPANE_LIVE_ONLY") && CLoopRenderer::Cache().TotalSize() > 0;
+}
+
+void CStoredLoops::SetPage(const QString& page)
 {
     m_strPage = page;
     m_bRepeats = false;
@@ -26,7 +31,7 @@ void CDesktopLoops::SetPage(const QString& page)
                      .arg(m_pageLoop.Intro()));
 }
 
-QString CDesktopLoops::Verdict(bool replaying) const
+QString CStoredLoops::Verdict(bool replaying) const
 {
     if (replaying)
         return m_pageLoop.IsStill() ? QStringLiteral("still") : QStringLiteral("replaying");
@@ -37,14 +42,14 @@ QString CDesktopLoops::Verdict(bool replaying) const
     return QStringLiteral("live: %1").arg(QString::fromStdString(m_pageLoop.Reason()));
 }
 
-std::string CDesktopLoops::Key(const QSize& size) const
+std::string CStoredLoops::Key(const QSize& size) const
 {
     return m_bRepeats && !size.isEmpty()
                ? CFrameCache::Key(m_pageLoop, uint32_t(size.width()), uint32_t(size.height()))
                : std::string();
 }
 
-std::unique_ptr<CLoopReader> CDesktopLoops::Open(const QSize& size) const
+std::unique_ptr<CLoopReader> CStoredLoops::Open(const QSize& size) const
 {
     const std::string key = Key(size);
     auto reader = std::make_unique<CLoopReader>();
@@ -57,13 +62,13 @@ std::unique_ptr<CLoopReader> CDesktopLoops::Open(const QSize& size) const
     return reader;
 }
 
-void CDesktopLoops::Discard(const QSize& size) const
+void CStoredLoops::Discard(const QSize& size) const
 {
     SaverLog(QStringLiteral("the stored loop cannot be replayed: thrown away, the page plays live"));
     m_cache.Remove(Key(size));
 }
 
-bool CDesktopLoops::Request(const QSize& size)
+bool CStoredLoops::Request(const QSize& size)
 {
     const std::string key = Key(size);
     if (key.empty() || !m_requested.insert(key).second)
