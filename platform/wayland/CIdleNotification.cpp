@@ -12,15 +12,6 @@
 
 namespace {
 
-void Global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version)
-{
-    static_cast<CIdleNotification*>(data)->OnGlobal(registry, name, interface, version);
-}
-
-void GlobalRemove(void*, wl_registry*, uint32_t) {}
-
-const wl_registry_listener kRegistryListener = {Global, GlobalRemove};
-
 void Idled(void* data, ext_idle_notification_v1*)
 {
     static_cast<CIdleNotification*>(data)->OnIdled();
@@ -66,30 +57,26 @@ void CIdleNotification::Close()
         org_kde_kwin_idle_destroy(m_pKdeIdle);
     if (m_pSeat)
         wl_seat_destroy(m_pSeat);
-    if (m_pRegistry)
-        wl_registry_destroy(m_pRegistry);
-    if (m_pDisplay)
-        wl_display_disconnect(m_pDisplay);
+    m_connection.Disconnect();
     m_pNotification = nullptr;
     m_pNotifier = nullptr;
     m_pKdeTimeout = nullptr;
     m_pKdeIdle = nullptr;
     m_pSeat = nullptr;
-    m_pRegistry = nullptr;
-    m_pDisplay = nullptr;
     m_protocol = Protocol::None;
     m_idle = false;
 }
 
-void CIdleNotification::OnGlobal(wl_registry* registry, unsigned name, const char* interface, unsigned)
+// Version 1 of each is all the watcher uses.
+void CIdleNotification::OnGlobal(uint32_t name, const char* interface, uint32_t version)
 {
     if (!m_pSeat && std::strcmp(interface, wl_seat_interface.name) == 0)
-        m_pSeat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+        m_pSeat = static_cast<wl_seat*>(m_connection.Bind(name, &wl_seat_interface, version, 1));
     else if (!m_pNotifier && std::strcmp(interface, ext_idle_notifier_v1_interface.name) == 0)
-        m_pNotifier =
-            static_cast<ext_idle_notifier_v1*>(wl_registry_bind(registry, name, &ext_idle_notifier_v1_interface, 1));
+        m_pNotifier = static_cast<ext_idle_notifier_v1*>(
+            m_connection.Bind(name, &ext_idle_notifier_v1_interface, version, 1));
     else if (!m_pKdeIdle && std::strcmp(interface, org_kde_kwin_idle_interface.name) == 0)
-        m_pKdeIdle = static_cast<org_kde_kwin_idle*>(wl_registry_bind(registry, name, &org_kde_kwin_idle_interface, 1));
+        m_pKdeIdle = static_cast<org_kde_kwin_idle*>(m_connection.Bind(name, &org_kde_kwin_idle_interface, version, 1));
 }
 
 bool CIdleNotification::Open(qint64 timeoutMs)
@@ -97,12 +84,9 @@ bool CIdleNotification::Open(qint64 timeoutMs)
     Close();
     if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         return false;
-    m_pDisplay = wl_display_connect(nullptr);
-    if (!m_pDisplay)
-        return false;
-    m_pRegistry = wl_display_get_registry(m_pDisplay);
-    wl_registry_add_listener(m_pRegistry, &kRegistryListener, this);
-    if (wl_display_roundtrip(m_pDisplay) < 0 || !m_pSeat) {
+    if (!m_connection.Connect(
+            [this](uint32_t name, const char* interface, uint32_t version) { OnGlobal(name, interface, version); })
+        || !m_pSeat) {
         Close();
         return false;
     }
@@ -119,7 +103,7 @@ bool CIdleNotification::Open(qint64 timeoutMs)
         Close();
         return false;
     }
-    if (wl_display_roundtrip(m_pDisplay) < 0) {
+    if (!m_connection.Roundtrip()) {
         Close();
         return false;
     }
@@ -138,17 +122,18 @@ QString CIdleNotification::ProtocolName() const
 
 int CIdleNotification::Fd() const
 {
-    return m_pDisplay ? wl_display_get_fd(m_pDisplay) : -1;
+    return m_connection.Fd();
 }
 
 bool CIdleNotification::Dispatch()
 {
-    if (!m_pDisplay)
+    wl_display* display = m_connection.Display();
+    if (!display)
         return false;
     // The notifier says the socket is readable: reading does not block.
-    if (wl_display_dispatch(m_pDisplay) < 0)
+    if (wl_display_dispatch(display) < 0)
         return false;
-    return wl_display_flush(m_pDisplay) >= 0 || errno == EAGAIN;
+    return wl_display_flush(display) >= 0 || errno == EAGAIN;
 }
 
 void CIdleNotification::OnIdled()

@@ -10,11 +10,11 @@
 // XWayland's MIT-SCREEN-SAVER counter is no substitute: it sees only input sent to X clients.
 #pragma once
 
+#include "CWaylandConnection.h"
+
 #include <QElapsedTimer>
 #include <QString>
 
-struct wl_display;
-struct wl_registry;
 struct wl_seat;
 struct ext_idle_notifier_v1;
 struct ext_idle_notification_v1;
@@ -48,15 +48,14 @@ public:
     qint64 IdleForMs() const { return m_idle ? m_idleSince.elapsed() : 0; }
 
     // Called by the listeners.
-    void OnGlobal(wl_registry* registry, unsigned name, const char* interface, unsigned version);
     void OnIdled();
     void OnResumed();
 
 private:
+    void OnGlobal(uint32_t name, const char* interface, uint32_t version);
     void Close();
 
-    wl_display* m_pDisplay = nullptr;
-    wl_registry* m_pRegistry = nullptr;
+    CWaylandConnection m_connection;  // first in, last out: what is bound on it goes before it
     wl_seat* m_pSeat = nullptr;
     ext_idle_notifier_v1* m_pNotifier = nullptr;
     ext_idle_notification_v1* m_pNotification = nullptr;

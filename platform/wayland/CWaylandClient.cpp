@@ -21,7 +21,7 @@ CWaylandClient::~CWaylandClient()
 {
     m_pNotifier.reset();
     disconnect(m_flush);
-    if (!m_pDisplay)
+    if (!m_connection.IsConnected())
         return;
     for (const Output& output : m_outputs)
         wl_output_destroy(output.output);
@@ -33,33 +33,26 @@ CWaylandClient::~CWaylandClient()
         wl_shm_destroy(m_pShm);
     if (m_pCompositor)
         wl_compositor_destroy(m_pCompositor);
-    if (m_pRegistry)
-        wl_registry_destroy(m_pRegistry);
-    wl_display_flush(m_pDisplay);
-    wl_display_disconnect(m_pDisplay);
+    m_connection.Disconnect();
 }
 
 bool CWaylandClient::Connect()
 {
-    m_pDisplay = wl_display_connect(nullptr);
-    if (!m_pDisplay)
-        return false;
-    static const wl_registry_listener listener = {&CWaylandClient::OnGlobal, &CWaylandClient::OnGlobalRemove};
-    m_pRegistry = wl_display_get_registry(m_pDisplay);
-    wl_registry_add_listener(m_pRegistry, &listener, this);
-    return Roundtrip();
+    return m_connection.Connect(
+        [this](uint32_t name, const char* interface, uint32_t version) { OnGlobal(name, interface, version); },
+        [this](uint32_t name) { OnGlobalRemove(name); });
 }
 
 bool CWaylandClient::Roundtrip()
 {
-    return m_pDisplay && wl_display_roundtrip(m_pDisplay) >= 0;
+    return m_connection.Roundtrip();
 }
 
 void CWaylandClient::Watch()
 {
-    if (!m_pDisplay || m_pNotifier)
+    if (!m_connection.IsConnected() || m_pNotifier)
         return;
-    m_pNotifier = std::make_unique<QSocketNotifier>(wl_display_get_fd(m_pDisplay), QSocketNotifier::Read);
+    m_pNotifier = std::make_unique<QSocketNotifier>(m_connection.Fd(), QSocketNotifier::Read);
     connect(m_pNotifier.get(), &QSocketNotifier::activated, this, &CWaylandClient::Dispatch);
     m_flush = connect(QAbstractEventDispatcher::instance(QThread::currentThread()),
                       &QAbstractEventDispatcher::aboutToBlock, this, &CWaylandClient::Flush);
@@ -68,10 +61,11 @@ void CWaylandClient::Watch()
 // The socket is readable: read without blocking, then run the handlers.
 void CWaylandClient::Dispatch()
 {
-    while (wl_display_prepare_read(m_pDisplay) != 0)
-        wl_display_dispatch_pending(m_pDisplay);
-    wl_display_flush(m_pDisplay);
-    if (wl_display_read_events(m_pDisplay) < 0 || wl_display_dispatch_pending(m_pDisplay) < 0) {
+    wl_display* display = m_connection.Display();
+    while (wl_display_prepare_read(display) != 0)
+        wl_display_dispatch_pending(display);
+    wl_display_flush(display);
+    if (wl_display_read_events(display) < 0 || wl_display_dispatch_pending(display) < 0) {
         m_pNotifier->setEnabled(false);
         emit Lost();
     }
@@ -81,8 +75,8 @@ void CWaylandClient::Flush()
 {
     if (!m_pNotifier || !m_pNotifier->isEnabled())
         return;
-    wl_display_dispatch_pending(m_pDisplay);
-    wl_display_flush(m_pDisplay);
+    wl_display_dispatch_pending(m_connection.Display());
+    wl_display_flush(m_connection.Display());
 }
 
 std::vector<wl_output*> CWaylandClient::Outputs() const
@@ -93,40 +87,37 @@ std::vector<wl_output*> CWaylandClient::Outputs() const
     return outputs;
 }
 
-void CWaylandClient::OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface,
-                              uint32_t version)
+void CWaylandClient::OnGlobal(uint32_t name, const char* interface, uint32_t version)
 {
-    auto* self = static_cast<CWaylandClient*>(data);
     const QString iface = QString::fromLatin1(interface);
-    self->m_globals.append(iface);
+    m_globals.append(iface);
     const auto bind = [&](const wl_interface* type, uint32_t highest) {
-        return wl_registry_bind(registry, name, type, std::min(version, highest));
+        return m_connection.Bind(name, type, version, highest);
     };
-    if (iface == QLatin1String(wl_compositor_interface.name) && !self->m_pCompositor) {
-        self->m_pCompositor = static_cast<wl_compositor*>(bind(&wl_compositor_interface, 4));
-    } else if (iface == QLatin1String(wl_shm_interface.name) && !self->m_pShm) {
-        self->m_pShm = static_cast<wl_shm*>(bind(&wl_shm_interface, 1));
-    } else if (iface == QLatin1String(zwlr_layer_shell_v1_interface.name) && !self->m_pLayerShell) {
-        self->m_pLayerShell = static_cast<zwlr_layer_shell_v1*>(bind(&zwlr_layer_shell_v1_interface, 4));
-    } else if (iface == QLatin1String(zwlr_foreign_toplevel_manager_v1_interface.name) && !self->m_pToplevels) {
-        self->m_pToplevels = static_cast<zwlr_foreign_toplevel_manager_v1*>(
+    if (iface == QLatin1String(wl_compositor_interface.name) && !m_pCompositor) {
+        m_pCompositor = static_cast<wl_compositor*>(bind(&wl_compositor_interface, 4));
+    } else if (iface == QLatin1String(wl_shm_interface.name) && !m_pShm) {
+        m_pShm = static_cast<wl_shm*>(bind(&wl_shm_interface, 1));
+    } else if (iface == QLatin1String(zwlr_layer_shell_v1_interface.name) && !m_pLayerShell) {
+        m_pLayerShell = static_cast<zwlr_layer_shell_v1*>(bind(&zwlr_layer_shell_v1_interface, 4));
+    } else if (iface == QLatin1String(zwlr_foreign_toplevel_manager_v1_interface.name) && !m_pToplevels) {
+        m_pToplevels = static_cast<zwlr_foreign_toplevel_manager_v1*>(
             bind(&zwlr_foreign_toplevel_manager_v1_interface, 3));
     } else if (iface == QLatin1String(wl_output_interface.name)) {
         auto* output = static_cast<wl_output*>(bind(&wl_output_interface, 2));
-        self->m_outputs.push_back({name, output});
-        emit self->OutputAdded(output);
+        m_outputs.push_back({name, output});
+        emit OutputAdded(output);
     }
 }
 
-void CWaylandClient::OnGlobalRemove(void* data, wl_registry*, uint32_t name)
+void CWaylandClient::OnGlobalRemove(uint32_t name)
 {
-    auto* self = static_cast<CWaylandClient*>(data);
-    const auto it = std::find_if(self->m_outputs.begin(), self->m_outputs.end(),
+    const auto it = std::find_if(m_outputs.begin(), m_outputs.end(),
                                  [name](const Output& output) { return output.name == name; });
-    if (it == self->m_outputs.end())
+    if (it == m_outputs.end())
         return;
     wl_output* output = it->output;
-    self->m_outputs.erase(it);
-    emit self->OutputRemoved(output);
+    m_outputs.erase(it);
+    emit OutputRemoved(output);
     wl_output_destroy(output);
 }

@@ -6,6 +6,8 @@
 // are flushed before the loop sleeps.
 #pragma once
 
+#include "CWaylandConnection.h"
+
 #include <QObject>
 #include <QSocketNotifier>
 #include <QStringList>
@@ -17,7 +19,6 @@
 struct wl_compositor;
 struct wl_display;
 struct wl_output;
-struct wl_registry;
 struct wl_shm;
 struct zwlr_foreign_toplevel_manager_v1;
 struct zwlr_layer_shell_v1;
@@ -37,7 +38,7 @@ public:
     bool Roundtrip();
 
     QStringList Globals() const { return m_globals; }
-    wl_display* Display() const { return m_pDisplay; }
+    wl_display* Display() const { return m_connection.Display(); }
     wl_compositor* Compositor() const { return m_pCompositor; }
     wl_shm* Shm() const { return m_pShm; }
     zwlr_layer_shell_v1* LayerShell() const { return m_pLayerShell; }
@@ -50,8 +51,8 @@ signals:
     void Lost();                            // the connection broke
 
 private:
-    static void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version);
-    static void OnGlobalRemove(void* data, wl_registry* registry, uint32_t name);
+    void OnGlobal(uint32_t name, const char* interface, uint32_t version);
+    void OnGlobalRemove(uint32_t name);
     void Dispatch();
     void Flush();
 
@@ -60,8 +61,7 @@ private:
         wl_output* output;
     };
 
-    wl_display* m_pDisplay = nullptr;
-    wl_registry* m_pRegistry = nullptr;
+    CWaylandConnection m_connection;  // first in, last out: what is bound on it goes before it
     wl_compositor* m_pCompositor = nullptr;
     wl_shm* m_pShm = nullptr;
     zwlr_layer_shell_v1* m_pLayerShell = nullptr;
