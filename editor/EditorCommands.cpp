@@ -6,12 +6,6 @@
 #include <iterator>
 
 namespace {
-struct CommandString {
-    int id;
-    const char* prompt;
-    const char* tooltip;
-};
-
 constexpr CommandString kStrings[] = {
     {cmd::kDropPosition, "Set flash media's position", "Position"},
     {cmd::kCreateInstaller, "Create Glowpane Wallpaper and Screensaver installer", "Create installer"},
@@ -55,6 +49,11 @@ const CommandString* Find(int id)
     return nullptr;
 }
 }  // namespace
+
+std::vector<CommandString> CommandStrings()
+{
+    return {std::begin(kStrings), std::end(kStrings)};
+}
 
 QString CommandPrompt(int id)
 {

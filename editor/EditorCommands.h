@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace cmd {
 // Standard commands of the application and the frame.
 constexpr int kFileNew = 57600;
@@ -48,6 +50,16 @@ constexpr int kPauseOnBattery = 32807;
 constexpr int kToolbarId = 128;   // the toolbar resource, also the sender id of drop-down requests
 constexpr int kRecentFileCount = 4;
 }  // namespace cmd
+
+// One row of the string table: a command's status-bar prompt (null: the product's web address)
+// and its tooltip (empty: none).
+struct CommandString {
+    int id;
+    const char* prompt;
+    const char* tooltip;
+};
+// Every row of the table.
+std::vector<CommandString> CommandStrings();
 
 // The status-bar prompt of a command (empty when it has none).
 QString CommandPrompt(int id);

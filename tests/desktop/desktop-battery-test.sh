@@ -69,5 +69,4 @@ sleep 2
 check "setting off again: plays" test "$(moving)" -gt 500
 check "battery: a wrong word is refused" test "$("$APP_DIR/glowpane" desktop battery maybe 2>/dev/null; echo $?)" = 2
 
-echo "failures: $failures"
-exit $((failures > 0))
+finish "desktop battery: all checks passed"

@@ -47,8 +47,7 @@ if [ "${2:-}" = race ]; then
     wait $a $b 2>/dev/null
   done
   check "two desktops at once, 20 rounds: one runs and stop leaves none ($rounds_bad bad)" test $rounds_bad = 0
-  echo "$failures failure(s)"
-  exit $((failures > 0))
+  finish "desktop control, one at a time: all checks passed"
 fi
 PAUSED_CPU=1.0
 autostart=$XDG_CONFIG_HOME/autostart/glowpane-desktop.desktop
@@ -155,5 +154,4 @@ exec 7>&-
 "$APP_DIR/glowpane" deactivate-screensaver >/dev/null 2>&1
 for p in $(home_pids); do [ "$(cat /proc/$p/comm 2>/dev/null)" = GlowIdle ] && kill "$p"; done
 
-echo "$failures failure(s)"
-[ $failures = 0 ]
+finish "desktop control: all checks passed"

@@ -126,5 +126,4 @@ fallback KDE "" "'$APP_DIR/glowpane' desktop disable"
 check "KDE: disable says what it cannot restore" grep -q "set through plasma-apply-wallpaperimage cannot be taken back" <<<"$got"
 
 echo quit >&"${ICONS[1]}"; wait $helper 2>/dev/null; helper=
-echo "$failures failure(s)"
-[ $failures = 0 ]
+finish "desktop fallback: all checks passed"

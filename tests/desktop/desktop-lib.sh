@@ -96,12 +96,8 @@ desk_rss() {
   echo $((sum / 1024))
 }
 
-# check NAME COMMAND...: runs COMMAND and reports PASS or FAIL; failures counts the FAILs.
-failures=0
-check() {
-  local name=$1; shift
-  if "$@"; then echo "PASS $name"; else echo "FAIL $name"; failures=$((failures + 1)); fi
-}
+# check NAME COMMAND..., fail TEXT and finish TEXT: the shared ones; failures counts the FAILs.
+. "${BASH_SOURCE%/*}/../support/check-lib.sh"
 
 shot() { import -window root "$1"; }
 # diff_pixels A B WxH+X+Y: differing pixels of two screenshots inside a rectangle
@@ -118,7 +114,7 @@ desktop_window() { xdotool search --name '^Glowpane desktop$' 2>/dev/null | head
 desk_activate_a() {
   local i moving
   check "set-wallpaper A" "$APP_DIR/glowpane" set-wallpaper "$WORK/A.glw" "$WORK/pages/A"
-  pid=$(desk_wait_pid 20) || { echo "FAIL no GlowDesk started"; return 1; }
+  pid=$(desk_wait_pid 20) || { fail "no GlowDesk started"; return 1; }
   for ((i = 0; i < 100; i++)); do win=$(desktop_window); [ -n "$win" ] && break; sleep 0.2; done
   check "desktop window appears" test -n "$win"
   sleep 8  # WebEngine start-up and the movie's first frames

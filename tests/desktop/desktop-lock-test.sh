@@ -82,5 +82,4 @@ lock logind false
 sleep 2
 check "started while locked: plays once unlocked" test "$(moving)" -gt 500
 
-echo "failures: $failures"
-exit $((failures > 0))
+finish "desktop lock: all checks passed"

@@ -163,5 +163,4 @@ check "damaged loop: rendered again and replayed" grep -q "replaying the stored 
 stop_desktop
 check "the rebuilt loop reads" "$TESTS/replay_loop_match" "$(loop_file)" "$WORK/live.ppm"
 
-echo "failures: $failures"
-exit $((failures > 0))
+finish "desktop replay: all checks passed"

@@ -109,8 +109,7 @@ check "start without a page fails" bash -c "! '$GLOWDESK' --desktop 2>/dev/null"
 # --- fallback: an icon manager owns the desktop, so a still goes to the wallpaper through feh ---
 if [ "$WM" != openbox ]; then
   echo "SKIP fallback and display loss: run under openbox"
-  echo "$failures failure(s)"
-  [ $failures = 0 ]; exit
+  finish "desktop: all checks passed"
 fi
 if command -v feh >/dev/null; then
   coproc ICONS { "$TEST_WINDOW" "icon manager" --desktop-type; }
@@ -148,5 +147,4 @@ kill $xvfb; sleep 4
 left=0; for p in $tree; do [ -d /proc/$p ] && left=$((left + 1)); done
 check "display gone: no process left" test $left = 0
 
-echo "$failures failure(s)"
-[ $failures = 0 ]
+finish "desktop: all checks passed"

@@ -79,5 +79,4 @@ check "--desktop --stop" "$GLOWDESK" --desktop --stop
 sleep 3
 check "stopped, no process left" desk_gone $tree
 
-echo "$failures failure(s)"
-[ $failures = 0 ]
+finish "desktop tiling: all checks passed"

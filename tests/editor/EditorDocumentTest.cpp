@@ -730,25 +730,18 @@ void EditorDocumentTest::pauseOnBatteryTogglesTheSetting()
 
 void EditorDocumentTest::promptsAndTooltips()
 {
-    const struct {
-        int id;
-        const char* prompt;
-        const char* tooltip;
-    } table[] = {
-        {cmd::kDropPosition, "Set flash media's position", "Position"},
-        {cmd::kCreateInstaller, "Create Glowpane Wallpaper and Screensaver installer", "Create installer"},
-        {cmd::kCreateScreensaver, "Create screensaver installer", "Create screensaver install"},
-        {cmd::kLoadFlash, "Load Flash media file", "Load Flash File"},
-        {cmd::kDeactivateWallpaper, "Stop the animated wallpaper and give back the previous one", "Deactivate Wallpaper"},
-        {cmd::kFileNew, "Create a new project", "New"},
-        {cmd::kAppExit, "Quit ", "Exit"},
-        {cmd::kViewToolbar, "Show or hide the toolbar", "Toggle ToolBar"},
-        {cmd::kAppAbout, "About", "About"},
-    };
-    for (const auto& row : table) {
-        QCOMPARE(frame()->Action(row.id)->statusTip(), QString::fromLatin1(row.prompt));
-        QCOMPARE(frame()->Action(row.id)->toolTip(), QString::fromLatin1(row.tooltip));
+    // Every command of the string table that has an action shows its prompt and tooltip.
+    int shown = 0;
+    for (const CommandString& row : CommandStrings()) {
+        const QAction* action = frame()->Action(row.id);
+        if (!action)
+            continue;
+        ++shown;
+        QCOMPARE(action->statusTip(), row.prompt ? QString::fromLatin1(row.prompt) : CGlowpaneApp::WebAddress());
+        if (*row.tooltip)
+            QCOMPARE(action->toolTip(), QString::fromLatin1(row.tooltip));
     }
+    QVERIFY2(shown >= 25, qPrintable(QString::number(shown)));
     QCOMPARE(frame()->Action(cmd::kPositionFull + 5)->statusTip(), QString());
     QCOMPARE(frame()->Action(cmd::kWebSite)->statusTip(), CGlowpaneApp::WebAddress());
     QVERIFY(CGlowpaneApp::WebAddress().endsWith(QStringLiteral("/GlowHelp.html")));

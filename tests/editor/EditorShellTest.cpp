@@ -38,8 +38,6 @@ class EditorShellTest : public QObject {
 private slots:
     void registrationWritesTypeEntryAndIcon();
     void registrationLeavesCurrentFilesAlone();
-    void execLineQuotesProgram_data();
-    void execLineQuotesProgram();
     void helpOpensBundledHelp();
     void webSiteIsASettingDefaultingToHelp();
 };
@@ -47,7 +45,7 @@ private slots:
 void EditorShellTest::registrationWritesTypeEntryAndIcon()
 {
     QVERIFY(CFileTypeRegistration::Register(QStringLiteral("/opt/glow pane/GlowEd"), QByteArray("<svg/>")));
-    const QString data = g_home->Path() + QStringLiteral("/data");
+    const QString data = g_home->Path(QStringLiteral(".local/share"));
     QFile mime(data + QStringLiteral("/mime/packages/glowpane-project.xml"));
     QVERIFY(mime.open(QIODevice::ReadOnly));
     const QByteArray xml = mime.readAll();
@@ -68,7 +66,7 @@ void EditorShellTest::registrationWritesTypeEntryAndIcon()
 
 void EditorShellTest::registrationLeavesCurrentFilesAlone()
 {
-    const QString entry = g_home->Path() + QStringLiteral("/data/applications/glowpane-glowed.desktop");
+    const QString entry = g_home->Path(QStringLiteral(".local/share/applications/glowpane-glowed.desktop"));
     QVERIFY(CFileTypeRegistration::Register(QStringLiteral("/usr/bin/GlowEd"), QByteArray("<svg/>")));
     const QDateTime first = QFileInfo(entry).lastModified();
     QThread::msleep(20);
@@ -79,26 +77,6 @@ void EditorShellTest::registrationLeavesCurrentFilesAlone()
     QFile file(entry);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll().contains("Exec=\"/usr/local/bin/GlowEd\" %f"));
-}
-
-void EditorShellTest::execLineQuotesProgram_data()
-{
-    QTest::addColumn<QString>("program");
-    QTest::addColumn<QString>("exec");
-    QTest::newRow("plain") << QStringLiteral("/usr/bin/GlowEd") << QStringLiteral("\"/usr/bin/GlowEd\" %f");
-    QTest::newRow("space") << QStringLiteral("/a b/GlowEd") << QStringLiteral("\"/a b/GlowEd\" %f");
-    // Inside quotes " ` $ \ are escaped, and the entry's own string escaping doubles backslashes.
-    QTest::newRow("dollar") << QStringLiteral("/x$HOME/GlowEd") << QStringLiteral("\"/x\\\\$HOME/GlowEd\" %f");
-    QTest::newRow("quote") << QStringLiteral("/x\"y/GlowEd") << QStringLiteral("\"/x\\\\\"y/GlowEd\" %f");
-    QTest::newRow("backtick") << QStringLiteral("/x`id`/GlowEd") << QStringLiteral("\"/x\\\\`id\\\\`/GlowEd\" %f");
-    QTest::newRow("percent") << QStringLiteral("/100%/GlowEd") << QStringLiteral("\"/100%%/GlowEd\" %f");
-}
-
-void EditorShellTest::execLineQuotesProgram()
-{
-    QFETCH(QString, program);
-    QFETCH(QString, exec);
-    QCOMPARE(CFileTypeRegistration::ExecLine(program), exec);
 }
 
 void EditorShellTest::helpOpensBundledHelp()

@@ -19,19 +19,6 @@
 
 EditorHome* g_home = nullptr;
 
-EditorHome::EditorHome()
-{
-    const QString base = m_dir.path();
-    for (const char* sub : {"config", "data", "cache", "run"}) QDir(base).mkpath(QString::fromLatin1(sub));
-    QFile::setPermissions(base + QStringLiteral("/run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("HOME", base.toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (base + QStringLiteral("/config")).toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (base + QStringLiteral("/data")).toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", (base + QStringLiteral("/cache")).toLocal8Bit());
-    qputenv("XDG_RUNTIME_DIR", (base + QStringLiteral("/run")).toLocal8Bit());
-    qputenv("TMPDIR", base.toLocal8Bit());
-}
-
 QString EditorHome::DataFile(const QString& name) const
 {
     return QString::fromLocal8Bit(qgetenv("GLOW_TEST_DATA")) + QLatin1Char('/') + name;

@@ -5,6 +5,7 @@
 #include "CProcessLauncher.h"
 #include "EditorStartup.h"
 #include "IDialogProvider.h"
+#include "ScratchHome.h"
 
 #include <QColor>
 #include <QDialog>
@@ -13,24 +14,19 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
 
 // Points HOME and the XDG folders into a temporary folder (before the application starts),
 // so the tests never touch the real user's settings.
-class EditorHome {
+class EditorHome : public ScratchHome {
 public:
-    EditorHome();
-    QString Path() const { return m_dir.path(); }
+    EditorHome() : ScratchHome(Xdg::Set) {}
     QString DataFile(const QString& name) const;  // a fixture from tests/data or tests/editor/data
     QString AppFolder() const;                     // the build's application folder
     // Removes every setting, the recent files and the preview folder.
     void ClearSettings() const;
-
-private:
-    QTemporaryDir m_dir;
 };
 
 // The platform environment with the application folder of the build instead of the test's.

@@ -140,5 +140,4 @@ check "ended again" wait_for 10 saver_gone
 
 echo quit >&"${WIN[1]}"
 echo "--- watcher log"; cat "$PROGRAMS_LOG" "$LOG" 2>/dev/null
-if [ $failures = 0 ]; then echo "idle watcher under sway: all checks passed"; exit 0; fi
-echo "idle watcher under sway: $failures checks failed"; exit 1
+finish "idle watcher under sway: all checks passed"

@@ -51,7 +51,7 @@ movie_moves() {
 # The inhibitor stand-ins answer before the watcher first asks.
 /usr/bin/python3 -m dbusmock --template "$here/gnome_session_inhibit.py" >"$WORK/mock.log" 2>&1 &
 wait_for 10 gdbus introspect --session --dest org.gnome.SessionManager --object-path /org/gnome/SessionManager >/dev/null 2>&1 \
-  || echo "FAIL the inhibitor stand-in did not come up"
+  || fail "the inhibitor stand-in did not come up"
 /usr/bin/python3 -m dbusmock --template "$here/kde_screensaver_inhibit.py" >"$WORK/kde.log" 2>&1 &
 screensaver_service() {
   gdbus call --session --dest org.freedesktop.ScreenSaver --object-path /org/freedesktop/ScreenSaver \
@@ -156,5 +156,4 @@ sleep 3; nudge 10
 check "ended again" wait_for 10 saver_gone
 
 echo "--- watcher log"; cat "$LOG"
-if [ $failures = 0 ]; then echo "idle watcher: all checks passed"; exit 0; fi
-echo "idle watcher: $failures checks failed"; exit 1
+finish "idle watcher: all checks passed"

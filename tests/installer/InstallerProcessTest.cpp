@@ -10,6 +10,7 @@
 #include "CXScreenSaverConfig.h"
 #include "Environment.h"
 #include "InstallerTestSupport.h"
+#include "ScratchHome.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -475,7 +476,8 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    MakeFreshHome();
+    // A fresh home with its XDG folders, as on another user's machine, before QApplication exists.
+    const ScratchHome home(ScratchHome::Xdg::Set);
     QCoreApplication app(argc, argv);
     CPlatformEnvironment environment;
     environment.SetApplicationFolder(AppFolder());  // where BuildInstaller finds the templates

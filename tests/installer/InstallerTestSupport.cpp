@@ -8,26 +8,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 namespace InstallerTest {
-
-QString MakeFreshHome()
-{
-    static QTemporaryDir root(QDir::tempPath() + QStringLiteral("/glowinst-test-XXXXXX"));
-    root.setAutoRemove(qEnvironmentVariableIsEmpty("GLOW_KEEP_TEST_HOME"));  // kept for a post-mortem
-    const QString home = root.path() + QStringLiteral("/home");
-    for (const char* sub : {"", "/.local/share", "/.config", "/.cache", "/run", "/tmp"})
-        QDir().mkpath(home + QString::fromLatin1(sub));
-    QFile::setPermissions(home + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("HOME", home.toUtf8());
-    qputenv("XDG_DATA_HOME", (home + QStringLiteral("/.local/share")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
-    qputenv("XDG_CACHE_HOME", (home + QStringLiteral("/.cache")).toUtf8());
-    qputenv("XDG_RUNTIME_DIR", (home + QStringLiteral("/run")).toUtf8());
-    qputenv("TMPDIR", (home + QStringLiteral("/tmp")).toUtf8());
-    return home;
-}
 
 QString AppFolder()
 {

@@ -1,5 +1,5 @@
-// Shared fixture of the installer tests: a fresh home, projects made through the engine, installers
-// made from the real template.
+// Shared fixture of the installer tests: projects made through the engine, installers made from
+// the real template. Their home is the shared ScratchHome.
 #pragma once
 
 #include "CProject.h"
@@ -10,10 +10,6 @@
 #include <string>
 
 namespace InstallerTest {
-
-// Points HOME, the XDG folders and TMPDIR at a fresh folder, as on another user's machine.
-// Call first thing in main, before QApplication exists. Returns the folder.
-QString MakeFreshHome();
 
 struct InstallerFields {
     QString installerName = QStringLiteral("Aurora");

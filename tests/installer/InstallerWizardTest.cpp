@@ -19,6 +19,7 @@
 #include "DialogControls.h"
 #include "Environment.h"
 #include "InstallerTestSupport.h"
+#include "ScratchHome.h"
 #include "WebEngineSetup.h"
 
 #include <QApplication>
@@ -1235,7 +1236,8 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    MakeFreshHome();
+    // A fresh home with its XDG folders, as on another user's machine, before QApplication exists.
+    const ScratchHome home(ScratchHome::Xdg::Set);
     WebEngineSetup::PrepareApplication(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("GlowInst"));

@@ -15,7 +15,7 @@ gui_calls='(^|[^A-Za-z])(QGuiApplication|QWindow|QScreen|QImage|QPainter|QRegion
 dbus_calls='QDBus'
 widget_calls='QWidget|QApplication::|QWebEngine'
 # X11 window code and Wayland surfaces a watcher that waits for idleness has no use for.
-window_code='CForeignWindow|CDesktopStacking|CDesktopVisibility|CX11Desktop|CKeyboardLocks|CWaylandClient|CWaylandLayerSurface|CWaylandToplevels|zwlr_layer_shell|zwlr_layer_surface|zwlr_foreign_toplevel|xdg_wm_base'
+window_code='CForeignWindow|CX11Stacking|CX11Coverage|CX11Desktop|CKeyboardLocks|CWaylandClient|CWaylandLayerSurface|CWaylandToplevels|zwlr_layer_shell|zwlr_layer_surface|zwlr_foreign_toplevel|xdg_wm_base'
 
 # violations RULE FILE: one line per thing FILE links that RULE forbids.
 violations() {

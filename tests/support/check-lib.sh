@@ -1,9 +1,15 @@
-# check-lib.sh: what the test scripts share — counted failures, a work folder of their own, the
-# closing line. Source it near the top: . "${BASH_SOURCE%/*}/../support/check-lib.sh"
+# check-lib.sh: what the test scripts share — counted failures and checks, a work folder of their
+# own, the closing line. Source it near the top: . "${BASH_SOURCE%/*}/../support/check-lib.sh"
 failures=0
 
 # fail TEXT: one failed check; the script goes on.
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# check NAME COMMAND...: runs COMMAND and says PASS NAME, or counts a failure of NAME.
+check() {
+  local name=$1; shift
+  if "$@"; then echo "PASS $name"; else fail "$name"; fi
+}
 
 # scratch NAME: a fresh folder in $work (below $TMPDIR, else /tmp), removed when the script ends.
 scratch() {

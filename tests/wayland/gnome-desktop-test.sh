@@ -113,5 +113,4 @@ shot "$WORK/still.png"
 cp "$WORK/still.png" "$PWD/gnome-still.png" 2>/dev/null
 check "the shell draws the still (its green background)" test "$(pixel "$WORK/still.png" 640 700)" = 00FF00
 
-echo "failures: $failures"
-exit $((failures > 0))
+finish "GNOME desktop: all checks passed"

@@ -72,5 +72,4 @@ shot "$WORK/after.png"
 check "the top bar is back" test "$(not_green "$WORK/after.png" $BAR_RIGHT)" -gt 1000
 check "it starts again after the next idle period" wl_wait 20 saver_runs
 
-echo "failures: $failures"
-exit $((failures > 0))
+finish "GNOME idle: all checks passed"

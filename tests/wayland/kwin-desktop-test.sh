@@ -72,5 +72,4 @@ for ((i = 0; i < 50; i++)); do desk_gone $tree && break; sleep 0.2; done
 check "stopped, no process left" desk_gone $tree
 check "no desktop window left" bash -c "! ($(declare -f kwin_script kwin_windows); kwin_windows) | grep -q '^Glowpane desktop|'"
 
-echo "failures: $failures"
-exit $((failures > 0))
+finish "KWin desktop: all checks passed"

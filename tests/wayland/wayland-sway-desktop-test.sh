@@ -101,5 +101,4 @@ wl_wait 15 desk_gone $procs
 check "the still's --stop leaves no process" desk_gone $procs
 kill "$xmsg" 2>/dev/null
 
-echo "$failures failures"
-[ "$failures" = 0 ]
+finish "sway desktop: all checks passed"

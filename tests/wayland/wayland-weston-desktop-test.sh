@@ -44,5 +44,4 @@ template_pids() {
 }
 check "no process left behind" test -z "$(template_pids)"
 
-echo "$failures failures"
-[ "$failures" = 0 ]
+finish "weston desktop: all checks passed"
