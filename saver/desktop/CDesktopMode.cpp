@@ -3,12 +3,12 @@
 
 #include "CDesktopActivation.h"
 #include "CDesktopControl.h"
-#include "CDesktopFallback.h"
+#include "CStillWallpaper.h"
 #include "CDesktopMechanism.h"
 #include "CLayerDesktopMode.h"
 #include "CDesktopSession.h"
 #include "CX11DesktopView.h"
-#include "CDesktopStacking.h"
+#include "CX11Stacking.h"
 #include "CInstallRecord.h"
 #include "CLoopRenderer.h"
 #include "CPlatformFolders.h"
@@ -237,17 +237,17 @@ int CDesktopMode::Show(const QString& pageArgument, int argc, char** argv)
     app.setQuitOnLastWindowClosed(false);
 
     const QString obstacle = mechanism.kind == CDesktopMechanism::Kind::Still ? mechanism.reason
-                                                                               : CDesktopFallback::LiveWindowObstacle();
+                                                                               : CStillWallpaper::LiveWindowObstacle();
     if (!obstacle.isEmpty()) {
         SaverLog(QStringLiteral("no live desktop window (%1): falling back to a still wallpaper").arg(obstacle));
         WebEngineSetup::PrepareApplication();
         CProcessLauncher launcher;
-        return CDesktopFallback::Run(page, launcher);
+        return CStillWallpaper::Run(page, launcher);
     }
 
     if (!instance.Listen())
         SaverLog(QStringLiteral("cannot listen for later starts"));
-    const QString tiler = CDesktopStacking::TilingManager();
+    const QString tiler = CX11Stacking::TilingManager();
     if (tiler.isEmpty())
         SaverLog(QStringLiteral("live desktop window, showing %1").arg(page));
     else

@@ -4,7 +4,7 @@
 // manager keeps it below every other window, on all workspaces, out of the task bar and the
 // window switcher. It never takes the focus, no input closes it and it has no context menu.
 // Under a tiling window manager the window is unmanaged (override-redirect) instead, and
-// CDesktopStacking keeps it at the bottom.
+// CX11Stacking keeps it at the bottom.
 // Paused, the page is frozen and hidden (Chromium then neither draws nor runs its timers);
 // resumed, it goes on where it was.
 // A repeating page whose loop is stored is replayed instead (CReplayView): no browser then.
@@ -54,7 +54,7 @@ public:
     QSize Size() const override;
     QString Where() const override;
     void ShowLive(const QString& page, double frameRate) override;
-    bool ShowStill(const QString&) override { return false; }  // the still wallpaper is CDesktopFallback's
+    bool ShowStill(const QString&) override { return false; }  // the still wallpaper is CStillWallpaper's
 
     static constexpr int kHookPeriodMs = 100;  // timer that waits for the page's input widget
 

@@ -1,12 +1,12 @@
 // CX11DesktopView: the live desktop as X11 desktop windows, one per screen (CDesktopWindow),
 // followed as screens come and go. Under a tiling window manager the windows are unmanaged and
-// CDesktopStacking keeps them at the bottom; a window is covered when CDesktopVisibility finds
+// CX11Stacking keeps them at the bottom; a window is covered when CX11Coverage finds
 // it hidden under others.
 #pragma once
 
-#include "CDesktopStacking.h"
+#include "CX11Stacking.h"
 #include "CDesktopView.h"
-#include "CDesktopVisibility.h"
+#include "CX11Coverage.h"
 
 #include <memory>
 #include <vector>
@@ -32,7 +32,7 @@ private:
     void WatchStacking();
 
     bool m_bUnmanaged;
-    CDesktopStacking m_stacking;
+    CX11Stacking m_stacking;
     std::vector<std::unique_ptr<CDesktopWindow>> m_windows;
-    CDesktopVisibility m_visibility;
+    CX11Coverage m_visibility;
 };

@@ -1,5 +1,5 @@
-// CDesktopVisibility: the X properties that tell whether a screen's desktop can be seen.
-#include "CDesktopVisibility.h"
+// CX11Coverage: the X properties that tell whether a screen's desktop can be seen.
+#include "CX11Coverage.h"
 
 #include "CX11Display.h"
 #include "CX11Properties.h"
@@ -52,7 +52,7 @@ Window TopLevel(Display* display, Window window, Window root)
 
 }  // namespace
 
-void CDesktopVisibility::Poll(const QSet<unsigned long>& own)
+void CX11Coverage::Poll(const QSet<unsigned long>& own)
 {
     m_bScreenSaver = false;
     m_maximised.clear();
@@ -134,7 +134,7 @@ void CDesktopVisibility::Poll(const QSet<unsigned long>& own)
     }
 }
 
-bool CDesktopVisibility::IsHidden(const QRect& screen) const
+bool CX11Coverage::IsHidden(const QRect& screen) const
 {
     if (m_bScreenSaver)
         return true;

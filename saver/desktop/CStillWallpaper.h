@@ -1,4 +1,4 @@
-// CDesktopFallback: a still of the page as the ordinary wallpaper, where a live desktop window
+// CStillWallpaper: a still of the page as the ordinary wallpaper, where a live desktop window
 // cannot work (a desktop-icon manager already owns the desktop, or no X display at all).
 //
 // The page is shown once in an unmanaged window behind everything, and a few seconds after it
@@ -18,7 +18,7 @@
 
 class CProcessLauncher;
 
-class CDesktopFallback {
+class CStillWallpaper {
 public:
     // Why a live desktop window cannot work here (empty when it can); needs the application.
     static QString LiveWindowObstacle();

@@ -1,5 +1,5 @@
-// CDesktopFallback: detecting where a live desktop cannot work, the still, and the wallpaper setters.
-#include "CDesktopFallback.h"
+// CStillWallpaper: detecting where a live desktop cannot work, the still, and the wallpaper setters.
+#include "CStillWallpaper.h"
 
 #include "CDesktopControl.h"
 #include "CPlatformFolders.h"
@@ -27,7 +27,7 @@ QList<QStringList> XfceCommands(CProcessLauncher& launcher, const QString& pictu
     const QString channel = QStringLiteral("xfce4-desktop");
     QStringList properties;
     QByteArray list;
-    launcher.Run(tool, {QStringLiteral("-c"), channel, QStringLiteral("-l")}, CDesktopFallback::kCommandTimeoutMs,
+    launcher.Run(tool, {QStringLiteral("-c"), channel, QStringLiteral("-l")}, CStillWallpaper::kCommandTimeoutMs,
                  &list);
     for (const QByteArray& line : list.split('\n')) {
         if (line.startsWith("/backdrop/") && line.endsWith("/last-image"))
@@ -46,7 +46,7 @@ QList<QStringList> XfceCommands(CProcessLauncher& launcher, const QString& pictu
 
 }  // namespace
 
-QString CDesktopFallback::LiveWindowObstacle()
+QString CStillWallpaper::LiveWindowObstacle()
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return QStringLiteral("no X11 display");
@@ -56,7 +56,7 @@ QString CDesktopFallback::LiveWindowObstacle()
     return {};
 }
 
-QList<QStringList> CDesktopFallback::WallpaperCommands(CProcessLauncher& launcher, const QString& currentDesktop,
+QList<QStringList> CStillWallpaper::WallpaperCommands(CProcessLauncher& launcher, const QString& currentDesktop,
                                                       const QString& picture)
 {
     const QString uri = QUrl::fromLocalFile(picture).toString();
@@ -81,7 +81,7 @@ QList<QStringList> CDesktopFallback::WallpaperCommands(CProcessLauncher& launche
     return {{QStringLiteral("feh"), QStringLiteral("--no-fehbg"), QStringLiteral("--bg-fill"), picture}};
 }
 
-int CDesktopFallback::Run(const QString& page, CProcessLauncher& launcher)
+int CStillWallpaper::Run(const QString& page, CProcessLauncher& launcher)
 {
     QScreen* screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->geometry() : QRect(0, 0, 1280, 800);

@@ -1,4 +1,4 @@
-// CDesktopVisibility: whether anybody can see the desktop of a screen.
+// CX11Coverage: whether anybody can see the desktop of a screen.
 //
 // Read from the X server once per poll:
 //  - a screensaver or locker runs: XScreenSaver's _SCREENSAVER_STATUS on the root window says
@@ -18,7 +18,7 @@
 #include <QRect>
 #include <QSet>
 
-class CDesktopVisibility {
+class CX11Coverage {
 public:
     // Reads the current state; own: the windows of the desktop itself.
     void Poll(const QSet<unsigned long>& own);

@@ -1,4 +1,4 @@
-// CDesktopStacking: keeps the unmanaged desktop windows at the bottom under a tiling window manager.
+// CX11Stacking: keeps the unmanaged desktop windows at the bottom under a tiling window manager.
 //
 // A tiling manager (i3, dwm, xmonad, ...) tiles a window of desktop type like any other, so
 // there the desktop is an override-redirect window that the manager never sees, lowered below
@@ -16,10 +16,10 @@
 #include <QTimer>
 #include <QVector>
 
-class CDesktopStacking : public QObject, public QAbstractNativeEventFilter {
+class CX11Stacking : public QObject, public QAbstractNativeEventFilter {
 public:
-    CDesktopStacking();
-    ~CDesktopStacking() override;
+    CX11Stacking();
+    ~CX11Stacking() override;
 
     // The name of the running window manager when it is a tiling manager known to tile
     // desktop-type windows, else empty. Needs the application (X11).

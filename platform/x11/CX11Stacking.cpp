@@ -1,5 +1,5 @@
-// CDesktopStacking: the tiling manager check and the watch that keeps unmanaged windows at the bottom.
-#include "CDesktopStacking.h"
+// CX11Stacking: the tiling manager check and the watch that keeps unmanaged windows at the bottom.
+#include "CX11Stacking.h"
 
 #include "CX11Display.h"
 #include "CX11Properties.h"
@@ -30,20 +30,20 @@ Window ReadWindow(Display* display, Window window, Atom property)
 
 }  // namespace
 
-CDesktopStacking::CDesktopStacking()
+CX11Stacking::CX11Stacking()
 {
     m_recheck.setSingleShot(true);
     m_recheck.setInterval(kRecheckMs);
-    connect(&m_recheck, &QTimer::timeout, this, &CDesktopStacking::KeepAtBottom);
+    connect(&m_recheck, &QTimer::timeout, this, &CX11Stacking::KeepAtBottom);
 }
 
-CDesktopStacking::~CDesktopStacking()
+CX11Stacking::~CX11Stacking()
 {
     if (m_bWatching && qApp)
         qApp->removeNativeEventFilter(this);
 }
 
-bool CDesktopStacking::IsTilingManager(const QString& name)
+bool CX11Stacking::IsTilingManager(const QString& name)
 {
     for (const char* tiler : kTilingManagers)
         if (name.compare(QLatin1String(tiler), Qt::CaseInsensitive) == 0)
@@ -51,7 +51,7 @@ bool CDesktopStacking::IsTilingManager(const QString& name)
     return false;
 }
 
-QString CDesktopStacking::TilingManager()
+QString CX11Stacking::TilingManager()
 {
     Display* display = CX11Display::Application();
     if (!display)
@@ -66,7 +66,7 @@ QString CDesktopStacking::TilingManager()
     return IsTilingManager(name) ? name : QString();
 }
 
-void CDesktopStacking::SetWindows(const QVector<unsigned long>& windows)
+void CX11Stacking::SetWindows(const QVector<unsigned long>& windows)
 {
     m_windows = windows;
     Display* display = CX11Display::Application();
@@ -85,7 +85,7 @@ void CDesktopStacking::SetWindows(const QVector<unsigned long>& windows)
     KeepAtBottom();
 }
 
-void CDesktopStacking::KeepAtBottom()
+void CX11Stacking::KeepAtBottom()
 {
     Display* display = CX11Display::Application();
     if (!display || m_windows.isEmpty())
@@ -108,7 +108,7 @@ void CDesktopStacking::KeepAtBottom()
     XFlush(display);
 }
 
-bool CDesktopStacking::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+bool CX11Stacking::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
 {
     if (eventType != "xcb_generic_event_t" || m_windows.isEmpty())
         return false;
