@@ -237,7 +237,7 @@ int CDesktopMode::Show(const QString& pageArgument, int argc, char** argv)
     app.setQuitOnLastWindowClosed(false);
 
     const QString obstacle = mechanism.kind == CDesktopMechanism::Kind::Still ? mechanism.reason
-                                                                               : CStillWallpaper::LiveWindowObstacle();
+                                                                              : CStillWallpaper::LiveWindowObstacle();
     if (!obstacle.isEmpty()) {
         SaverLog(QStringLiteral("no live desktop window (%1): falling back to a still wallpaper").arg(obstacle));
         WebEngineSetup::PrepareApplication();
