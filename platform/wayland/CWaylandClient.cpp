@@ -2,6 +2,7 @@
 #include "CWaylandClient.h"
 
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
+#include "xdg-output-unstable-v1-client-protocol.h"
 // The protocol names an argument "namespace", a C++ keyword: renamed inside the generated header.
 #define namespace layer_namespace
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
@@ -23,8 +24,13 @@ CWaylandClient::~CWaylandClient()
     disconnect(m_flush);
     if (!m_pDisplay)
         return;
-    for (const Output& output : m_outputs)
+    for (const Output& output : m_outputs) {
+        if (output.xdgOutput)
+            zxdg_output_v1_destroy(output.xdgOutput);
         wl_output_destroy(output.output);
+    }
+    if (m_pOutputManager)
+        zxdg_output_manager_v1_destroy(m_pOutputManager);
     if (m_pToplevels)
         zwlr_foreign_toplevel_manager_v1_destroy(m_pToplevels);
     if (m_pLayerShell)
@@ -47,7 +53,8 @@ bool CWaylandClient::Connect()
     static const wl_registry_listener listener = {&CWaylandClient::OnGlobal, &CWaylandClient::OnGlobalRemove};
     m_pRegistry = wl_display_get_registry(m_pDisplay);
     wl_registry_add_listener(m_pRegistry, &listener, this);
-    return Roundtrip();
+    // The second round trip brings the outputs' names asked for in the first.
+    return Roundtrip() && Roundtrip();
 }
 
 bool CWaylandClient::Roundtrip()
@@ -85,6 +92,39 @@ void CWaylandClient::Flush()
     wl_display_flush(m_pDisplay);
 }
 
+QString CWaylandClient::OutputName(wl_output* output) const
+{
+    for (const Output& each : m_outputs)
+        if (each.output == output)
+            return each.outputName;
+    return {};
+}
+
+void CWaylandClient::RequestOutputName(wl_output* output)
+{
+    static const zxdg_output_v1_listener listener = {
+        [](void*, zxdg_output_v1*, int32_t, int32_t) {},  // logical position
+        [](void*, zxdg_output_v1*, int32_t, int32_t) {},  // logical size
+        [](void*, zxdg_output_v1*) {},                    // done
+        &CWaylandClient::OnOutputName,
+        [](void*, zxdg_output_v1*, const char*) {},  // description
+    };
+    for (Output& each : m_outputs) {
+        if (each.output != output || each.xdgOutput || !m_pOutputManager)
+            continue;
+        each.xdgOutput = zxdg_output_manager_v1_get_xdg_output(m_pOutputManager, output);
+        zxdg_output_v1_add_listener(each.xdgOutput, &listener, this);
+    }
+}
+
+void CWaylandClient::OnOutputName(void* data, zxdg_output_v1* xdgOutput, const char* name)
+{
+    auto* self = static_cast<CWaylandClient*>(data);
+    for (Output& each : self->m_outputs)
+        if (each.xdgOutput == xdgOutput)
+            each.outputName = QString::fromUtf8(name);
+}
+
 std::vector<wl_output*> CWaylandClient::Outputs() const
 {
     std::vector<wl_output*> outputs;
@@ -111,9 +151,17 @@ void CWaylandClient::OnGlobal(void* data, wl_registry* registry, uint32_t name, 
     } else if (iface == QLatin1String(zwlr_foreign_toplevel_manager_v1_interface.name) && !self->m_pToplevels) {
         self->m_pToplevels = static_cast<zwlr_foreign_toplevel_manager_v1*>(
             bind(&zwlr_foreign_toplevel_manager_v1_interface, 3));
+    } else if (iface == QLatin1String(zxdg_output_manager_v1_interface.name) && !self->m_pOutputManager) {
+        // Version 2 tells the output's name.
+        if (version >= 2) {
+            self->m_pOutputManager = static_cast<zxdg_output_manager_v1*>(bind(&zxdg_output_manager_v1_interface, 3));
+            for (const Output& output : self->m_outputs)
+                self->RequestOutputName(output.output);
+        }
     } else if (iface == QLatin1String(wl_output_interface.name)) {
         auto* output = static_cast<wl_output*>(bind(&wl_output_interface, 2));
         self->m_outputs.push_back({name, output});
+        self->RequestOutputName(output);
         emit self->OutputAdded(output);
     }
 }
@@ -126,6 +174,8 @@ void CWaylandClient::OnGlobalRemove(void* data, wl_registry*, uint32_t name)
     if (it == self->m_outputs.end())
         return;
     wl_output* output = it->output;
+    if (it->xdgOutput)
+        zxdg_output_v1_destroy(it->xdgOutput);
     self->m_outputs.erase(it);
     emit self->OutputRemoved(output);
     wl_output_destroy(output);

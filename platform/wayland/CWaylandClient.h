@@ -1,7 +1,7 @@
 // CWaylandClient: our own connection to the Wayland compositor, beside (not through) Qt.
 //
 // Binds the globals the desktop needs (compositor, shm, layer shell, foreign toplevels) and
-// every output, follows outputs that come and go, and dispatches the connection's events from
+// every output with its name (xdg-output, where offered), follows outputs that come and go, and dispatches the connection's events from
 // Qt's event loop once Watch() is called: a socket notifier reads, and the requests made since
 // are flushed before the loop sleeps.
 #pragma once
@@ -21,6 +21,8 @@ struct wl_registry;
 struct wl_shm;
 struct zwlr_foreign_toplevel_manager_v1;
 struct zwlr_layer_shell_v1;
+struct zxdg_output_manager_v1;
+struct zxdg_output_v1;
 Q_DECLARE_OPAQUE_POINTER(wl_output*)
 
 class CWaylandClient : public QObject {
@@ -43,6 +45,8 @@ public:
     zwlr_layer_shell_v1* LayerShell() const { return m_pLayerShell; }
     zwlr_foreign_toplevel_manager_v1* Toplevels() const { return m_pToplevels; }
     std::vector<wl_output*> Outputs() const;
+    // The output's name as users see it ("HDMI-1"); empty while the compositor has not told it.
+    QString OutputName(wl_output* output) const;
 
 signals:
     void OutputAdded(wl_output* output);
@@ -55,9 +59,14 @@ private:
     void Dispatch();
     void Flush();
 
+    void RequestOutputName(wl_output* output);
+    static void OnOutputName(void* data, zxdg_output_v1* xdgOutput, const char* name);
+
     struct Output {
         uint32_t name;
         wl_output* output;
+        zxdg_output_v1* xdgOutput = nullptr;
+        QString outputName;
     };
 
     wl_display* m_pDisplay = nullptr;
@@ -66,6 +75,7 @@ private:
     wl_shm* m_pShm = nullptr;
     zwlr_layer_shell_v1* m_pLayerShell = nullptr;
     zwlr_foreign_toplevel_manager_v1* m_pToplevels = nullptr;
+    zxdg_output_manager_v1* m_pOutputManager = nullptr;
     std::vector<Output> m_outputs;
     QStringList m_globals;
     std::unique_ptr<QSocketNotifier> m_pNotifier;

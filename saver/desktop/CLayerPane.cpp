@@ -1,6 +1,7 @@
 // CLayerPane: live grabs, replayed frames and the still, shown on the output's layer surface.
 #include "CLayerPane.h"
 
+#include "CWaylandClient.h"
 #include "CWaylandLayerSurface.h"
 #include "CWebBrowser2.h"
 #include "SaverLog.h"
@@ -16,7 +17,7 @@
 #include <cstring>
 
 CLayerPane::CLayerPane(CWaylandClient& client, wl_output* output)
-    : m_pOutput(output), m_pSurface(std::make_unique<CWaylandLayerSurface>(client, output))
+    : m_client(client), m_pOutput(output), m_pSurface(std::make_unique<CWaylandLayerSurface>(client, output))
 {
     connect(m_pSurface.get(), &CWaylandLayerSurface::Configured, this, [this](QSize size) {
         if (m_pHost)
@@ -30,6 +31,17 @@ CLayerPane::~CLayerPane()
 {
     m_timer.stop();
     DropBrowser();
+}
+
+QString CLayerPane::ScreenName() const
+{
+    return m_client.OutputName(m_pOutput);
+}
+
+QString CLayerPane::Where() const
+{
+    const QString name = ScreenName();
+    return name.isEmpty() ? QStringLiteral("a layer surface") : QStringLiteral("a layer surface on %1").arg(name);
 }
 
 QSize CLayerPane::Size() const

@@ -35,7 +35,8 @@ public:
     wl_output* Output() const { return m_pOutput; }
     // The output's size once the compositor configured the surface; empty before.
     QSize Size() const override;
-    QString Where() const override { return QStringLiteral("a layer surface"); }
+    QString Where() const override;
+    QString ScreenName() const override;
 
     // Replays reader's loop; false (nothing changed) when it cannot be drawn at this size.
     bool ShowReplay(std::unique_ptr<CLoopReader> reader) override;
@@ -65,6 +66,7 @@ private:
     void TakeStill();
     void Start();
 
+    CWaylandClient& m_client;
     wl_output* m_pOutput;
     std::unique_ptr<CWaylandLayerSurface> m_pSurface;
     QImage m_picture;
