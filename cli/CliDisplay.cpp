@@ -1,7 +1,6 @@
 // The tool's display: opened quietly, on the platform the live desktop uses.
 #include "CliDisplay.h"
 
-#include "CDesktopMechanism.h"
 #include "CDisplayProbe.h"
 #include "CScreenMetrics.h"
 
@@ -21,18 +20,13 @@ bool IsSet(const char* name)
 
 }  // namespace
 
-std::unique_ptr<QGuiApplication> OpenDisplay(bool desktop)
+std::unique_ptr<QGuiApplication> OpenDisplay()
 {
     const bool x11 = CDisplayProbe::X11Reachable();
-    const bool wayland = CDisplayProbe::WaylandReachable();
-    if (!x11 && !wayland)
+    if (!x11 && !CDisplayProbe::WaylandReachable())
         return nullptr;
-    if (!IsSet("QT_QPA_PLATFORM")) {
-        // On layer surfaces the desktop knows the outputs by their Wayland names, not XWayland's.
-        const bool layer = desktop && wayland &&
-            CDesktopMechanism::ForThisSession().kind == CDesktopMechanism::Kind::LayerSurface;
-        qputenv("QT_QPA_PLATFORM", x11 && !layer ? "xcb" : "wayland");
-    }
+    if (!IsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", x11 ? "xcb" : "wayland");
     // Standard output carries the page; Qt's notes about the session stay out of standard error too.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
         if (type == QtCriticalMsg || type == QtFatalMsg)
@@ -51,8 +45,8 @@ bool FindScreen(const std::string& name, std::unique_ptr<QGuiApplication>& displ
     if (name.empty() || name == "all")
         return true;
     if (!display)
-        display = OpenDisplay(true);
-    if (!display) {
+        display = OpenDisplay();
+    if (!display && !CDisplayProbe::WaylandReachable()) {
         why = "no display is reachable to find screen '" + name + "'";
         return false;
     }

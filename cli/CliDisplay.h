@@ -8,9 +8,8 @@
 class QGuiApplication;
 
 // A QGuiApplication on the reachable display, or nothing when there is none. Unless the user
-// chose a Qt platform, the one that was found reachable is asked for; desktop: the one the live
-// desktop shows through, so the screens carry the names it knows them by.
-std::unique_ptr<QGuiApplication> OpenDisplay(bool desktop = false);
+// chose a Qt platform, the one that was found reachable is asked for.
+std::unique_ptr<QGuiApplication> OpenDisplay();
 
 // "" for every screen ("all" or no --screen), else the name of a screen there is; false and why
 // when the name is none of the screens (or no display is reachable).

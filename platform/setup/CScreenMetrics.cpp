@@ -1,6 +1,9 @@
 // CScreenMetrics: the screens' names and metrics, read from QScreen.
 #include "CScreenMetrics.h"
 
+#include "CDesktopMechanism.h"
+#include "CWaylandClient.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -39,6 +42,22 @@ DisplayMetrics CScreenMetrics::Primary()
 std::vector<CScreenMetrics::Screen> CScreenMetrics::All()
 {
     std::vector<Screen> screens;
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        CDesktopMechanism::ForThisSession().kind == CDesktopMechanism::Kind::LayerSurface) {
+        CWaylandClient client;
+        if (!client.Connect())
+            return screens;
+        for (wl_output* output : client.Outputs()) {
+            const QSize size = client.OutputLogicalSize(output);
+            if (client.OutputName(output).isEmpty() || size.isEmpty())
+                continue;
+            Screen screen{client.OutputName(output), size, DisplayMetrics()};
+            screen.metrics.screenHeight = size.height();
+            screen.metrics.workAreaBottom = size.height();
+            screens.push_back(screen);
+        }
+        return screens;
+    }
     if (!HasScreens())
         return screens;
     const QScreen* primary = QGuiApplication::primaryScreen();

@@ -104,7 +104,7 @@ void CWaylandClient::RequestOutputName(wl_output* output)
 {
     static const zxdg_output_v1_listener listener = {
         [](void*, zxdg_output_v1*, int32_t, int32_t) {},  // logical position
-        [](void*, zxdg_output_v1*, int32_t, int32_t) {},  // logical size
+        &CWaylandClient::OnOutputSize,
         [](void*, zxdg_output_v1*) {},                    // done
         &CWaylandClient::OnOutputName,
         [](void*, zxdg_output_v1*, const char*) {},  // description
@@ -115,6 +115,22 @@ void CWaylandClient::RequestOutputName(wl_output* output)
         each.xdgOutput = zxdg_output_manager_v1_get_xdg_output(m_pOutputManager, output);
         zxdg_output_v1_add_listener(each.xdgOutput, &listener, this);
     }
+}
+
+QSize CWaylandClient::OutputLogicalSize(wl_output* output) const
+{
+    for (const Output& each : m_outputs)
+        if (each.output == output)
+            return each.logicalSize;
+    return {};
+}
+
+void CWaylandClient::OnOutputSize(void* data, zxdg_output_v1* xdgOutput, int32_t width, int32_t height)
+{
+    auto* self = static_cast<CWaylandClient*>(data);
+    for (Output& each : self->m_outputs)
+        if (each.xdgOutput == xdgOutput)
+            each.logicalSize = QSize(width, height);
 }
 
 void CWaylandClient::OnOutputName(void* data, zxdg_output_v1* xdgOutput, const char* name)

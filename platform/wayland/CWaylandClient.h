@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSize>
 #include <QSocketNotifier>
 #include <QStringList>
 
@@ -47,6 +48,8 @@ public:
     std::vector<wl_output*> Outputs() const;
     // The output's name as users see it ("HDMI-1"); empty while the compositor has not told it.
     QString OutputName(wl_output* output) const;
+    // The output's size in logical pixels (its mode over its scale); empty while not told.
+    QSize OutputLogicalSize(wl_output* output) const;
 
 signals:
     void OutputAdded(wl_output* output);
@@ -61,12 +64,14 @@ private:
 
     void RequestOutputName(wl_output* output);
     static void OnOutputName(void* data, zxdg_output_v1* xdgOutput, const char* name);
+    static void OnOutputSize(void* data, zxdg_output_v1* xdgOutput, int32_t width, int32_t height);
 
     struct Output {
         uint32_t name;
         wl_output* output;
         zxdg_output_v1* xdgOutput = nullptr;
         QString outputName;
+        QSize logicalSize;
     };
 
     wl_display* m_pDisplay = nullptr;
