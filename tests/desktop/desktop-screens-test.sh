@@ -3,15 +3,17 @@
 # wide, RIGHT-1 and NEW-1 320 wide). A page for all and a page of their own on LEFT-1 and NEW-1
 # (set-wallpaper --screen), each built for its screen; status lists every screen; a screen paused
 # by request or covered by a maximised window stands still while the others play; a screen plugged
-# in later shows the page for all, one with its own recorded page shows that; disabling one
-# screen's page leaves the others. Unknown screen names change nothing.
+# in later shows the page for all, one with its own recorded page shows that; the editor's
+# Activate Wallpaper asks which screen; disabling one screen's page leaves the others. Unknown
+# screen names change nothing.
 # usage: desktop-screens-test.sh APP_DIR TEST_WINDOW_PROGRAM   (on a display with openbox running)
 set -uo pipefail
 APP_DIR=$1
 TEST_WINDOW=$2
 . "$(dirname "$0")/desktop-lib.sh"
 desk_setup_home
-trap 'for p in $(desk_pids); do kill $p; done; [ -n "${helper:-}" ] && kill $helper 2>/dev/null; rm -rf "$WORK"' EXIT
+trap 'for p in $(desk_pids); do kill $p; done; [ -n "${helper:-}" ] && kill $helper 2>/dev/null
+      [ -n "${ed:-}" ] && kill $ed 2>/dev/null; rm -rf "$WORK"' EXIT
 glowpane() { "$APP_DIR/glowpane" "$@"; }
 monitor() { xrandr --setmonitor "$1" "$2" "${3:-none}" >/dev/null; }
 monitor LEFT-1 640/169x800/211+0+0 screen
@@ -27,6 +29,14 @@ wait_colour() {
   local i
   for ((i = 0; i < 40; i++)); do [ "$(colour_at "$1" "$2")" = "$3" ] && return 0; sleep 0.5; done
   echo "  at $1,$2: $(colour_at "$1" "$2"), not $3"; return 1
+}
+# wl_wait_window TITLE: true once a window of that title shows (10 s at most)
+wl_wait_window() { timeout 10 xdotool search --sync --onlyvisible --name "$1" >/dev/null; }
+# wait_status LINE: true once the status has a line that matches (20 s at most)
+wait_status() {
+  local i
+  for ((i = 0; i < 40; i++)); do glowpane desktop status | grep -qx "$1" && return 0; sleep 0.5; done
+  glowpane desktop status | grep '^screen'; return 1
 }
 LEFT_MOVIE=320x400+0+0 RIGHT_MOVIE=160x400+640+0
 
@@ -103,6 +113,18 @@ check "a new screen shows the page for all (red)" wait_colour 1260 780 FF0000
 xrandr --delmonitor EXTRA-1 >/dev/null
 monitor NEW-1 320/84x800/211+960+0
 check "a screen with its own page shows it again (blue)" wait_colour 1260 780 0000FF
+
+# --- the editor's Activate Wallpaper asks which screen: All screens, LEFT-1, RIGHT-1, NEW-1 ---
+"$APP_DIR/GlowEd" >"$WORK/editor.log" 2>&1 &
+ed=$!
+xdotool search --sync --onlyvisible --name ' - Glowpane$' windowactivate --sync >/dev/null; sleep 2
+xdotool key ctrl+w
+check "the editor asks which screen" wl_wait_window '^Activate Wallpaper$'
+xdotool key Down Down Return
+right_page=$XDG_DATA_HOME/glowpane/Web/Wallpaper/Screens/RIGHT-1/Glowpane.htm
+check "the editor's project on RIGHT-1 alone" wait_status "screen RIGHT-1: 320x800, .*, page: $right_page"
+check "LEFT-1 keeps its page" wait_status "screen LEFT-1: .*, page: $left_page"
+kill $ed; wait $ed 2>/dev/null; ed=
 
 # --- disabling one screen's page leaves the others ---
 check "disable --screen LEFT-1" glowpane desktop disable --screen LEFT-1
