@@ -61,8 +61,10 @@ check "unknown screen: one line naming the screens there are" \
   test "$out" = "glowpane: cannot set the wallpaper: no screen is named 'NOPE-9' (screens: LEFT-1, RIGHT-1, NEW-1)"
 check "unknown screen: nothing recorded" test "$(cat "$XDG_CONFIG_HOME/Norvane/Glowpane.conf")" = "$conf_before"
 left_page=$XDG_DATA_HOME/glowpane/Web/Wallpaper/Screens/LEFT-1/Glowpane.htm
+# The page names the movie after the project file: the wallpaper's is Glowpane.swf.
+mkdir -p "$WORK/named" && cp "$WORK/Left.glw" "$WORK/named/Glowpane.glw"
 check "the screen's page is built for its own metrics" \
-  cmp -s "$left_page" <(glowpane page "$WORK/Left.glw" --screen LEFT-1)
+  cmp -s "$left_page" <(glowpane page "$WORK/named/Glowpane.glw" --screen LEFT-1)
 
 check "LEFT-1 shows its own page (green)" wait_colour 600 780 00FF00
 check "RIGHT-1 shows the page for all (red)" wait_colour 940 780 FF0000
