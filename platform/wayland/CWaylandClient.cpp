@@ -125,6 +125,22 @@ QSize CWaylandClient::OutputLogicalSize(wl_output* output) const
     return {};
 }
 
+int CWaylandClient::OutputScale(wl_output* output) const
+{
+    for (const Output& each : m_outputs)
+        if (each.output == output)
+            return each.scale;
+    return 1;
+}
+
+void CWaylandClient::OnOutputScale(void* data, wl_output* output, int32_t factor)
+{
+    auto* self = static_cast<CWaylandClient*>(data);
+    for (Output& each : self->m_outputs)
+        if (each.output == output)
+            each.scale = std::max(1, int(factor));
+}
+
 void CWaylandClient::OnOutputSize(void* data, zxdg_output_v1* xdgOutput, int32_t width, int32_t height)
 {
     auto* self = static_cast<CWaylandClient*>(data);
@@ -175,7 +191,15 @@ void CWaylandClient::OnGlobal(void* data, wl_registry* registry, uint32_t name, 
                 self->RequestOutputName(output.output);
         }
     } else if (iface == QLatin1String(wl_output_interface.name)) {
+        // Version 2 tells the scale.
+        static const wl_output_listener listener = {
+            [](void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*, int32_t) {},
+            [](void*, wl_output*, uint32_t, int32_t, int32_t, int32_t) {},  // mode
+            [](void*, wl_output*) {},                                       // done
+            &CWaylandClient::OnOutputScale,
+        };
         auto* output = static_cast<wl_output*>(bind(&wl_output_interface, 2));
+        wl_output_add_listener(output, &listener, self);
         self->m_outputs.push_back({name, output});
         self->RequestOutputName(output);
         emit self->OutputAdded(output);

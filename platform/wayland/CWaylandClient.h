@@ -50,6 +50,9 @@ public:
     QString OutputName(wl_output* output) const;
     // The output's size in logical pixels (its mode over its scale); empty while not told.
     QSize OutputLogicalSize(wl_output* output) const;
+    // The output's integer scale: the buffer scale that draws it at device pixels (a compositor
+    // gives the next whole number for a fractional scale and shrinks the buffer itself).
+    int OutputScale(wl_output* output) const;
 
 signals:
     void OutputAdded(wl_output* output);
@@ -65,6 +68,7 @@ private:
     void RequestOutputName(wl_output* output);
     static void OnOutputName(void* data, zxdg_output_v1* xdgOutput, const char* name);
     static void OnOutputSize(void* data, zxdg_output_v1* xdgOutput, int32_t width, int32_t height);
+    static void OnOutputScale(void* data, wl_output* output, int32_t factor);
 
     struct Output {
         uint32_t name;
@@ -72,6 +76,7 @@ private:
         zxdg_output_v1* xdgOutput = nullptr;
         QString outputName;
         QSize logicalSize;
+        int scale = 1;
     };
 
     wl_display* m_pDisplay = nullptr;

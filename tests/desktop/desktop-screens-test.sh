@@ -61,8 +61,10 @@ check "unknown screen: one line naming the screens there are" \
   test "$out" = "glowpane: cannot set the wallpaper: no screen is named 'NOPE-9' (screens: LEFT-1, RIGHT-1, NEW-1)"
 check "unknown screen: nothing recorded" test "$(cat "$XDG_CONFIG_HOME/Norvane/Glowpane.conf")" = "$conf_before"
 left_page=$XDG_DATA_HOME/glowpane/Web/Wallpaper/Screens/LEFT-1/Glowpane.htm
-# The page names the movie after the project file: the wallpaper's is Glowpane.swf.
-mkdir -p "$WORK/named" && cp "$WORK/Left.glw" "$WORK/named/Glowpane.glw"
+# The page names the movie after the project: the wallpaper's is called Glowpane.
+mkdir -p "$WORK/named"
+desk_project "$WORK/named/Glowpane.glw" movie="$APP_DIR/Glowpane.swf" position=1 background-colour=0x00FF00 \
+  caption="Left" font-height=-24
 check "the screen's page is built for its own metrics" \
   cmp -s "$left_page" <(glowpane page "$WORK/named/Glowpane.glw" --screen LEFT-1)
 
@@ -119,8 +121,8 @@ check "a screen with its own page shows it again (blue)" wait_colour 1260 780 00
 # --- the editor's Activate Wallpaper asks which screen: All screens, LEFT-1, RIGHT-1, NEW-1 ---
 "$APP_DIR/GlowEd" >"$WORK/editor.log" 2>&1 &
 ed=$!
-xdotool search --sync --onlyvisible --name ' - Glowpane$' windowactivate --sync >/dev/null; sleep 2
-xdotool key ctrl+w
+xdotool search --sync --onlyvisible --name ' - Glowpane$' >/dev/null; sleep 3
+xdotool search --sync --onlyvisible --name ' - Glowpane$' windowactivate --sync; xdotool key ctrl+w
 check "the editor asks which screen" wl_wait_window '^Activate Wallpaper$'
 xdotool key Down Down Return
 right_page=$XDG_DATA_HOME/glowpane/Web/Wallpaper/Screens/RIGHT-1/Glowpane.htm
