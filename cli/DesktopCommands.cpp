@@ -51,11 +51,11 @@ const char kDeactivateHelp[] =
 // The status's word for a pause reason, with why.
 const char* PausedText(const QString& paused)
 {
-    return paused == QLatin1String("user")         ? "yes (by request)"
-        : paused == QLatin1String("hidden")        ? "yes (the desktop is covered)"
-        : paused == QLatin1String("locked")        ? "yes (the session is locked)"
-        : paused == QLatin1String("on battery")    ? "yes (on battery)"
-                                                   : "no";
+    return paused == QLatin1String("user")      ? "yes (by request)"
+        : paused == QLatin1String("hidden")     ? "yes (the desktop is covered)"
+        : paused == QLatin1String("locked")     ? "yes (the session is locked)"
+        : paused == QLatin1String("on battery") ? "yes (on battery)"
+                                                : "no";
 }
 
 int Status()
@@ -74,8 +74,7 @@ int Status()
         std::cout << "screen " << screen.name.toStdString() << ": ";
         if (status.running)
             std::cout << screen.width << 'x' << screen.height << ", paused: " << PausedText(screen.paused)
-                      << ", playback: " << (screen.playback.isEmpty() ? "none" : screen.playback.toStdString())
-                      << ", ";
+                      << ", playback: " << (screen.playback.isEmpty() ? "none" : screen.playback.toStdString()) << ", ";
         std::cout << "page: " << (screen.page.isEmpty() ? "none" : screen.page.toStdString()) << '\n';
     }
     return kExitOk;

@@ -431,14 +431,16 @@ void CGlowpaneDoc::OnActivateWallpaper()
         for (const CScreenMetrics::Screen& each : screens)
             choices.append({each.name, each.size});
         CWallpaperScreenDlg dialog(choices, Owner());
-        if (!CGlowpaneApp::Dialogs().RunDialog(dialog)) return;
+        if (!CGlowpaneApp::Dialogs().RunDialog(dialog))
+            return;
         screen = dialog.m_strScreen;
     }
     std::string path;
     if (!screen.isEmpty()) {
         path = CDesktopActivation::ScreenPagePath(screen).toStdString();
         if (path.empty()) {
-            ReportFailure(QStringLiteral("Cannot activate the wallpaper: the page folder of %1 cannot be made").arg(screen));
+            ReportFailure(
+                QStringLiteral("Cannot activate the wallpaper: the page folder of %1 cannot be made").arg(screen));
             return;
         }
     }

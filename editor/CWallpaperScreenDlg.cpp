@@ -11,7 +11,8 @@ CWallpaperScreenDlg::CWallpaperScreenDlg(const QList<Screen>& screens, QWidget* 
     m_pList->setObjectName(QStringLiteral("WallpaperScreens"));
     m_pList->addItem(QStringLiteral("All screens"));
     for (const Screen& screen : m_screens)
-        m_pList->addItem(QStringLiteral("%1 (%2 \u00d7 %3)").arg(screen.name).arg(screen.size.width()).arg(screen.size.height()));
+        m_pList->addItem(
+            QStringLiteral("%1 (%2 \u00d7 %3)").arg(screen.name).arg(screen.size.width()).arg(screen.size.height()));
     m_pList->setCurrentRow(0);
     Units().Place(*m_pList, 7, 19, 188, 66);
     connect(m_pList, &QListWidget::itemDoubleClicked, this, [this] {

@@ -105,7 +105,8 @@ bool CSettingsStore::SetDesktopPage(const QString& pagePath)
 
 QMap<QString, QString> CSettingsStore::ScreenPages() const
 {
-    const QString json = ReadString(QString::fromLatin1(kDesktopSection), QString::fromLatin1(kDesktopScreenPagesValue));
+    const QString json = ReadString(QString::fromLatin1(kDesktopSection),
+                                    QString::fromLatin1(kDesktopScreenPagesValue));
     QMap<QString, QString> pages;
     const QJsonObject object = QJsonDocument::fromJson(json.toUtf8()).object();
     for (auto it = object.begin(); it != object.end(); ++it)
@@ -124,8 +125,8 @@ bool CSettingsStore::SetScreenPage(const QString& screen, const QString& pagePat
     QJsonObject object;
     for (auto it = pages.begin(); it != pages.end(); ++it)
         object.insert(it.key(), it.value());
-    const QString json =
-        pages.isEmpty() ? QString() : QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+    const QString json = pages.isEmpty() ? QString()
+                                         : QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
     return WriteString(QString::fromLatin1(kDesktopSection), QString::fromLatin1(kDesktopScreenPagesValue), json);
 }
 

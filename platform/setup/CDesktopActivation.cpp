@@ -126,7 +126,8 @@ CDesktopActivation::Result CDesktopActivation::Activate(const QString& page, con
 
     if (!screen.isEmpty()) {
         // A running desktop takes the screen's page at once; else one starts with the recorded pages.
-        result.started = CDesktopControl::Send(CDesktopControl::ScreenRequest(screen, CDesktopControl::kPageRequest + pagePath))
+        result.started = CDesktopControl::Send(
+                             CDesktopControl::ScreenRequest(screen, CDesktopControl::kPageRequest + pagePath))
             || m_launcher.StartDetached(program, {QString::fromLatin1(kDesktopOption)}, data);
         return result;
     }

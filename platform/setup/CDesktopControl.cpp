@@ -259,7 +259,8 @@ QByteArray CDesktopControl::MenuEntry(const QString& program)
 
 bool CDesktopControl::IsActive()
 {
-    if (!CSettingsStore().DesktopPage().isEmpty() || !CSettingsStore().ScreenPages().isEmpty() || !RestoreRecord().isEmpty())
+    if (!CSettingsStore().DesktopPage().isEmpty() || !CSettingsStore().ScreenPages().isEmpty()
+        || !RestoreRecord().isEmpty())
         return true;
     const QString autostart = AutostartEntryPath();
     const QString menu = MenuEntryPath();
@@ -305,8 +306,7 @@ void CDesktopControl::RecordOwnWallpaper(CProcessLauncher& launcher)
         WriteRestoreRecord(QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)));
 }
 
-bool CDesktopControl::DisableScreen(CProcessLauncher& launcher, const QString& name, QString* why,
-                                    QStringList* notes)
+bool CDesktopControl::DisableScreen(CProcessLauncher& launcher, const QString& name, QString* why, QStringList* notes)
 {
     CSettingsStore settings;
     QMap<QString, QString> pages = settings.ScreenPages();

@@ -42,8 +42,8 @@ DisplayMetrics CScreenMetrics::Primary()
 std::vector<CScreenMetrics::Screen> CScreenMetrics::All()
 {
     std::vector<Screen> screens;
-    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-        CDesktopMechanism::ForThisSession().kind == CDesktopMechanism::Kind::LayerSurface) {
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && CDesktopMechanism::ForThisSession().kind == CDesktopMechanism::Kind::LayerSurface) {
         CWaylandClient client;
         if (!client.Connect())
             return screens;

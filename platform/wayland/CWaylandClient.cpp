@@ -105,7 +105,7 @@ void CWaylandClient::RequestOutputName(wl_output* output)
     static const zxdg_output_v1_listener listener = {
         [](void*, zxdg_output_v1*, int32_t, int32_t) {},  // logical position
         &CWaylandClient::OnOutputSize,
-        [](void*, zxdg_output_v1*) {},                    // done
+        [](void*, zxdg_output_v1*) {},  // done
         &CWaylandClient::OnOutputName,
         [](void*, zxdg_output_v1*, const char*) {},  // description
     };

@@ -69,14 +69,14 @@ QString CDesktopSession::Status(const QString& mode) const
         if (page == m_pages.PageForAll())
             replaying = replaying || pane->IsReplaying();
         const QString playback = page.isEmpty() ? QString() : LoopsOf(*pane).Verdict(pane->IsReplaying());
-        screens.append({pane->ScreenName(), pane->Size().width(), pane->Size().height(), PauseReason(*pane),
-                        playback, page});
+        screens.append(
+            {pane->ScreenName(), pane->Size().width(), pane->Size().height(), PauseReason(*pane), playback, page});
     }
     const QString rest = m_rest.Reason();
     const QString paused = !rest.isEmpty() ? rest : hidden ? QStringLiteral("hidden") : QStringLiteral("no");
     const QString all = m_pages.PageForAll();
-    return CDesktopControl::StatusAnswer(mode, paused, all, all.isEmpty() ? QString() : m_pages.Loops(all).Verdict(replaying),
-                                         screens);
+    return CDesktopControl::StatusAnswer(mode, paused, all,
+                                         all.isEmpty() ? QString() : m_pages.Loops(all).Verdict(replaying), screens);
 }
 
 // Why the pane rests, as the status says it: "no", the desktop's reason, "user" or "hidden".

@@ -58,7 +58,7 @@ private:
 
     std::unique_ptr<CDesktopView> m_pView;
     bool m_bStill;
-    mutable CScreenPages m_pages;  // a page's loops are checked at the first ask
+    mutable CScreenPages m_pages;   // a page's loops are checked at the first ask
     QSet<QString> m_pausedScreens;  // paused by the user one by one
     QTimer m_loopPoll;
     QElapsedTimer m_loopClock;

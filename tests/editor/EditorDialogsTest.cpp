@@ -190,7 +190,8 @@ void EditorDialogsTest::installerInfoTextsAndLimits()
 
 void EditorDialogsTest::wallpaperScreenOffersAllScreensFirst()
 {
-    CWallpaperScreenDlg dialog({{QStringLiteral("eDP-1"), QSize(1920, 1080)}, {QStringLiteral("HDMI-1"), QSize(1280, 1024)}});
+    CWallpaperScreenDlg dialog(
+        {{QStringLiteral("eDP-1"), QSize(1920, 1080)}, {QStringLiteral("HDMI-1"), QSize(1280, 1024)}});
     dialog.show();
     QListWidget* list = dialog.ScreenList();
     QCOMPARE(list->count(), 3);
