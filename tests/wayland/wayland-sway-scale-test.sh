@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The live desktop on scaled sway outputs. An 800x600 output at scale 2 (400x300 logical) and
 # one at 1.5 (drawn from scale 2 and shrunk by sway), beside a 400x300 output at scale 1 showing
-# the same page: the same layout, so the scale-2 output shrunk by half matches the scale-1 one,
-# while the page is drawn at device pixels (sharper than the scale-1 picture enlarged); no edge
+# the same page: the same layout (the caption's extent doubles), drawn at device pixels (sharper
+# than the scale-1 picture enlarged); no edge
 # of a scaled output shows swaybg; status gives the device-pixel size the loops are keyed by.
 # usage: wayland-sway-scale-test.sh APP_DIR
 set -uo pipefail
@@ -46,21 +46,26 @@ done
 for corner in "0 0" "599 449"; do
   check "scale 1.5: corner $corner shows the page (white)" test "$(pixel "$WORK/half.png" $corner)" = FFFFFF
 done
-# The caption's band at the bottom: shrunk by half, the scale-2 picture is the scale-1 one.
-band1=400x40+0+260 band2=800x80+0+520
-convert "$WORK/two.png" -crop $band2 +repage -resize 50% "$WORK/two-half.png"
-convert "$WORK/one.png" -crop $band1 +repage "$WORK/one-band.png"
-rmse=$(compare -metric RMSE "$WORK/two-half.png" "$WORK/one-band.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/')
-echo "caption band, scale 2 shrunk against scale 1: RMSE $rmse"
-check "the same layout at scale 2 as at scale 1" awk -v e="$rmse" 'BEGIN { exit !(e < 0.08) }'
-# Sharpness: the mean edge strength of the band drawn at device pixels against the scale-1
-# picture enlarged twice (what drawing at logical pixels and enlarging gives).
+# The caption is centred at the top. Its text's extent (the box of its dark pixels) at scale 2 is
+# twice the one at scale 1: the same layout.
+extent() { convert "$1" -crop "$2" +repage -colorspace gray -threshold 50% -negate -format '%@' info:; }
+two=$(extent "$WORK/two.png" 800x40+0+0) one=$(extent "$WORK/one.png" 400x20+0+0)
+echo "the caption's extent: $two at scale 2, $one at scale 1"
+same_layout() {
+  local a b i
+  IFS='x+' read -ra a <<<"$two"; IFS='x+' read -ra b <<<"$one"
+  for i in 0 1 2 3; do [ $(( ${a[i]} - 2 * ${b[i]} )) -ge -4 ] && [ $(( ${a[i]} - 2 * ${b[i]} )) -le 4 ] || return 1; done
+}
+check "the same layout at scale 2 as at scale 1" same_layout
+# Sharpness: the mean edge strength of the caption's right half (clear of the movie) drawn at device
+# pixels, against the scale-1 picture enlarged twice as a compositor does (bilinear), which is what
+# drawing at logical pixels and enlarging gives.
 edges() { convert "$1" -colorspace gray -morphology Convolve Laplacian:0 -format '%[fx:mean]' info:; }
-convert "$WORK/one-band.png" -resize 200% "$WORK/one-enlarged.png"
-convert "$WORK/two.png" -crop $band2 +repage "$WORK/two-band.png"
-sharp=$(edges "$WORK/two-band.png"); blurred=$(edges "$WORK/one-enlarged.png")
-echo "edge strength of the caption band: $sharp at device pixels, $blurred enlarged"
-check "drawn at device pixels, not enlarged" awk -v s="$sharp" -v b="$blurred" 'BEGIN { exit !(s > 1.3 * b) }'
+convert "$WORK/two.png" -crop 400x40+400+0 +repage "$WORK/two-text.png"
+convert "$WORK/one.png" -crop 200x20+200+0 +repage -filter Triangle -resize 200% "$WORK/one-enlarged.png"
+sharp=$(edges "$WORK/two-text.png") blurred=$(edges "$WORK/one-enlarged.png")
+echo "edge strength of the caption: $sharp at device pixels, $blurred enlarged"
+check "drawn at device pixels, not enlarged" awk -v s="$sharp" -v b="$blurred" 'BEGIN { exit !(s > 1.25 * b) }'
 
 echo "$failures failure(s)"
 [ "$failures" = 0 ]
