@@ -1,4 +1,5 @@
 // Control commands of the tool: desktop pause|resume|stop|status|disable, deactivate-screensaver, uninstall.
+#include "CliDisplay.h"
 #include "CliSupport.h"
 #include "Commands.h"
 
@@ -15,11 +16,12 @@
 
 namespace {
 
-const char kDesktopUsage[] = "glowpane desktop pause|resume|stop|status|disable | battery on|off";
+const char kDesktopUsage[] = "glowpane desktop pause|resume|stop|status|disable [--screen NAME] | battery on|off";
 const char kDeactivateUsage[] = "glowpane deactivate-screensaver";
 
 const char kDesktopHelp[] =
     "usage: glowpane desktop pause|resume|stop|status|disable\n"
+    "       glowpane desktop pause|resume|disable --screen NAME\n"
     "       glowpane desktop battery on|off\n\n"
     "Controls the live desktop of this user and display.\n"
     "  pause    stops the movie where it is (the desktop stays on the screen)\n"
@@ -28,10 +30,15 @@ const char kDesktopHelp[] =
     "  status   prints whether it runs, its mode (window, bottom window, still), whether it is\n"
     "           paused and why (user, hidden, locked, on battery), whether its movie is replayed\n"
     "           from a stored loop, shown as a still once it stopped, or plays live and why,\n"
-    "           and its page\n"
+    "           and its page; then one line for each screen with its size, whether it is\n"
+    "           paused and why, its playback and its page\n"
     "  disable  ends it for good: removes its autostart and menu entries, forgets the page and\n"
     "           puts back the wallpaper setting a still wallpaper had replaced, while it still\n"
     "           holds the still (a picture chosen since stays, and disable says so)\n"
+    "  --screen NAME\n"
+    "           pause or resume that screen alone (resume without it resumes every screen);\n"
+    "           disable forgets that screen's own page, which then shows the page for all\n"
+    "           (NAME is the output name of the display settings and xrandr: HDMI-1, eDP-1)\n"
     "  battery on|off\n"
     "           whether the desktop pauses while the computer runs on battery (on at first);\n"
     "           a running desktop follows the change within a second\n";
@@ -41,6 +48,16 @@ const char kDeactivateHelp[] =
     "before Activate Screensaver, or, when it was changed since, only the Glowpane entry goes\n"
     "and the screensaver chosen before is chosen again.\n";
 
+// The status's word for a pause reason, with why.
+const char* PausedText(const QString& paused)
+{
+    return paused == QLatin1String("user")      ? "yes (by request)"
+        : paused == QLatin1String("hidden")     ? "yes (the desktop is covered)"
+        : paused == QLatin1String("locked")     ? "yes (the session is locked)"
+        : paused == QLatin1String("on battery") ? "yes (on battery)"
+                                                : "no";
+}
+
 int Status()
 {
     const CDesktopControl::Status status = CDesktopControl::QueryStatus();
@@ -48,17 +65,18 @@ int Status()
     if (!status.mode.isEmpty())
         std::cout << "mode: " << status.mode.toStdString() << '\n';
     if (status.running)
-        std::cout << "paused: "
-                  << (status.paused == QLatin1String("user")           ? "yes (by request)"
-                          : status.paused == QLatin1String("hidden")   ? "yes (the desktop is covered)"
-                          : status.paused == QLatin1String("locked")   ? "yes (the session is locked)"
-                          : status.paused == QLatin1String("on battery") ? "yes (on battery)"
-                                                                         : "no")
-                  << '\n';
+        std::cout << "paused: " << PausedText(status.paused) << '\n';
     if (!status.playback.isEmpty())
         std::cout << "playback: " << status.playback.toStdString() << '\n';
     if (!status.page.isEmpty())
         std::cout << "page: " << status.page.toStdString() << '\n';
+    for (const CDesktopControl::ScreenStatus& screen : status.screens) {
+        std::cout << "screen " << screen.name.toStdString() << ": ";
+        if (status.running)
+            std::cout << screen.width << 'x' << screen.height << ", paused: " << PausedText(screen.paused)
+                      << ", playback: " << (screen.playback.isEmpty() ? "none" : screen.playback.toStdString()) << ", ";
+        std::cout << "page: " << (screen.page.isEmpty() ? "none" : screen.page.toStdString()) << '\n';
+    }
     return kExitOk;
 }
 
@@ -77,11 +95,29 @@ int RunDesktop(const Args& args)
             return Fail("cannot write the setting");
         return kExitOk;
     }
-    if (args.size() != 1)
-        return UsageError(args.empty() ? "desktop needs an action" : "too many arguments", kDesktopUsage);
-    const std::string& action = args[0];
+    Args rest = args;
+    std::string screen;
+    bool forScreen = false;
+    if (!TakeScreenOption(rest, screen, &forScreen))
+        return UsageError("--screen needs a screen's name", kDesktopUsage);
+    if (rest.size() != 1)
+        return UsageError(rest.empty() ? "desktop needs an action" : "too many arguments", kDesktopUsage);
+    const std::string& action = rest[0];
+    if (forScreen && action != "pause" && action != "resume" && action != "disable")
+        return UsageError("--screen goes with pause, resume or disable", kDesktopUsage);
     if (action == "status")
         return Status();
+    if (action == "disable" && forScreen) {
+        CProcessLauncher launcher;
+        QString why;
+        QStringList notes;
+        const bool disabled = CDesktopControl::DisableScreen(launcher, QString::fromStdString(screen), &why, &notes);
+        for (const QString& note : notes)
+            std::cout << note.toStdString() << '\n';
+        if (disabled)
+            return kExitOk;
+        return Fail("cannot disable the page of screen " + screen + ": " + why.toStdString());
+    }
     if (action == "disable") {
         CProcessLauncher launcher;
         QString why;
@@ -102,6 +138,15 @@ int RunDesktop(const Args& args)
                                             : nullptr;
     if (!request)
         return UsageError("unknown action '" + action + "'", kDesktopUsage);
+    QString answer;
+    if (forScreen) {
+        const QString name = QString::fromStdString(screen);
+        if (!CDesktopControl::Send(CDesktopControl::ScreenRequest(name, QString::fromLatin1(request)), &answer))
+            return Fail("cannot " + action + " screen " + screen + ": no desktop is running");
+        if (answer.startsWith(QLatin1String(CDesktopControl::kUnknownScreenAnswer)))
+            return Fail("cannot " + action + " screen " + screen + ": " + answer.toStdString());
+        return kExitOk;
+    }
     if (CDesktopControl::Send(QString::fromLatin1(request)))
         return kExitOk;
     return Fail("cannot " + action + " the desktop: no desktop is running");

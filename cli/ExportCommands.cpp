@@ -5,11 +5,16 @@
 #include "CliSupport.h"
 #include "Commands.h"
 
+#include "CliDisplay.h"
+
+#include "CDesktopActivation.h"
 #include "CPlatformEnvironment.h"
 #include "CIdleDelay.h"
 #include "CProject.h"
 #include "RecordText.h"
 #include "SafeFileName.h"
+
+#include <QGuiApplication>
 
 #include <filesystem>
 #include <iostream>
@@ -20,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const char kExportUsage[] = "glowpane export PROJECT.glw FOLDER [NAME]";
-const char kSetWallpaperUsage[] = "glowpane set-wallpaper PROJECT.glw [PATH]";
+const char kSetWallpaperUsage[] = "glowpane set-wallpaper PROJECT.glw [PATH] [--screen NAME|all]";
 const char kBuildScreenSaverUsage[] = "glowpane build-screensaver PROJECT.glw TARGET [--template FILE]";
 const char kInstallScreenSaverUsage[] =
     "glowpane install-screensaver PROJECT.glw [TARGET] [--template FILE] [--idle TIME]";
@@ -34,12 +39,17 @@ const char kExportHelp[] =
     "written; files of the same names are replaced. NAME defaults to the project's name and\n"
     "must be one file name (no '/' or control character, not '.' or '..').\n";
 const char kSetWallpaperHelp[] =
-    "usage: glowpane set-wallpaper PROJECT.glw [PATH]\n\n"
+    "usage: glowpane set-wallpaper PROJECT.glw [PATH] [--screen NAME|all]\n\n"
     "Exports the project as PATH.htm and its files (PATH is a folder and a base name, the\n"
     "folder must exist) and makes that page the live desktop: it is recorded in the\n"
     "settings, the desktop program GlowDesk is put in place with its autostart entry, and\n"
     "it is started. Without PATH the page is Glowpane.htm in the data folder's\n"
-    "Web/Wallpaper (default ~/.local/share/glowpane/Web/Wallpaper).\n";
+    "Web/Wallpaper (default ~/.local/share/glowpane/Web/Wallpaper).\n"
+    "--screen NAME makes it the page of that screen alone (the output name of the display\n"
+    "settings and xrandr: HDMI-1, eDP-1), built for that screen's size and resolution; without\n"
+    "PATH it goes to Web/Wallpaper/Screens/NAME. Every other screen keeps its page, and a\n"
+    "screen plugged in later shows its own page when one is recorded, else the page for all.\n"
+    "--screen all (the default) sets the page for all screens without a page of their own.\n";
 const char kBuildScreenSaverHelp[] =
     "usage: glowpane build-screensaver PROJECT.glw TARGET [--template FILE]\n\n"
     "Writes a screensaver program to TARGET (mode 0755): a copy of the screensaver template\n"
@@ -156,15 +166,19 @@ int RunSetWallpaper(const Args& args)
         std::cout << kSetWallpaperHelp;
         return kExitOk;
     }
+    Args rest = args;
+    std::string screenName;
+    if (!TakeScreenOption(rest, screenName))
+        return UsageError("--screen needs a screen's name or all", kSetWallpaperUsage);
     Args plain;
     std::string unused, why;
-    if (!ParseArguments(args, false, plain, unused, why))
+    if (!ParseArguments(rest, false, plain, unused, why))
         return UsageError(why, kSetWallpaperUsage);
     if (plain.empty() || plain.size() > 2)
         return UsageError(plain.empty() ? "set-wallpaper needs the project file" : "too many arguments",
                           kSetWallpaperUsage);
     // The page is recorded for the desktop program, which may start in another folder.
-    const std::string path = plain.size() == 2 ? Absolute(plain[1]) : std::string();
+    std::string path = plain.size() == 2 ? Absolute(plain[1]) : std::string();
     if (!path.empty()) {
         if (!IsFolder(FolderOf(path)))
             return Fail("cannot export into '" + FolderOf(path) + "': no such folder");
@@ -173,9 +187,24 @@ int RunSetWallpaper(const Args& args)
     CProject project;
     if (const int rc = LoadProject(project, plain[0]))
         return rc;
+    // One screen's page is built for its own metrics; the display stays open until it is built.
+    std::unique_ptr<QGuiApplication> display;
+    std::string screen;
+    if (!FindScreen(screenName, display, screen, why))
+        return Fail("cannot set the wallpaper: " + why);
+    auto* desktop = dynamic_cast<CPlatformEnvironment*>(&GetEnvironment());
+    if (!screen.empty()) {
+        if (!desktop)
+            return Fail("cannot set the wallpaper: no desktop to show it on");
+        desktop->SetScreen(QString::fromStdString(screen));
+        if (path.empty()) {
+            path = CDesktopActivation::ScreenPagePath(QString::fromStdString(screen)).toStdString();
+            if (path.empty())
+                return Fail("cannot set the wallpaper: cannot make the screen's page folder");
+        }
+    }
     if (project.SetAsWallpaper(path))
         return kExitOk;
-    const auto* desktop = dynamic_cast<const CPlatformEnvironment*>(&GetEnvironment());
     if (desktop && !desktop->WallpaperObstacle().isEmpty())
         return Fail("cannot set the wallpaper: " + desktop->WallpaperObstacle().toStdString());
     return Fail("cannot set the wallpaper", project.GetError());

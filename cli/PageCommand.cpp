@@ -2,7 +2,7 @@
 #include "CliSupport.h"
 #include "Commands.h"
 
-#include "CDisplayProbe.h"
+#include "CliDisplay.h"
 #include "CProject.h"
 #include "CScreenMetrics.h"
 #include "Environment.h"
@@ -10,7 +10,6 @@
 #include <QGuiApplication>
 
 #include <cstdio>
-#include <cstdlib>
 #include <iostream>
 #include <memory>
 
@@ -19,13 +18,15 @@ namespace {
 constexpr int kDefaultDpi = 96;             // without a screen: 96 dpi,
 constexpr int kDefaultScreenHeight = 1080;  // a 1080-pixel screen and no task bar
 
-const char kPageUsage[] = "glowpane page PROJECT.glw [--dpi N] [--screen-height N] [--work-area-height N]";
+const char kPageUsage[] =
+    "glowpane page PROJECT.glw [--dpi N] [--screen-height N] [--work-area-height N] [--screen NAME]";
 const char kPageHelp[] =
-    "usage: glowpane page PROJECT.glw [--dpi N] [--screen-height N] [--work-area-height N]\n\n"
+    "usage: glowpane page PROJECT.glw [--dpi N] [--screen-height N] [--work-area-height N] [--screen NAME]\n\n"
     "Writes the project's page to standard output, byte for byte. The screen metrics\n"
     "matter only for a caption: without options they are the primary screen's when a\n"
     "display is reachable, else 96 dpi and a 1080-pixel screen with no task bar (the\n"
-    "work area is the whole screen).\n";
+    "work area is the whole screen). --screen NAME takes the metrics of that screen\n"
+    "instead (the page set-wallpaper --screen NAME writes).\n";
 
 // Splits the positional arguments from "--name VALUE" / "--name=VALUE" options.
 bool TakeOption(const Args& args, std::size_t& i, const std::string& name, std::string& value)
@@ -44,32 +45,6 @@ bool TakeOption(const Args& args, std::size_t& i, const std::string& name, std::
     return false;
 }
 
-bool IsSet(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value && *value;
-}
-
-// A QGuiApplication on the reachable display, or nothing when there is none. Unless the user
-// chose a Qt platform, the one that was found reachable is asked for.
-std::unique_ptr<QGuiApplication> OpenDisplay()
-{
-    const bool x11 = CDisplayProbe::X11Reachable();
-    if (!x11 && !CDisplayProbe::WaylandReachable())
-        return nullptr;
-    if (!IsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", x11 ? "xcb" : "wayland");
-    // Standard output carries the page; Qt's notes about the session stay out of standard error too.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-        if (type == QtCriticalMsg || type == QtFatalMsg)
-            std::cerr << "glowpane: " << message.toLocal8Bit().constData() << '\n';
-    });
-    static int argc = 1;
-    static char name[] = "glowpane";
-    static char* argv[] = {name, nullptr};
-    return std::make_unique<QGuiApplication>(argc, argv);
-}
-
 }  // namespace
 
 int RunPage(const Args& args)
@@ -79,8 +54,10 @@ int RunPage(const Args& args)
         return kExitOk;
     }
     std::string file;
-    std::string dpi, screenHeight, workAreaHeight;
+    std::string dpi, screenHeight, workAreaHeight, screenName;
     for (std::size_t i = 0; i < args.size(); ++i) {
+        if (TakeOption(args, i, "--screen", screenName))
+            continue;
         if (TakeOption(args, i, "--dpi", dpi) || TakeOption(args, i, "--screen-height", screenHeight) ||
             TakeOption(args, i, "--work-area-height", workAreaHeight))
             continue;
@@ -117,7 +94,16 @@ int RunPage(const Args& args)
     if (const int rc = LoadProject(project, file))
         return rc;
     std::unique_ptr<QGuiApplication> display;
-    if (dpi.empty() && screenHeight.empty() && workAreaHeight.empty() && (display = OpenDisplay()))
+    std::string screen, why;
+    if (!screenName.empty()) {
+        if (!dpi.empty() || !screenHeight.empty() || !workAreaHeight.empty())
+            return UsageError("--screen takes the place of the other options", kPageUsage);
+        if (!FindScreen(screenName, display, screen, why))
+            return Fail("cannot build the page: " + why);
+    }
+    if (!screen.empty())
+        metrics = CScreenMetrics::Named(QString::fromStdString(screen))->metrics;
+    else if (dpi.empty() && screenHeight.empty() && workAreaHeight.empty() && (display = OpenDisplay()))
         metrics = CScreenMetrics::Primary();
     const PageSettings settings{metrics, GetEnvironment().GetCabinetAddress(), GetEnvironment().GetPluginAddress()};
     const int built = project.BuildPage(settings);

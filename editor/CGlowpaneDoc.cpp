@@ -3,6 +3,7 @@
 
 #include "CCaptionTextDlg.h"
 #include "CCustomPositionDlg.h"
+#include "CDesktopActivation.h"
 #include "CPlatformEnvironment.h"
 #include "CGlowpaneApp.h"
 #include "CGlowpaneView.h"
@@ -18,6 +19,8 @@
 #include "IDialogProvider.h"
 #include "InputChecks.h"
 #include "RecordFields.h"
+#include "CScreenMetrics.h"
+#include "CWallpaperScreenDlg.h"
 
 #include <QAction>
 #include <QApplication>
@@ -419,19 +422,45 @@ void CGlowpaneDoc::OnTextPosition(int code)
 
 void CGlowpaneDoc::OnActivateWallpaper()
 {
+    // With several screens, which one: all of them, or one that gets a page of its own.
+    auto* desktop = dynamic_cast<CPlatformEnvironment*>(&GetEnvironment());
+    const std::vector<CScreenMetrics::Screen> screens = CScreenMetrics::All();
+    QString screen;
+    if (desktop && screens.size() > 1) {
+        QList<CWallpaperScreenDlg::Screen> choices;
+        for (const CScreenMetrics::Screen& each : screens)
+            choices.append({each.name, each.size});
+        CWallpaperScreenDlg dialog(choices, Owner());
+        if (!CGlowpaneApp::Dialogs().RunDialog(dialog))
+            return;
+        screen = dialog.m_strScreen;
+    }
+    std::string path;
+    if (!screen.isEmpty()) {
+        path = CDesktopActivation::ScreenPagePath(screen).toStdString();
+        if (path.empty()) {
+            ReportFailure(
+                QStringLiteral("Cannot activate the wallpaper: the page folder of %1 cannot be made").arg(screen));
+            return;
+        }
+    }
     ShowStatus(QStringLiteral("Activating the wallpaper..."));
     int activated = 0;
     {
         BusyCursor busy;
-        activated = m_project.SetAsWallpaper(std::string());
+        if (desktop)
+            desktop->SetScreen(screen);  // its metrics for the page, its own record
+        activated = m_project.SetAsWallpaper(path);
+        if (desktop)
+            desktop->SetScreen(QString());
     }
     if (activated) {
-        ShowStatus(QStringLiteral("The desktop plays %1").arg(ExportFileName()));
+        ShowStatus(screen.isEmpty() ? QStringLiteral("The desktop plays %1").arg(ExportFileName())
+                                    : QStringLiteral("The desktop plays %1 on %2").arg(ExportFileName(), screen));
         return;
     }
     ShowStatus(QString());
     // Where no wallpaper can show in this session, the reason says so.
-    const auto* desktop = dynamic_cast<const CPlatformEnvironment*>(&GetEnvironment());
     if (desktop && !desktop->WallpaperObstacle().isEmpty())
         ReportFailure(QStringLiteral("Cannot activate the wallpaper: %1").arg(desktop->WallpaperObstacle()));
     else

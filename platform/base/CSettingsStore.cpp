@@ -3,6 +3,9 @@
 
 #include "CPlatformFolders.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 CSettingsStore::CSettingsStore()
 {
     // QSettings keeps the user folder it found first for the whole process; point it at
@@ -98,6 +101,33 @@ QString CSettingsStore::DesktopPage() const
 bool CSettingsStore::SetDesktopPage(const QString& pagePath)
 {
     return WriteString(QString::fromLatin1(kDesktopSection), QString::fromLatin1(kDesktopPageValue), pagePath);
+}
+
+QMap<QString, QString> CSettingsStore::ScreenPages() const
+{
+    const QString json = ReadString(QString::fromLatin1(kDesktopSection),
+                                    QString::fromLatin1(kDesktopScreenPagesValue));
+    QMap<QString, QString> pages;
+    const QJsonObject object = QJsonDocument::fromJson(json.toUtf8()).object();
+    for (auto it = object.begin(); it != object.end(); ++it)
+        if (!it.key().isEmpty() && !it.value().toString().isEmpty())
+            pages.insert(it.key(), it.value().toString());
+    return pages;
+}
+
+bool CSettingsStore::SetScreenPage(const QString& screen, const QString& pagePath)
+{
+    QMap<QString, QString> pages = ScreenPages();
+    if (pagePath.isEmpty())
+        pages.remove(screen);
+    else
+        pages.insert(screen, pagePath);
+    QJsonObject object;
+    for (auto it = pages.begin(); it != pages.end(); ++it)
+        object.insert(it.key(), it.value());
+    const QString json = pages.isEmpty() ? QString()
+                                         : QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+    return WriteString(QString::fromLatin1(kDesktopSection), QString::fromLatin1(kDesktopScreenPagesValue), json);
 }
 
 bool CSettingsStore::PauseOnBattery() const

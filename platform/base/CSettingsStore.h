@@ -5,13 +5,15 @@
 //   "Info"/"InternalVersion"         version text of the About box
 //   "Recent File List"/"File1".."File4"
 //   "Player"/"CabinetAddress", "Player"/"PluginAddress"   the two player addresses of a page
-//   "Desktop"/"Page"                 the page shown as the live desktop
+//   "Desktop"/"Page"                 the page shown as the live desktop (on every screen without its own)
+//   "Desktop"/"ScreenPages"          the screens' own pages: a JSON object, output name to page path
 //
 // The file lives in $XDG_CONFIG_HOME/Norvane/Glowpane.conf; the folder is taken from the
 // environment each time a store is opened.
 #pragma once
 
 #include <QByteArray>
+#include <QMap>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -37,6 +39,7 @@ public:
     static constexpr char kDesktopSection[] = "Desktop";
     static constexpr char kDesktopPageValue[] = "Page";
     static constexpr char kDesktopPauseOnBatteryValue[] = "PauseOnBattery";
+    static constexpr char kDesktopScreenPagesValue[] = "ScreenPages";
 
     CSettingsStore();
     ~CSettingsStore();
@@ -59,6 +62,10 @@ public:
 
     QString DesktopPage() const;
     bool SetDesktopPage(const QString& pagePath);
+    // The pages recorded for single screens, by output name ("HDMI-1").
+    QMap<QString, QString> ScreenPages() const;
+    // Records pagePath as screen's own page; an empty path forgets it.
+    bool SetScreenPage(const QString& screen, const QString& pagePath);
     // Whether the live desktop rests while the computer runs on battery ("0" off; on when unset).
     bool PauseOnBattery() const;
     bool SetPauseOnBattery(bool pause);

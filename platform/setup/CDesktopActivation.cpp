@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QUrl>
 
 namespace {
 
@@ -49,6 +50,19 @@ QString CDesktopActivation::FindTemplate() const
     return {};
 }
 
+QString CDesktopActivation::ScreenPagePath(const QString& screen)
+{
+    const QString data = CPlatformFolders::DataFolder();
+    if (data.isEmpty() || screen.isEmpty())
+        return {};
+    // An output name is a file name once '/', '%' and a leading dot are encoded.
+    const QString folder = data + QStringLiteral("/Web/Wallpaper/Screens/")
+        + QString::fromLatin1(QUrl::toPercentEncoding(screen, QByteArray(), QByteArrayLiteral("/.")));
+    if (!CPlatformFolders::MakePath(folder))
+        return {};
+    return folder + QStringLiteral("/Glowpane");
+}
+
 bool CDesktopActivation::InstallProgram(const QString& source, const QString& target)
 {
     QByteArray bytes;
@@ -69,7 +83,7 @@ QByteArray CDesktopActivation::AutostartEntry(const QString& program)
         DesktopEntryText::QuoteExecArgument(program) + QLatin1Char(' ') + QLatin1String(kDesktopOption));
 }
 
-CDesktopActivation::Result CDesktopActivation::Activate(const QString& page)
+CDesktopActivation::Result CDesktopActivation::Activate(const QString& page, const QString& screen)
 {
     // The desktop program runs in another folder: hand it an absolute path.
     const QString pagePath = QFileInfo(page).absoluteFilePath();
@@ -81,7 +95,8 @@ CDesktopActivation::Result CDesktopActivation::Activate(const QString& page)
         result.obstacle = decision.reason;
         return result;
     }
-    result.pageRecorded = CSettingsStore().SetDesktopPage(pagePath);
+    result.pageRecorded = screen.isEmpty() ? CSettingsStore().SetDesktopPage(pagePath)
+                                           : CSettingsStore().SetScreenPage(screen, pagePath);
 
     const QString data = CPlatformFolders::DataFolder();
     if (data.isEmpty())
@@ -109,6 +124,13 @@ CDesktopActivation::Result CDesktopActivation::Activate(const QString& page)
             PlatformFiles::Replace(menuPath, menuEntry, 0644);
     }
 
+    if (!screen.isEmpty()) {
+        // A running desktop takes the screen's page at once; else one starts with the recorded pages.
+        result.started = CDesktopControl::Send(
+                             CDesktopControl::ScreenRequest(screen, CDesktopControl::kPageRequest + pagePath))
+            || m_launcher.StartDetached(program, {QString::fromLatin1(kDesktopOption)}, data);
+        return result;
+    }
     result.started = m_launcher.StartDetached(program, {QString::fromLatin1(kDesktopOption), pagePath}, data);
     return result;
 }

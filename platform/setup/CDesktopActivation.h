@@ -11,6 +11,9 @@
 //      and the application-menu entry "Glowpane Desktop" with its Pause, Resume and Stop actions;
 //   4. starts "GlowDesk --desktop PAGE" detached. A desktop already running hands over to
 //      the new one, which is how a running desktop learns of a new page.
+// Activated for one screen (an output name), the page is recorded as that screen's own page
+// (settings "Desktop"/"ScreenPages") and the page for all stays; a running desktop is told with
+// "screen NAME<TAB>page PATH", else the desktop is started with the pages recorded.
 // Under a Wayland compositor where no live desktop can show (see CDesktopMechanism), nothing of
 // this happens and the result says why.
 #pragma once
@@ -39,7 +42,13 @@ public:
 
     CDesktopActivation(const QString& applicationFolder, CProcessLauncher& launcher);
 
-    Result Activate(const QString& pagePath);
+    // screen: the output the page is for; empty for every screen without its own page.
+    Result Activate(const QString& pagePath, const QString& screen = QString());
+
+    // Where a screen's own page goes without a path given: <data folder>/Web/Wallpaper/Screens/
+    // <name, percent-encoded>/Glowpane (the page Glowpane.htm), its folders made; empty when
+    // they cannot be.
+    static QString ScreenPagePath(const QString& screen);
 
     // The template to copy: the application folder's, else the installer's; empty when neither exists.
     QString FindTemplate() const;

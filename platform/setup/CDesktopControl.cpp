@@ -138,12 +138,41 @@ int CDesktopControl::StopAll()
 }
 
 QString CDesktopControl::StatusAnswer(const QString& mode, const QString& paused, const QString& page,
-                                      const QString& playback)
+                                      const QString& playback, const QList<ScreenStatus>& screens)
 {
     QString answer = QStringLiteral("mode=%1\tpaused=%2\t").arg(mode, paused);
     if (!playback.isEmpty())
         answer += QStringLiteral("playback=%1\t").arg(QString(playback).replace(QLatin1Char('\t'), QLatin1Char(' ')));
+    if (!screens.isEmpty()) {
+        QJsonArray list;
+        for (const ScreenStatus& screen : screens)
+            list.append(QJsonObject{{QStringLiteral("name"), screen.name},
+                                    {QStringLiteral("width"), screen.width},
+                                    {QStringLiteral("height"), screen.height},
+                                    {QStringLiteral("paused"), screen.paused},
+                                    {QStringLiteral("playback"), screen.playback},
+                                    {QStringLiteral("page"), screen.page}});
+        // Compact JSON writes tabs and line breaks in strings as escapes: the field stays one.
+        answer += QStringLiteral("screens=") + QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact))
+            + QLatin1Char('\t');
+    }
     return answer + QStringLiteral("page=") + page;
+}
+
+QString CDesktopControl::ScreenRequest(const QString& name, const QString& request)
+{
+    return QLatin1String(kScreenRequest) + name + QLatin1Char('\t') + request;
+}
+
+bool CDesktopControl::SplitScreenRequest(const QString& request, QString* name, QString* inner)
+{
+    const QString prefix = QLatin1String(kScreenRequest);
+    const int tab = request.indexOf(QLatin1Char('\t'));
+    if (!request.startsWith(prefix) || tab <= prefix.size())
+        return false;
+    *name = request.mid(prefix.size(), tab - prefix.size());
+    *inner = request.mid(tab + 1);
+    return true;
 }
 
 CDesktopControl::Status CDesktopControl::QueryStatus()
@@ -164,10 +193,23 @@ CDesktopControl::Status CDesktopControl::QueryStatus()
                 status.playback = value;
             else if (key == QLatin1String("page"))
                 status.page = value;
+            else if (key == QLatin1String("screens"))
+                for (const QJsonValue& item : QJsonDocument::fromJson(value.toUtf8()).array()) {
+                    const QJsonObject screen = item.toObject();
+                    status.screens.append({screen.value(QStringLiteral("name")).toString(),
+                                           screen.value(QStringLiteral("width")).toInt(),
+                                           screen.value(QStringLiteral("height")).toInt(),
+                                           screen.value(QStringLiteral("paused")).toString(),
+                                           screen.value(QStringLiteral("playback")).toString(),
+                                           screen.value(QStringLiteral("page")).toString()});
+                }
         }
         return status;
     }
     status.page = CSettingsStore().DesktopPage();
+    const QMap<QString, QString> screenPages = CSettingsStore().ScreenPages();
+    for (auto it = screenPages.begin(); it != screenPages.end(); ++it)
+        status.screens.append({it.key(), 0, 0, QString(), QString(), it.value()});
     if (!RestoreRecord().isEmpty())
         status.mode = QStringLiteral("still");
     return status;
@@ -217,7 +259,8 @@ QByteArray CDesktopControl::MenuEntry(const QString& program)
 
 bool CDesktopControl::IsActive()
 {
-    if (!CSettingsStore().DesktopPage().isEmpty() || !RestoreRecord().isEmpty())
+    if (!CSettingsStore().DesktopPage().isEmpty() || !CSettingsStore().ScreenPages().isEmpty()
+        || !RestoreRecord().isEmpty())
         return true;
     const QString autostart = AutostartEntryPath();
     const QString menu = MenuEntryPath();
@@ -263,6 +306,27 @@ void CDesktopControl::RecordOwnWallpaper(CProcessLauncher& launcher)
         WriteRestoreRecord(QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)));
 }
 
+bool CDesktopControl::DisableScreen(CProcessLauncher& launcher, const QString& name, QString* why, QStringList* notes)
+{
+    CSettingsStore settings;
+    QMap<QString, QString> pages = settings.ScreenPages();
+    if (!pages.contains(name)) {
+        if (why)
+            *why = QStringLiteral("no page of its own is recorded for screen %1").arg(name);
+        return false;
+    }
+    if (!settings.SetScreenPage(name, QString())) {
+        if (why)
+            *why = QStringLiteral("cannot write ") + settings.FileName();
+        return false;
+    }
+    pages.remove(name);
+    if (pages.isEmpty() && settings.DesktopPage().isEmpty())
+        return Disable(launcher, why, notes);  // nothing left to show
+    Send(ScreenRequest(name, QString::fromLatin1(kPageRequest).trimmed()));
+    return true;
+}
+
 bool CDesktopControl::Disable(CProcessLauncher& launcher, QString* why, QStringList* notes)
 {
     QStringList failed;
@@ -272,6 +336,9 @@ bool CDesktopControl::Disable(CProcessLauncher& launcher, QString* why, QStringL
     CSettingsStore settings;
     if (!settings.DesktopPage().isEmpty() && !settings.SetDesktopPage(QString()))
         failed << settings.FileName();
+    for (const QString& screen : settings.ScreenPages().keys())
+        if (!settings.SetScreenPage(screen, QString()))
+            failed << settings.FileName();
 
     const QJsonArray record = QJsonDocument::fromJson(RestoreRecord().toUtf8()).array();
     bool restored = true;

@@ -8,8 +8,15 @@
 //                           desktop's own pause while it is covered goes on beside it)
 //   "status"                answered with tab-separated key=value fields: mode=, paused=
 //                           (no, user, hidden), playback= (replaying, still, or "live: " and
-//                           why), page= last (a path may hold anything but a tab)
+//                           why), screens= (a compact JSON array, one object per screen:
+//                           name, width, height, paused, playback, page), page= last (a path
+//                           may hold anything but a tab)
 //   "stop"                  end the desktop
+//   "screen NAME<TAB>R"     request R for the screen of output NAME alone: "page <path>" makes
+//                           it the screen's own page ("page" alone: back to the page for all),
+//                           "pause" and "resume" rest or wake that screen; answered with
+//                           "unknown screen" and the screens there are when no screen has that
+//                           name (a page is kept for when it comes)
 //
 // Disabling takes back everything activation and the still fallback did: the desktop is
 // stopped, its autostart entry and its application-menu entry go, the recorded page is
@@ -43,8 +50,20 @@ public:
     static constexpr char kResumeRequest[] = "resume";
     static constexpr char kStatusRequest[] = "status";
     static constexpr char kStopRequest[] = "stop";
+    static constexpr char kScreenRequest[] = "screen ";
+    static constexpr char kUnknownScreenAnswer[] = "unknown screen";
     static constexpr char kMenuEntryName[] = "glowpane-desktop.desktop";  // in <data home>/applications
     static constexpr char kRestoreValue[] = "RestoreWallpaper";           // in the "Desktop" section
+
+    // One screen of the running desktop.
+    struct ScreenStatus {
+        QString name;
+        int width = 0;
+        int height = 0;
+        QString paused;    // "no", "user", "hidden", "locked", "on battery"
+        QString playback;  // as Status::playback
+        QString page;      // empty when the screen shows nothing
+    };
 
     // The running desktop's status; running false when none answers.
     struct Status {
@@ -53,6 +72,7 @@ public:
         QString paused;  // "no", "user", "hidden"
         QString playback;  // "replaying", "still", "live: <why>"
         QString page;
+        QList<ScreenStatus> screens;
     };
 
     // The channel of the desktop of this user and display: the running one listens on it.
@@ -66,7 +86,11 @@ public:
     static Status QueryStatus();
     // The status answer's text (the desktop side of QueryStatus).
     static QString StatusAnswer(const QString& mode, const QString& paused, const QString& page,
-                                const QString& playback = QString());
+                                const QString& playback = QString(), const QList<ScreenStatus>& screens = {});
+
+    // request for the screen of output name alone, and back: false when request names no screen.
+    static QString ScreenRequest(const QString& name, const QString& request);
+    static bool SplitScreenRequest(const QString& request, QString* name, QString* inner);
 
     // True when something of a live desktop is in place: a recorded page, an autostart or menu
     // entry, or a replaced wallpaper setting.
@@ -76,6 +100,11 @@ public:
     // something could not be removed or restored; why names it. notes gets what was left as it
     // is on purpose (a wallpaper the user changed since, one that cannot be put back).
     static bool Disable(CProcessLauncher& launcher, QString* why = nullptr, QStringList* notes = nullptr);
+    // Forgets the own page of the screen of output name: the running desktop shows the page for
+    // all there. When no page at all is left recorded, the whole desktop is disabled as above.
+    // false when name has no page of its own (why says so) or the setting cannot be written.
+    static bool DisableScreen(CProcessLauncher& launcher, const QString& name, QString* why = nullptr,
+                              QStringList* notes = nullptr);
 
     // Records how to put back the settings that commands (the still fallback's) are about to
     // replace, unless a record exists already. gsettings and xfconf-query settings are read back

@@ -45,6 +45,10 @@ void CPlatformEnvironment::SetApplicationFolder(const QString& folder)
 
 DisplayMetrics CPlatformEnvironment::GetDisplayMetrics() const
 {
+    if (!m_strScreen.isEmpty()) {
+        if (const std::optional<CScreenMetrics::Screen> screen = CScreenMetrics::Named(m_strScreen))
+            return screen->metrics;
+    }
     return CScreenMetrics::Primary();
 }
 
@@ -78,7 +82,7 @@ std::string CPlatformEnvironment::GetSystemFolder() const
 bool CPlatformEnvironment::ActivateWallpaper(const std::string& pagePath)
 {
     const CDesktopActivation::Result result =
-        CDesktopActivation(m_strApplicationFolder, *m_pLauncher).Activate(FromPath(pagePath));
+        CDesktopActivation(m_strApplicationFolder, *m_pLauncher).Activate(FromPath(pagePath), m_strScreen);
     m_strWallpaperObstacle = result.obstacle;
     // Starting it now is a courtesy: what counts is that it starts at the next log-in.
     return result.pageRecorded && result.programReady && result.autostartWritten;

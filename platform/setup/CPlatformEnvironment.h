@@ -15,6 +15,10 @@ public:
 
     // Replaces the application folder found from the running executable.
     void SetApplicationFolder(const QString& folder);
+    // The screen the next pages and the next wallpaper are for (its metrics, its own page);
+    // empty, the default: every screen without its own page, with the primary screen's metrics.
+    void SetScreen(const QString& name) { m_strScreen = name; }
+    QString Screen() const { return m_strScreen; }
 
     DisplayMetrics GetDisplayMetrics() const override;
     std::string GetCabinetAddress() const override;
@@ -41,4 +45,5 @@ private:
     CProcessLauncher* m_pLauncher;
     QString m_strScreenSaverNote;
     QString m_strWallpaperObstacle;
+    QString m_strScreen;
 };

@@ -2,6 +2,7 @@
 #include "CWaylandClient.h"
 
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
+#include "xdg-output-unstable-v1-client-protocol.h"
 // The protocol names an argument "namespace", a C++ keyword: renamed inside the generated header.
 #define namespace layer_namespace
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
@@ -23,8 +24,13 @@ CWaylandClient::~CWaylandClient()
     disconnect(m_flush);
     if (!m_connection.IsConnected())
         return;
-    for (const Output& output : m_outputs)
+    for (const Output& output : m_outputs) {
+        if (output.xdgOutput)
+            zxdg_output_v1_destroy(output.xdgOutput);
         wl_output_destroy(output.output);
+    }
+    if (m_pOutputManager)
+        zxdg_output_manager_v1_destroy(m_pOutputManager);
     if (m_pToplevels)
         zwlr_foreign_toplevel_manager_v1_destroy(m_pToplevels);
     if (m_pLayerShell)
@@ -38,9 +44,11 @@ CWaylandClient::~CWaylandClient()
 
 bool CWaylandClient::Connect()
 {
+    // The second round trip brings the outputs' names asked for in the first.
     return m_connection.Connect(
-        [this](uint32_t name, const char* interface, uint32_t version) { OnGlobal(name, interface, version); },
-        [this](uint32_t name) { OnGlobalRemove(name); });
+               [this](uint32_t name, const char* interface, uint32_t version) { OnGlobal(name, interface, version); },
+               [this](uint32_t name) { OnGlobalRemove(name); }) &&
+           Roundtrip();
 }
 
 bool CWaylandClient::Roundtrip()
@@ -79,6 +87,71 @@ void CWaylandClient::Flush()
     wl_display_flush(m_connection.Display());
 }
 
+QString CWaylandClient::OutputName(wl_output* output) const
+{
+    for (const Output& each : m_outputs)
+        if (each.output == output)
+            return each.outputName;
+    return {};
+}
+
+void CWaylandClient::RequestOutputName(wl_output* output)
+{
+    static const zxdg_output_v1_listener listener = {
+        [](void*, zxdg_output_v1*, int32_t, int32_t) {},  // logical position
+        &CWaylandClient::OnOutputSize,
+        [](void*, zxdg_output_v1*) {},  // done
+        &CWaylandClient::OnOutputName,
+        [](void*, zxdg_output_v1*, const char*) {},  // description
+    };
+    for (Output& each : m_outputs) {
+        if (each.output != output || each.xdgOutput || !m_pOutputManager)
+            continue;
+        each.xdgOutput = zxdg_output_manager_v1_get_xdg_output(m_pOutputManager, output);
+        zxdg_output_v1_add_listener(each.xdgOutput, &listener, this);
+    }
+}
+
+QSize CWaylandClient::OutputLogicalSize(wl_output* output) const
+{
+    for (const Output& each : m_outputs)
+        if (each.output == output)
+            return each.logicalSize;
+    return {};
+}
+
+int CWaylandClient::OutputScale(wl_output* output) const
+{
+    for (const Output& each : m_outputs)
+        if (each.output == output)
+            return each.scale;
+    return 1;
+}
+
+void CWaylandClient::OnOutputScale(void* data, wl_output* output, int32_t factor)
+{
+    auto* self = static_cast<CWaylandClient*>(data);
+    for (Output& each : self->m_outputs)
+        if (each.output == output)
+            each.scale = std::max(1, int(factor));
+}
+
+void CWaylandClient::OnOutputSize(void* data, zxdg_output_v1* xdgOutput, int32_t width, int32_t height)
+{
+    auto* self = static_cast<CWaylandClient*>(data);
+    for (Output& each : self->m_outputs)
+        if (each.xdgOutput == xdgOutput)
+            each.logicalSize = QSize(width, height);
+}
+
+void CWaylandClient::OnOutputName(void* data, zxdg_output_v1* xdgOutput, const char* name)
+{
+    auto* self = static_cast<CWaylandClient*>(data);
+    for (Output& each : self->m_outputs)
+        if (each.xdgOutput == xdgOutput)
+            each.outputName = QString::fromUtf8(name);
+}
+
 std::vector<wl_output*> CWaylandClient::Outputs() const
 {
     std::vector<wl_output*> outputs;
@@ -103,9 +176,25 @@ void CWaylandClient::OnGlobal(uint32_t name, const char* interface, uint32_t ver
     } else if (iface == QLatin1String(zwlr_foreign_toplevel_manager_v1_interface.name) && !m_pToplevels) {
         m_pToplevels = static_cast<zwlr_foreign_toplevel_manager_v1*>(
             bind(&zwlr_foreign_toplevel_manager_v1_interface, 3));
+    } else if (iface == QLatin1String(zxdg_output_manager_v1_interface.name) && !m_pOutputManager) {
+        // Version 2 tells the output's name.
+        if (version >= 2) {
+            m_pOutputManager = static_cast<zxdg_output_manager_v1*>(bind(&zxdg_output_manager_v1_interface, 3));
+            for (const Output& output : m_outputs)
+                RequestOutputName(output.output);
+        }
     } else if (iface == QLatin1String(wl_output_interface.name)) {
+        // Version 2 tells the scale.
+        static const wl_output_listener listener = {
+            [](void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*, int32_t) {},
+            [](void*, wl_output*, uint32_t, int32_t, int32_t, int32_t) {},  // mode
+            [](void*, wl_output*) {},                                       // done
+            &CWaylandClient::OnOutputScale,
+        };
         auto* output = static_cast<wl_output*>(bind(&wl_output_interface, 2));
+        wl_output_add_listener(output, &listener, this);
         m_outputs.push_back({name, output});
+        RequestOutputName(output);
         emit OutputAdded(output);
     }
 }
@@ -117,6 +206,8 @@ void CWaylandClient::OnGlobalRemove(uint32_t name)
     if (it == m_outputs.end())
         return;
     wl_output* output = it->output;
+    if (it->xdgOutput)
+        zxdg_output_v1_destroy(it->xdgOutput);
     m_outputs.erase(it);
     emit OutputRemoved(output);
     wl_output_destroy(output);

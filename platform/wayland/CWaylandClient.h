@@ -1,7 +1,7 @@
 // CWaylandClient: our own connection to the Wayland compositor, beside (not through) Qt.
 //
 // Binds the globals the desktop needs (compositor, shm, layer shell, foreign toplevels) and
-// every output, follows outputs that come and go, and dispatches the connection's events from
+// every output with its name (xdg-output, where offered), follows outputs that come and go, and dispatches the connection's events from
 // Qt's event loop once Watch() is called: a socket notifier reads, and the requests made since
 // are flushed before the loop sleeps.
 #pragma once
@@ -9,6 +9,7 @@
 #include "CWaylandConnection.h"
 
 #include <QObject>
+#include <QSize>
 #include <QSocketNotifier>
 #include <QStringList>
 
@@ -22,6 +23,8 @@ struct wl_output;
 struct wl_shm;
 struct zwlr_foreign_toplevel_manager_v1;
 struct zwlr_layer_shell_v1;
+struct zxdg_output_manager_v1;
+struct zxdg_output_v1;
 Q_DECLARE_OPAQUE_POINTER(wl_output*)
 
 class CWaylandClient : public QObject {
@@ -44,6 +47,13 @@ public:
     zwlr_layer_shell_v1* LayerShell() const { return m_pLayerShell; }
     zwlr_foreign_toplevel_manager_v1* Toplevels() const { return m_pToplevels; }
     std::vector<wl_output*> Outputs() const;
+    // The output's name as users see it ("HDMI-1"); empty while the compositor has not told it.
+    QString OutputName(wl_output* output) const;
+    // The output's size in logical pixels (its mode over its scale); empty while not told.
+    QSize OutputLogicalSize(wl_output* output) const;
+    // The output's integer scale: the buffer scale that draws it at device pixels (a compositor
+    // gives the next whole number for a fractional scale and shrinks the buffer itself).
+    int OutputScale(wl_output* output) const;
 
 signals:
     void OutputAdded(wl_output* output);
@@ -56,9 +66,18 @@ private:
     void Dispatch();
     void Flush();
 
+    void RequestOutputName(wl_output* output);
+    static void OnOutputName(void* data, zxdg_output_v1* xdgOutput, const char* name);
+    static void OnOutputSize(void* data, zxdg_output_v1* xdgOutput, int32_t width, int32_t height);
+    static void OnOutputScale(void* data, wl_output* output, int32_t factor);
+
     struct Output {
         uint32_t name;
         wl_output* output;
+        zxdg_output_v1* xdgOutput = nullptr;
+        QString outputName;
+        QSize logicalSize;
+        int scale = 1;
     };
 
     CWaylandConnection m_connection;  // first in, last out: what is bound on it goes before it
@@ -66,6 +85,7 @@ private:
     wl_shm* m_pShm = nullptr;
     zwlr_layer_shell_v1* m_pLayerShell = nullptr;
     zwlr_foreign_toplevel_manager_v1* m_pToplevels = nullptr;
+    zxdg_output_manager_v1* m_pOutputManager = nullptr;
     std::vector<Output> m_outputs;
     QStringList m_globals;
     std::unique_ptr<QSocketNotifier> m_pNotifier;

@@ -59,10 +59,12 @@ void CWaylandLayerSurface::OnConfigure(void* data, zwlr_layer_surface_v1* layer,
 {
     auto* self = static_cast<CWaylandLayerSurface*>(data);
     zwlr_layer_surface_v1_ack_configure(layer, serial);
-    const QSize size{int(width), int(height)};
+    const int scale = self->m_client.OutputScale(self->m_pOutput);
+    const QSize size{int(width) * scale, int(height) * scale};
     if (size == self->m_size || size.isEmpty())
         return;
     self->m_size = size;
+    self->m_nScale = scale;
     self->DestroyBuffers();
     if (!self->CreateBuffers())
         self->m_size = QSize();
@@ -170,6 +172,7 @@ void CWaylandLayerSurface::Commit()
     }
     free->stale = QRegion();
     static const wl_callback_listener frameListener = {&CWaylandLayerSurface::OnFrameDone};
+    wl_surface_set_buffer_scale(m_pSurface, m_nScale);
     wl_surface_attach(m_pSurface, free->buffer, 0, 0);
     for (const QRect& rect : m_pending)
         wl_surface_damage_buffer(m_pSurface, rect.x(), rect.y(), rect.width(), rect.height());

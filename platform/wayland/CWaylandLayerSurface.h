@@ -3,6 +3,9 @@
 // edges over other surfaces' exclusive zones, taking neither the keyboard nor the pointer (its
 // input region is empty, so clicks reach what lies below).
 //
+// The buffers have the output's device pixels: the compositor's logical size times the output's
+// integer scale, shown with that buffer scale (so a scale of 2 is drawn sharp, and a fractional
+// one from the next whole scale, which the compositor shrinks).
 // Two wl_shm buffers take turns. Show() copies only what changed since a buffer was last shown
 // into it, damages only the changed rectangles and commits at most once per frame callback:
 // while the compositor draws no frames of the output (it is covered), nothing is committed.
@@ -30,8 +33,10 @@ public:
     ~CWaylandLayerSurface() override;
 
     wl_output* Output() const { return m_pOutput; }
-    // The size the compositor gave; empty until the first configure.
+    // The size in device pixels (the compositor's logical size times Scale()); empty until the
+    // first configure.
     QSize Size() const { return m_size; }
+    int Scale() const { return m_nScale; }
     // Shows the changed part of picture (the surface's size); the whole picture with an empty
     // region. Kept for the next frame callback while the previous frame is not drawn yet.
     void Show(const QImage& picture, const QRegion& changed = QRegion());
@@ -63,6 +68,7 @@ private:
     zwlr_layer_surface_v1* m_pLayer = nullptr;
     wl_callback* m_pFrame = nullptr;
     QSize m_size;
+    int m_nScale = 1;
     std::array<Buffer, 2> m_buffers;
     void* m_pMemory = nullptr;
     size_t m_nMemory = 0;

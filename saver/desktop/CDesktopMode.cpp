@@ -204,11 +204,13 @@ int CDesktopMode::Show(const QString& pageArgument, int argc, char** argv)
         QThread::msleep(kHandOverPollMs);
     }
 
-    if (page.isEmpty()) {
+    // Screens with a page of their own show it even when no page for all is recorded.
+    const QMap<QString, QString> screenPages = CSettingsStore().ScreenPages();
+    if (page.isEmpty() && screenPages.isEmpty()) {
         SaverLog(QStringLiteral("no desktop page is recorded"));
         return kExitFailed;
     }
-    if (!QFileInfo(page).isFile()) {
+    if (!page.isEmpty() && !QFileInfo(page).isFile()) {
         SaverLog(QStringLiteral("the desktop page %1 does not exist").arg(page));
         return kExitFailed;
     }
@@ -242,7 +244,7 @@ int CDesktopMode::Show(const QString& pageArgument, int argc, char** argv)
         SaverLog(QStringLiteral("no live desktop window (%1): falling back to a still wallpaper").arg(obstacle));
         WebEngineSetup::PrepareApplication();
         CProcessLauncher launcher;
-        return CStillWallpaper::Run(page, launcher);
+        return CStillWallpaper::Run(page.isEmpty() ? screenPages.first() : page, launcher);
     }
 
     if (!instance.Listen())

@@ -3,6 +3,7 @@
 // when it rests is the session's (CDesktopSession).
 #pragma once
 
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -20,6 +21,10 @@ public:
     virtual QSize Size() const = 0;
     // Where it shows, for the log: the screen's name, "a layer surface".
     virtual QString Where() const = 0;
+    // The output name users see ("HDMI-1", "eDP-1", "XWAYLAND0"); the screen's own page is recorded under it.
+    virtual QString ScreenName() const { return QString(); }
+    // The screen's area in logical pixels, desktop coordinates; empty while not known.
+    virtual QRect Geometry() const { return QRect(); }
 
     // Replays reader's loop; false (nothing changed) when it cannot be drawn at this size.
     virtual bool ShowReplay(std::unique_ptr<CLoopReader> reader) = 0;

@@ -3,6 +3,7 @@
 
 #include "CDesktopControl.h"
 #include "CLoopReader.h"
+#include "CSettingsStore.h"
 #include "CSingleInstance.h"
 #include "CTermSignal.h"
 #include "SaverLog.h"
@@ -34,9 +35,8 @@ QString PauseText(const QString& rest, const QString& covered)
 }  // namespace
 
 CDesktopSession::CDesktopSession(std::unique_ptr<CDesktopView> view, const QString& page, bool still)
-    : m_pView(std::move(view)), m_strPage(page), m_bStill(still)
+    : m_pView(std::move(view)), m_bStill(still), m_pages(page, CSettingsStore().ScreenPages())
 {
-    m_loops.SetPage(page);
     connect(&m_loopPoll, &QTimer::timeout, this, &CDesktopSession::PollLoops);
     // Besides the lock and the power source, the battery setting can change while we run.
     connect(&m_rest, &CDesktopRest::Changed, this, &CDesktopSession::UpdatePause);
@@ -53,6 +53,8 @@ void CDesktopSession::SetUserPaused(bool paused)
 {
     SaverLog(paused ? QStringLiteral("paused (by request)") : QStringLiteral("resumed (by request)"));
     m_rest.SetUserPaused(paused);
+    if (!paused)
+        m_pausedScreens.clear();  // resuming the desktop resumes every screen
     UpdatePause();
 }
 
@@ -60,34 +62,92 @@ QString CDesktopSession::Status(const QString& mode) const
 {
     bool hidden = false;
     bool replaying = false;
+    QList<CDesktopControl::ScreenStatus> screens;
     for (const CDesktopPane* pane : m_pView->Panes()) {
         hidden = hidden || pane->IsPaused();
-        replaying = replaying || pane->IsReplaying();
+        const QString page = PageOf(*pane);
+        if (page == m_pages.PageForAll())
+            replaying = replaying || pane->IsReplaying();
+        const QString playback = page.isEmpty() ? QString() : LoopsOf(*pane).Verdict(pane->IsReplaying());
+        screens.append(
+            {pane->ScreenName(), pane->Size().width(), pane->Size().height(), PauseReason(*pane), playback, page});
     }
     const QString rest = m_rest.Reason();
     const QString paused = !rest.isEmpty() ? rest : hidden ? QStringLiteral("hidden") : QStringLiteral("no");
-    return CDesktopControl::StatusAnswer(mode, paused, m_strPage, m_loops.Verdict(replaying));
+    const QString all = m_pages.PageForAll();
+    return CDesktopControl::StatusAnswer(mode, paused, all,
+                                         all.isEmpty() ? QString() : m_pages.Loops(all).Verdict(replaying), screens);
+}
+
+// Why the pane rests, as the status says it: "no", the desktop's reason, "user" or "hidden".
+QString CDesktopSession::PauseReason(const CDesktopPane& pane) const
+{
+    const QString rest = m_rest.Reason();
+    if (!rest.isEmpty())
+        return rest;
+    if (m_pausedScreens.contains(pane.ScreenName()))
+        return QStringLiteral("user");
+    return pane.IsPaused() ? QStringLiteral("hidden") : QStringLiteral("no");
 }
 
 void CDesktopSession::LoadPage(const QString& page)
 {
     SaverLog(QStringLiteral("showing %1").arg(page));
-    m_strPage = page;
-    m_loops.SetPage(page);
+    m_pages.SetPageForAll(page);
     for (CDesktopPane* pane : m_pView->Panes())
-        if (!pane->Size().isEmpty())
+        if (!pane->Size().isEmpty() && !m_pages.HasOwnPage(pane->ScreenName()))
             Fill(*pane);
+}
+
+QString CDesktopSession::ScreenRequest(const QString& name, const QString& request, bool apply)
+{
+    const std::vector<CDesktopPane*> panes = m_pView->Panes();
+    const auto found = std::find_if(panes.begin(), panes.end(),
+                                    [&name](const CDesktopPane* pane) { return pane->ScreenName() == name; });
+    CDesktopPane* pane = found == panes.end() ? nullptr : *found;
+    const QString pagePrefix = QLatin1String(CDesktopControl::kPageRequest);
+    const bool page = request.startsWith(pagePrefix) || request == pagePrefix.trimmed();
+    if (!pane && !page) {
+        QStringList names;
+        for (const CDesktopPane* other : panes)
+            names << other->ScreenName();
+        return QStringLiteral("%1 %2 (screens: %3)")
+            .arg(QLatin1String(CDesktopControl::kUnknownScreenAnswer), name, names.join(QStringLiteral(", ")));
+    }
+    if (!apply)
+        return QString();
+    if (page) {
+        // Kept for a screen that is not there: it shows the page when it comes.
+        const QString path = request.mid(pagePrefix.size());
+        SaverLog(path.isEmpty() ? QStringLiteral("%1 shows the page for all again").arg(name)
+                                : QStringLiteral("%1 shows %2").arg(name, path));
+        m_pages.SetOwnPage(name, path);
+        if (pane && !pane->Size().isEmpty())
+            Fill(*pane);
+    } else if (request == QLatin1String(CDesktopControl::kPauseRequest)) {
+        SaverLog(QStringLiteral("%1 paused (by request)").arg(name));
+        m_pausedScreens.insert(name);
+        UpdatePause();
+    } else if (request == QLatin1String(CDesktopControl::kResumeRequest)) {
+        SaverLog(QStringLiteral("%1 resumed (by request)").arg(name));
+        m_pausedScreens.remove(name);
+        UpdatePause();
+    }
+    return QString();
 }
 
 // What the pane shows, once its size is known: the still, the stored loop or the live page.
 void CDesktopSession::Fill(CDesktopPane& pane)
 {
-    if (m_bStill && pane.ShowStill(m_strPage)) {
-        SaverLog(QStringLiteral("still wallpaper on %1, showing %2").arg(pane.Where(), m_strPage));
+    const QString page = PageOf(pane);
+    if (page.isEmpty()) {
+        SaverLog(QStringLiteral("no page for %1").arg(pane.Where()));
+    } else if (m_bStill && pane.ShowStill(page)) {
+        SaverLog(QStringLiteral("still wallpaper on %1, showing %2").arg(pane.Where(), page));
     } else if (!TryReplay(pane)) {
-        SaverLog(QStringLiteral("live desktop on %1, showing %2").arg(pane.Where(), m_strPage));
-        const double rate = m_loops.PageLoop().FrameRate();
-        pane.ShowLive(m_strPage, rate > 0 ? rate : kLiveFrameRate);
+        SaverLog(QStringLiteral("live desktop on %1, showing %2").arg(pane.Where(), page));
+        const double rate = LoopsOf(pane).PageLoop().FrameRate();
+        pane.ShowLive(page, rate > 0 ? rate : kLiveFrameRate);
         RequestLoop(pane);
     }
     UpdatePause();
@@ -97,11 +157,11 @@ void CDesktopSession::Fill(CDesktopPane& pane)
 // plays live.
 bool CDesktopSession::TryReplay(CDesktopPane& pane)
 {
-    std::unique_ptr<CLoopReader> loop = m_loops.Open(pane.Size());
+    std::unique_ptr<CLoopReader> loop = LoopsOf(pane).Open(pane.Size());
     if (!loop)
         return false;
     if (!pane.ShowReplay(std::move(loop))) {
-        m_loops.Discard(pane.Size());
+        LoopsOf(pane).Discard(pane.Size());
         return false;
     }
     CDesktopPane* raw = &pane;
@@ -118,14 +178,14 @@ void CDesktopSession::ReplayFailed(CDesktopPane* pane)
     const std::vector<CDesktopPane*> panes = m_pView->Panes();
     if (std::find(panes.begin(), panes.end(), pane) == panes.end())
         return;  // its screen went meanwhile
-    m_loops.Discard(pane->Size());
+    LoopsOf(*pane).Discard(pane->Size());
     Fill(*pane);
 }
 
 // Has the pane's loop rendered, once per page and size, and looks for it until it is there.
 void CDesktopSession::RequestLoop(const CDesktopPane& pane)
 {
-    if (!m_loops.Request(pane.Size()))
+    if (!LoopsOf(pane).Request(pane.Size()))
         return;
     m_loopClock.start();
     m_loopPoll.start(kLoopPollMs);
@@ -135,7 +195,7 @@ void CDesktopSession::PollLoops()
 {
     bool waiting = false;
     for (CDesktopPane* pane : m_pView->Panes()) {
-        if (m_bStill || pane->IsReplaying() || pane->Size().isEmpty())
+        if (m_bStill || pane->IsReplaying() || pane->Size().isEmpty() || PageOf(*pane).isEmpty())
             continue;
         if (TryReplay(*pane))
             UpdatePause();
@@ -152,10 +212,11 @@ void CDesktopSession::UpdatePause()
     const QString rest = m_rest.Reason();
     for (CDesktopPane* pane : m_pView->Panes()) {
         const bool covered = m_pView->IsCovered(*pane);
-        const bool paused = covered || !rest.isEmpty();
+        const bool own = m_pausedScreens.contains(pane->ScreenName());
+        const bool paused = covered || own || !rest.isEmpty();
         if (paused == pane->IsPaused())
             continue;
-        if (!m_rest.IsUserPaused())
+        if (!m_rest.IsUserPaused() && !own)
             SaverLog(PauseText(rest, covered ? m_pView->CoveredText() : QString()));
         pane->SetPaused(paused);
     }
@@ -167,11 +228,17 @@ int CDesktopSession::Serve(CSingleInstance& instance, const QString& mode)
     termSignal.Install();
     connect(&termSignal, &CTermSignal::Received, this, [] { QCoreApplication::exit(0); });
     instance.SetAnswerer([this, mode](const QString& request) {
+        QString screen, inner;
+        if (CDesktopControl::SplitScreenRequest(request, &screen, &inner))
+            return ScreenRequest(screen, inner, false);
         return request == QLatin1String(CDesktopControl::kStatusRequest) ? Status(mode) : QString();
     });
     connect(&instance, &CSingleInstance::Request, this, [this](const QString& request) {
         const QString pagePrefix = QLatin1String(CDesktopControl::kPageRequest);
-        if (request.startsWith(pagePrefix) && request.size() > pagePrefix.size())
+        QString screen, inner;
+        if (CDesktopControl::SplitScreenRequest(request, &screen, &inner))
+            ScreenRequest(screen, inner, true);
+        else if (request.startsWith(pagePrefix) && request.size() > pagePrefix.size())
             LoadPage(request.mid(pagePrefix.size()));
         else if (request == QLatin1String(CDesktopControl::kPauseRequest))
             SetUserPaused(true);

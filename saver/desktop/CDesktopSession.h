@@ -1,20 +1,23 @@
-// CDesktopSession: the live desktop — one page on every screen, whichever way it shows
-// (CDesktopView: X11 desktop windows or Wayland layer surfaces), and what pauses it.
+// CDesktopSession: the live desktop — a page on every screen (its own, else the page for all:
+// CScreenPages), whichever way it shows (CDesktopView: X11 desktop windows or Wayland layer
+// surfaces), and what pauses it.
 //
 // A page that repeats is replayed from its stored loop when the loop of the screen's size is in
 // the cache; otherwise it plays live while a helper (this program with --render-loop) renders
 // the loop, and each screen switches to the replay once it is there. With still set (the setting
 // Desktop/Still=1, where the view can show one) each screen shows a still of the page instead.
-// A screen rests while windows cover it, and all of them while the user paused the desktop, the
-// session is locked or the machine runs on battery (CDesktopRest).
+// A screen rests while windows cover it or the user paused it alone, and all of them while the
+// user paused the desktop, the session is locked or the machine runs on battery (CDesktopRest).
 #pragma once
 
 #include "CStoredLoops.h"
 #include "CDesktopRest.h"
 #include "CDesktopView.h"
+#include "CScreenPages.h"
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 
@@ -25,6 +28,7 @@ class CSingleInstance;
 
 class CDesktopSession : public QObject {
 public:
+    // page: the page for all; the screens' own pages are read from the settings.
     CDesktopSession(std::unique_ptr<CDesktopView> view, const QString& page, bool still = false);
     ~CDesktopSession() override;
 
@@ -33,6 +37,9 @@ public:
     // The status answer for the control channel; mode names how the desktop shows.
     QString Status(const QString& mode) const;
     void LoadPage(const QString& page);
+    // A request for one screen (CDesktopControl's "screen NAME<TAB>..."): the answer, empty
+    // when it is done; apply false only checks it.
+    QString ScreenRequest(const QString& name, const QString& request, bool apply);
 
     // Answers the control channel (status, page, pause, resume, stop) and runs the event loop
     // until a stop or SIGTERM; the process's exit code.
@@ -45,11 +52,14 @@ private:
     void RequestLoop(const CDesktopPane& pane);
     void PollLoops();
     void UpdatePause();
+    QString PageOf(const CDesktopPane& pane) const { return m_pages.PageFor(pane.ScreenName()); }
+    CStoredLoops& LoopsOf(const CDesktopPane& pane) const { return m_pages.Loops(PageOf(pane)); }
+    QString PauseReason(const CDesktopPane& pane) const;
 
     std::unique_ptr<CDesktopView> m_pView;
-    QString m_strPage;
     bool m_bStill;
-    CStoredLoops m_loops;
+    mutable CScreenPages m_pages;   // a page's loops are checked at the first ask
+    QSet<QString> m_pausedScreens;  // paused by the user one by one
     QTimer m_loopPoll;
     QElapsedTimer m_loopClock;
     CDesktopRest m_rest;

@@ -53,6 +53,8 @@ public:
     // The desktop's pane of this screen: the screen's size and name; live, the page in the browser.
     QSize Size() const override;
     QString Where() const override;
+    QString ScreenName() const override { return Where(); }
+    QRect Geometry() const override { return m_pScreen ? m_pScreen->geometry() : QRect(); }
     void ShowLive(const QString& page, double frameRate) override;
     bool ShowStill(const QString&) override { return false; }  // the still wallpaper is CStillWallpaper's
 

@@ -2,6 +2,7 @@
 #include "CLayerPane.h"
 
 #include "CLoopWriter.h"
+#include "CWaylandClient.h"
 #include "CWaylandLayerSurface.h"
 #include "CWebBrowser2.h"
 #include "SaverLog.h"
@@ -16,11 +17,13 @@
 #include <cstring>
 
 CLayerPane::CLayerPane(CWaylandClient& client, wl_output* output)
-    : m_pOutput(output), m_pSurface(std::make_unique<CWaylandLayerSurface>(client, output))
+    : m_client(client), m_pOutput(output), m_pSurface(std::make_unique<CWaylandLayerSurface>(client, output))
 {
     connect(m_pSurface.get(), &CWaylandLayerSurface::Configured, this, [this](QSize size) {
-        if (m_pHost)
+        if (m_pHost) {
             m_pHost->setGeometry(QRect(QPoint(0, 0), size));
+            ApplyScale();
+        }
         emit Configured();
     });
     connect(m_pSurface.get(), &CWaylandLayerSurface::Closed, this, &CLayerPane::Closed);
@@ -30,6 +33,17 @@ CLayerPane::~CLayerPane()
 {
     m_timer.stop();
     DropBrowser();
+}
+
+QString CLayerPane::ScreenName() const
+{
+    return m_client.OutputName(m_pOutput);
+}
+
+QString CLayerPane::Where() const
+{
+    const QString name = ScreenName();
+    return name.isEmpty() ? QStringLiteral("a layer surface") : QStringLiteral("a layer surface on %1").arg(name);
 }
 
 QSize CLayerPane::Size() const
@@ -97,11 +111,22 @@ void CLayerPane::MakeBrowser(const QString& page)
         m_pBrowser = new CWebBrowser2(m_pHost.get());
         m_pBrowser->setGeometry(QRect(QPoint(0, 0), Size()));
         m_pHost->show();
+        // The view has the output's device pixels; zoomed by the scale, the page keeps its
+        // logical layout and is drawn at device pixels, not enlarged afterwards.
+        connect(m_pBrowser, &CWebBrowser2::loadFinished, this, [this] { ApplyScale(); });
     }
     if (page == m_pBrowser->PagePath())
         m_pBrowser->Refresh();
     else
         m_pBrowser->Navigate2(page);
+    ApplyScale();
+}
+
+void CLayerPane::ApplyScale()
+{
+    QWebEngineView* view = m_pBrowser ? m_pBrowser->View() : nullptr;
+    if (view && view->zoomFactor() != m_pSurface->Scale())
+        view->setZoomFactor(m_pSurface->Scale());
 }
 
 void CLayerPane::DropBrowser()

@@ -1,7 +1,8 @@
 // CLayerPane: the desktop of one output on the native wlroots path — a layer surface and what
 // feeds it.
 //
-// Live, the page plays in a browser on Qt's offscreen platform, sized to the output; at the
+// Live, the page plays in a browser on Qt's offscreen platform, sized to the output's device
+// pixels and zoomed by its scale; at the
 // movie's frame rate the view is grabbed and only the tiles that changed are copied and damaged.
 // Replaying, a stored loop (CLoopPlayback) draws its changed rectangles into the picture, no
 // browser at all. A still is the page grabbed once after it settled (its background colour when
@@ -33,9 +34,11 @@ public:
     ~CLayerPane() override;
 
     wl_output* Output() const { return m_pOutput; }
-    // The output's size once the compositor configured the surface; empty before.
+    // The output's size in device pixels once the compositor configured the surface; empty
+    // before. Stored loops are keyed by it.
     QSize Size() const override;
-    QString Where() const override { return QStringLiteral("a layer surface"); }
+    QString Where() const override;
+    QString ScreenName() const override;
 
     // Replays reader's loop; false (nothing changed) when it cannot be drawn at this size.
     bool ShowReplay(std::unique_ptr<CLoopReader> reader) override;
@@ -60,10 +63,12 @@ protected:
 private:
     void MakeBrowser(const QString& page);
     void DropBrowser();
+    void ApplyScale();
     void GrabLive();
     void TakeStill();
     void Start();
 
+    CWaylandClient& m_client;
     wl_output* m_pOutput;
     std::unique_ptr<CWaylandLayerSurface> m_pSurface;
     QImage m_picture;  // what the surface shows: it keeps a pointer to it

@@ -5,6 +5,7 @@
 #include "CEditorAboutDlg.h"
 #include "CInstallerInfoDlg.h"
 #include "EditorTestSupport.h"
+#include "CWallpaperScreenDlg.h"
 #include "RecordFields.h"
 #include "Version.h"
 
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -29,6 +31,7 @@ private slots:
     void installerInfoComboIndexIsComponentState_data();
     void installerInfoComboIndexIsComponentState();
     void installerInfoTextsAndLimits();
+    void wallpaperScreenOffersAllScreensFirst();
     void aboutShowsStoredVersionOrDefault();
     void aboutIconNeedsCtrlAndAlt();
     void dialogGeometryInDialogUnits();
@@ -183,6 +186,27 @@ void EditorDialogsTest::installerInfoTextsAndLimits()
     QVERIFY(labels.contains(QStringLiteral("Default Installation Folder:")));
     QCOMPARE(dialog.WindowsFolderCheck()->text(),
              QStringLiteral("Use the system folder as the default installation folder."));
+}
+
+void EditorDialogsTest::wallpaperScreenOffersAllScreensFirst()
+{
+    CWallpaperScreenDlg dialog(
+        {{QStringLiteral("eDP-1"), QSize(1920, 1080)}, {QStringLiteral("HDMI-1"), QSize(1280, 1024)}});
+    dialog.show();
+    QListWidget* list = dialog.ScreenList();
+    QCOMPARE(list->count(), 3);
+    QCOMPARE(list->item(0)->text(), QStringLiteral("All screens"));
+    QCOMPARE(list->item(2)->text(), QStringLiteral("HDMI-1 (1280 \u00d7 1024)"));
+    QCOMPARE(list->currentRow(), 0);
+    auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("IDOK"));
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QCOMPARE(dialog.m_strScreen, QString());
+    dialog.show();
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.m_strScreen, QStringLiteral("HDMI-1"));
 }
 
 void EditorDialogsTest::aboutShowsStoredVersionOrDefault()

@@ -1,5 +1,6 @@
 // CDesktopActivation: the page setting, the GlowDesk copy, the autostart entry and the start, without a display.
 #include "CDesktopActivation.h"
+#include "CDesktopControl.h"
 #include "CProcessLauncher.h"
 #include "DesktopEntryText.h"
 #include "CSettingsStore.h"
@@ -180,4 +181,43 @@ TEST(DesktopEntryExec, QuotesAndEscapesArguments)
     for (const Case& c : cases)
         EXPECT_EQ(DesktopEntryText::QuoteExecArgument(QString::fromUtf8(c.argument)), QString::fromUtf8(c.exec))
             << c.argument;
+}
+
+TEST_F(DesktopActivation, AScreensPageIsItsOwnAndDisablingItLeavesTheOthers)
+{
+    ASSERT_TRUE(WriteFile(App() + "/GlowSaver.dat", "template\n", kExecutable));
+    CDesktopActivation activation(App(), launcher);
+    activation.Activate("/pages/All.htm");
+    const auto result = activation.Activate("/pages/Left.htm", "HDMI-1");
+    activation.Activate("/pages/Right.htm", "eDP-1");
+    EXPECT_TRUE(result.pageRecorded && result.programReady && result.autostartWritten && result.started);
+    EXPECT_EQ(CSettingsStore().DesktopPage(), "/pages/All.htm") << "the page for all stays";
+    const QMap<QString, QString> own{{"HDMI-1", "/pages/Left.htm"}, {"eDP-1", "/pages/Right.htm"}};
+    EXPECT_EQ(CSettingsStore().ScreenPages(), own);
+    // No desktop runs: one starts and reads the recorded pages itself.
+    ASSERT_EQ(launcher.started.size(), 3u);
+    EXPECT_EQ(launcher.started[1].arguments, QStringList({"--desktop"}));
+
+    QString why;
+    EXPECT_FALSE(CDesktopControl::DisableScreen(launcher, "DP-3", &why));
+    EXPECT_EQ(why, "no page of its own is recorded for screen DP-3");
+    EXPECT_TRUE(CDesktopControl::DisableScreen(launcher, "HDMI-1", &why));
+    EXPECT_EQ(CSettingsStore().ScreenPages(), (QMap<QString, QString>{{"eDP-1", "/pages/Right.htm"}}));
+    EXPECT_EQ(CSettingsStore().DesktopPage(), "/pages/All.htm");
+    EXPECT_TRUE(QFileInfo::exists(Autostart()));
+
+    // The last page gone, the desktop is disabled whole.
+    CSettingsStore().SetDesktopPage(QString());
+    EXPECT_TRUE(CDesktopControl::DisableScreen(launcher, "eDP-1", &why));
+    EXPECT_TRUE(CSettingsStore().ScreenPages().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(Autostart()));
+    EXPECT_FALSE(CDesktopControl::IsActive());
+}
+
+TEST_F(DesktopActivation, ScreenPagePathKeepsTheNameInOneFolder)
+{
+    const QString data = home.Path(".local/share/glowpane/Web/Wallpaper/Screens/");
+    EXPECT_EQ(CDesktopActivation::ScreenPagePath("HDMI-1"), data + "HDMI-1/Glowpane");
+    EXPECT_EQ(CDesktopActivation::ScreenPagePath("../x"), data + "%2E%2E%2Fx/Glowpane");
+    EXPECT_TRUE(QFileInfo(data + "HDMI-1").isDir());
 }
