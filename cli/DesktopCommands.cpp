@@ -4,6 +4,7 @@
 
 #include "CDesktopControl.h"
 #include "CInstallRecord.h"
+#include "CPlasmaWallpaper.h"
 #include "CProcessLauncher.h"
 #include "CScreenSaverRegistration.h"
 #include "CSettingsStore.h"
@@ -25,7 +26,8 @@ const char kDesktopHelp[] =
     "  pause    stops the movie where it is (the desktop stays on the screen)\n"
     "  resume   lets it play again\n"
     "  stop     ends the desktop for this session (it starts again at the next login)\n"
-    "  status   prints whether it runs, its mode (window, bottom window, still), whether it is\n"
+    "  status   prints whether it runs, its mode (window, bottom window, Plasma wallpaper, still),\n"
+    "           whether it is\n"
     "           paused and why (user, hidden, locked, on battery), whether its movie is replayed\n"
     "           from a stored loop, shown as a still once it stopped, or plays live and why,\n"
     "           and its page\n"
@@ -75,6 +77,8 @@ int RunDesktop(const Args& args)
             return UsageError("battery needs on or off", kDesktopUsage);
         if (!CSettingsStore().SetPauseOnBattery(args[1] == "on"))
             return Fail("cannot write the setting");
+        if (CPlasmaWallpaper::ShellRunning())  // Plasma's wallpaper keeps its own copy
+            CPlasmaWallpaper::WriteSwitch(QStringLiteral("PauseOnBattery"), args[1] == "on", nullptr);
         return kExitOk;
     }
     if (args.size() != 1)
@@ -104,6 +108,13 @@ int RunDesktop(const Args& args)
         return UsageError("unknown action '" + action + "'", kDesktopUsage);
     if (CDesktopControl::Send(QString::fromLatin1(request)))
         return kExitOk;
+    // Under Plasma the page is Plasma's wallpaper, paused through its settings.
+    QString why;
+    if (CPlasmaWallpaper::ShellRunning()) {
+        if (CPlasmaWallpaper::WriteSwitch(QStringLiteral("Paused"), action == "pause", &why))
+            return kExitOk;
+        return Fail("cannot " + action + " the desktop: " + why.toStdString());
+    }
     return Fail("cannot " + action + " the desktop: no desktop is running");
 }
 

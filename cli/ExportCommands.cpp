@@ -173,9 +173,12 @@ int RunSetWallpaper(const Args& args)
     CProject project;
     if (const int rc = LoadProject(project, plain[0]))
         return rc;
-    if (project.SetAsWallpaper(path))
-        return kExitOk;
     const auto* desktop = dynamic_cast<const CPlatformEnvironment*>(&GetEnvironment());
+    if (project.SetAsWallpaper(path)) {
+        if (desktop && !desktop->WallpaperNote().isEmpty())
+            std::cerr << "glowpane: " << desktop->WallpaperNote().toStdString() << '\n';
+        return kExitOk;
+    }
     if (desktop && !desktop->WallpaperObstacle().isEmpty())
         return Fail("cannot set the wallpaper: " + desktop->WallpaperObstacle().toStdString());
     return Fail("cannot set the wallpaper", project.GetError());

@@ -425,13 +425,20 @@ void CGlowpaneDoc::OnActivateWallpaper()
         BusyCursor busy;
         activated = m_project.SetAsWallpaper(std::string());
     }
+    const auto* desktop = dynamic_cast<const CPlatformEnvironment*>(&GetEnvironment());
     if (activated) {
+        // A still instead of the movie (Plasma without our plugin) is said, not only shown.
+        if (desktop && !desktop->WallpaperNote().isEmpty()) {
+            ShowStatus(QStringLiteral("The desktop shows a still of %1").arg(ExportFileName()));
+            CGlowpaneApp::Dialogs().ShowInformation(
+                Owner(), QStringLiteral("The wallpaper is set, but only as a still picture: %1.").arg(desktop->WallpaperNote()));
+            return;
+        }
         ShowStatus(QStringLiteral("The desktop plays %1").arg(ExportFileName()));
         return;
     }
     ShowStatus(QString());
     // Where no wallpaper can show in this session, the reason says so.
-    const auto* desktop = dynamic_cast<const CPlatformEnvironment*>(&GetEnvironment());
     if (desktop && !desktop->WallpaperObstacle().isEmpty())
         ReportFailure(QStringLiteral("Cannot activate the wallpaper: %1").arg(desktop->WallpaperObstacle()));
     else

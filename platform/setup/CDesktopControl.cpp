@@ -2,6 +2,7 @@
 #include "CDesktopControl.h"
 
 #include "CDesktopActivation.h"
+#include "CPlasmaWallpaper.h"
 #include "CPlatformFolders.h"
 #include "CProcessLauncher.h"
 #include "CSettingsStore.h"
@@ -170,6 +171,16 @@ CDesktopControl::Status CDesktopControl::QueryStatus()
     status.page = CSettingsStore().DesktopPage();
     if (!RestoreRecord().isEmpty())
         status.mode = QStringLiteral("still");
+    // Under Plasma the page is Plasma's wallpaper: Plasma runs it, no program of ours.
+    bool paused = false;
+    const QString plasma = CPlasmaWallpaper::Mode(&paused);
+    if (plasma == QLatin1String("Plasma wallpaper")) {
+        status.running = true;
+        status.mode = plasma;
+        status.paused = paused ? QStringLiteral("user") : QStringLiteral("no");
+    } else if (!plasma.isEmpty()) {
+        status.mode = plasma;
+    }
     return status;
 }
 
@@ -217,7 +228,7 @@ QByteArray CDesktopControl::MenuEntry(const QString& program)
 
 bool CDesktopControl::IsActive()
 {
-    if (!CSettingsStore().DesktopPage().isEmpty() || !RestoreRecord().isEmpty())
+    if (!CSettingsStore().DesktopPage().isEmpty() || !RestoreRecord().isEmpty() || CPlasmaWallpaper::HasRecord())
         return true;
     const QString autostart = AutostartEntryPath();
     const QString menu = MenuEntryPath();
@@ -315,6 +326,10 @@ bool CDesktopControl::Disable(CProcessLauncher& launcher, QString* why, QStringL
     }
     if (restored && !record.isEmpty())
         WriteRestoreRecord(QString());
+    // Plasma's own wallpaper per desktop, and the plugin we installed for this user.
+    QString plasmaWhy;
+    if (CPlasmaWallpaper::HasRecord() && !CPlasmaWallpaper::Restore(notes, &plasmaWhy))
+        failed << plasmaWhy;
     if (why && !failed.isEmpty())
         *why = QStringLiteral("cannot remove or restore ") + failed.join(QStringLiteral(", "));
     return failed.isEmpty();

@@ -11,6 +11,7 @@
 #include "CDesktopStacking.h"
 #include "CInstallRecord.h"
 #include "CLoopRenderer.h"
+#include "CPlasmaWallpaper.h"
 #include "CPlatformFolders.h"
 #include "CProcessLauncher.h"
 #include "CSettingsStore.h"
@@ -219,6 +220,17 @@ int CDesktopMode::Show(const QString& pageArgument, int argc, char** argv)
         return kExitFailed;
     }
     SaverLog(QStringLiteral("desktop through a %1: %2").arg(CDesktopMechanism::Name(mechanism.kind), mechanism.reason));
+    // Plasma shows the page itself through our plugin; no program of ours stays. Where the plugin
+    // cannot run, a still of the page becomes Plasma's wallpaper below.
+    QString plasmaObstacle;
+    if (mechanism.kind == CDesktopMechanism::Kind::PlasmaWallpaper) {
+        if (CPlasmaWallpaper::EnsurePlugin(CPlatformFolders::ApplicationFolder(), &plasmaObstacle) &&
+            CPlasmaWallpaper::ShowPage(page, CSettingsStore().PauseOnBattery(), &plasmaObstacle)) {
+            SaverLog(QStringLiteral("Plasma shows %1 as its wallpaper").arg(page));
+            return kExitOk;
+        }
+        plasmaObstacle = QStringLiteral("the Glowpane wallpaper plugin cannot be used: %1").arg(plasmaObstacle);
+    }
     if (mechanism.kind == CDesktopMechanism::Kind::LayerSurface)
         return CLayerDesktopMode::Run(page, instance, argc, argv);
 
@@ -236,8 +248,9 @@ int CDesktopMode::Show(const QString& pageArgument, int argc, char** argv)
     WebEngineSetup::EndPreparationWithoutBrowser();
     app.setQuitOnLastWindowClosed(false);
 
-    const QString obstacle = mechanism.kind == CDesktopMechanism::Kind::Still ? mechanism.reason
-                                                                               : CDesktopFallback::LiveWindowObstacle();
+    const QString obstacle = mechanism.kind == CDesktopMechanism::Kind::Still             ? mechanism.reason
+                             : mechanism.kind == CDesktopMechanism::Kind::PlasmaWallpaper ? plasmaObstacle
+                                                                                          : CDesktopFallback::LiveWindowObstacle();
     if (!obstacle.isEmpty()) {
         SaverLog(QStringLiteral("no live desktop window (%1): falling back to a still wallpaper").arg(obstacle));
         WebEngineSetup::PrepareApplication();
