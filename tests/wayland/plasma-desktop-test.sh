@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# The live desktop as Plasma's own wallpaper: plasmashell inside KWin run headless (one start for
+# every case), with a native Wayland window and an X11 window open and a file on the desktop.
+# set-wallpaper selects our wallpaper plugin on Plasma's desktop: the movie moves where Plasma's
+# wallpaper was, under the panel and the desktop icon, with no program of ours running; the status
+# says so; a maximised window pauses it (CPU of plasmashell's tree falls to the paused level) and
+# unmaximising resumes; the user's pause holds its frame; disable gives back Plasma's wallpaper as
+# it was and removes the per-user plugin. CPU and PSS are printed. (The right-click on the desktop
+# is not driven: KWin lends its fake pointer only to programs that declare it, see WAYLAND.md.)
+# usage: plasma-desktop-test.sh APP_DIR TEST_WINDOW
+set -uo pipefail
+APP_DIR=$1
+TEST_WINDOW=$2
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/wayland-lib.sh"
+. "$here/kwin-lib.sh"
+. "$here/plasma-lib.sh"
+. "$here/../desktop/desktop-lib.sh"
+wl_require kwin_wayland plasmashell weston-terminal
+[ -f /usr/lib/x86_64-linux-gnu/qt5/qml/QtWebEngine/qmldir ] || { echo "SKIP: qml-module-qtwebengine is not installed"; exit 77; }
+desk_setup_home
+export QTWEBENGINE_DISABLE_SANDBOX=1
+kids=()
+trap "exit 1" TERM INT
+trap 'for p in $(desk_pids); do kill $p; done; for p in "${kids[@]}"; do kill $p 2>/dev/null; done;
+      plasma_stop; kwin_stop; rm -rf "$WORK"' EXIT
+
+shot() { kwin_screenshot "$1"; }
+MOVIE=400x200+420+120     # the middle of the screen, clear of both windows and the icons
+PANEL=600x40+300+760      # the panel's empty middle (not the clock, not the task buttons)
+ICON=100x100+0+0          # the file on the desktop, at the top left
+ours_selected() { [ "$(plasma_eval 'var n = 0, ds = desktops(); for (var i = 0; i < ds.length; ++i) if (ds[i].wallpaperPlugin === "org.norvane.glowpane") ++n; print(n);')" -gt 0 ]; }
+renderer_pid() { pgrep -f -- '--type=renderer' | while read -r p; do [ "$(desk_tree "$PLASMA_PID" | tr ' ' '\n' | grep -cx "$p")" = 1 ] && echo "$p"; done | head -1; }
+has_window() { kwin_windows | grep -q "$1"; }
+not_selected() { ! ours_selected; }
+moving() { local a=$WORK/m1.png b=$WORK/m2.png; shot "$a"; sleep 0.7; shot "$b"; diff_pixels "$a" "$b" $MOVIE; }
+
+mkdir -p "$HOME/Desktop" && echo "a file on the desktop" >"$HOME/Desktop/notes.txt"
+kwin_start || { echo "FAIL KWin did not start"; exit 1; }
+plasma_start || { echo "FAIL plasmashell did not start"; exit 1; }
+echo "KWin on $WAYLAND_DISPLAY, XWayland on $DISPLAY, plasmashell $PLASMA_PID"
+
+setsid weston-terminal >/dev/null 2>&1 & kids+=($!)
+coproc XWIN { "$TEST_WINDOW" "X11 window"; }
+kids+=($XWIN_PID)
+read -r -t 20 ready <&"${XWIN[0]}"
+check "a native Wayland window is open" wl_wait 10 has_window '|wayland|'
+check "an X11 window is open" wl_wait 10 has_window '^X11 window|x11|'
+terminal=$(kwin_windows | awk -F'|' '$2 == "wayland" && $1 != "" { print $1; exit }')
+kwin_place "$terminal" 20 420
+kwin_place "X11 window" 920 500
+sleep 8  # Plasma draws its wallpaper and the icon
+shot "$WORK/before.png"
+cp "$WORK/before.png" "$PWD/plasma-before.png" 2>/dev/null
+
+# --- set-wallpaper: our plugin on Plasma's desktop, no program of ours ---
+desk_project "$WORK/A.glw" movie="$APP_DIR/Glowpane.swf" position=0 background-colour=0x000000
+mkdir -p "$WORK/pages"
+check "set-wallpaper" "$APP_DIR/glowpane" set-wallpaper "$WORK/A.glw" "$WORK/pages/A"
+check "our plugin is installed for the user" test -f "$XDG_DATA_HOME/plasma/wallpapers/org.norvane.glowpane/metadata.json"
+check "Plasma's desktop shows our plugin" ours_selected
+check "no desktop program of ours runs" test -z "$(desk_pids)"
+status=$("$APP_DIR/glowpane" desktop status)
+echo "$status"
+check "status says Plasma wallpaper" grep -qx 'mode: Plasma wallpaper' <<<"$status"
+check "the movie moves where Plasma's wallpaper was" wl_wait 40 test "$(moving)" -gt 500
+shot "$WORK/a.png"
+cp "$WORK/a.png" "$PWD/plasma-desktop.png" 2>/dev/null
+check "the panel is above it, as before" test "$(diff_pixels "$WORK/before.png" "$WORK/a.png" $PANEL)" -lt 50
+check "the desktop icon is above it" test "$(convert "$WORK/a.png" -crop $ICON +repage -fuzz 10% -fill black -opaque black -format '%[fx:mean>0.05]' info:)" = 1
+renderer=$(renderer_pid)
+playing=$(desk_cpu "$PLASMA_PID" 4); playing_pss=$(desk_pss "$PLASMA_PID")
+echo "plasmashell and its browser playing: ${playing}% of a core, ${playing_pss} MiB PSS (renderer $renderer)"
+
+# --- a maximised window pauses it, unmaximising resumes ---
+kwin_script "var all = workspace.clientList(); for (var i = 0; i < all.length; i++) if (all[i].caption === 'X11 window') all[i].setMaximize(true, true);" >/dev/null
+sleep 3
+covered=$(desk_cpu "$PLASMA_PID" 4); covered_pss=$(desk_pss "$PLASMA_PID")
+echo "with a maximised window: ${covered}% of a core, ${covered_pss} MiB PSS"
+check "a maximised window pauses it" awk -v p="$playing" -v c="$covered" 'BEGIN { exit !(c < p / 2) }'
+kwin_script "var all = workspace.clientList(); for (var i = 0; i < all.length; i++) if (all[i].caption === 'X11 window') all[i].setMaximize(false, false);" >/dev/null
+kwin_place "X11 window" 920 500
+check "unmaximising resumes it" wl_wait 15 test "$(moving)" -gt 500
+
+# --- the user's pause holds the frame ---
+check "desktop pause" "$APP_DIR/glowpane" desktop pause
+check "status says paused" wl_wait 5 grep -q 'paused: yes' <<<"$("$APP_DIR/glowpane" desktop status)"
+sleep 2
+check "paused, the movie stands still" test "$(moving)" -lt 50
+check "desktop resume" "$APP_DIR/glowpane" desktop resume
+check "resumed, it moves again" wl_wait 15 test "$(moving)" -gt 500
+
+# --- disable: Plasma's wallpaper as before, our plugin gone ---
+check "desktop disable" "$APP_DIR/glowpane" desktop disable
+check "no desktop shows our plugin" wl_wait 5 not_selected
+check "the per-user plugin is removed" test ! -e "$XDG_DATA_HOME/plasma/wallpapers/org.norvane.glowpane"
+sleep 4
+shot "$WORK/after.png"
+cp "$WORK/after.png" "$PWD/plasma-after.png" 2>/dev/null
+check "Plasma's wallpaper is as before" test "$(diff_pixels "$WORK/before.png" "$WORK/after.png" 1280x400+0+0)" -lt 200
+exit $((failures > 0))
