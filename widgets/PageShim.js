@@ -20,7 +20,10 @@
           reject(new TypeError('Failed to fetch ' + href));
           return;
         }
-        resolve({ bytes: xhr.response, type: xhr.getResponseHeader('Content-Type') || 'application/octet-stream' });
+        // file: answers carry no type; the core needs its own to be compiled while it streams in.
+        var type = xhr.getResponseHeader('Content-Type') ||
+                   (/\.wasm$/.test(href) ? 'application/wasm' : 'application/octet-stream');
+        resolve({ bytes: xhr.response, type: type });
       };
       xhr.onerror = function () { reject(new TypeError('Failed to fetch ' + href)); };
       xhr.send();

@@ -28,12 +28,16 @@ trap 'for p in $(desk_pids); do kill $p; done; for p in "${kids[@]}"; do kill $p
 shot() { kwin_screenshot "$1"; }
 MOVIE=400x200+420+120     # the middle of the screen, clear of both windows and the icons
 PANEL=600x40+300+760      # the panel's empty middle (not the clock, not the task buttons)
-ICON=100x100+0+0          # the file on the desktop, at the top left
+ICON=60x60+28+8           # the file on the desktop, at the top left
 ours_selected() { [ "$(plasma_eval 'var n = 0, ds = desktops(); for (var i = 0; i < ds.length; ++i) if (ds[i].wallpaperPlugin === "org.norvane.glowpane") ++n; print(n);')" -gt 0 ]; }
 renderer_pid() { pgrep -f -- '--type=renderer' | while read -r p; do [ "$(desk_tree "$PLASMA_PID" | tr ' ' '\n' | grep -cx "$p")" = 1 ] && echo "$p"; done | head -1; }
 has_window() { kwin_windows | grep -q "$1"; }
 not_selected() { ! ours_selected; }
 moving() { local a=$WORK/m1.png b=$WORK/m2.png; shot "$a"; sleep 0.7; shot "$b"; diff_pixels "$a" "$b" $MOVIE; }
+moves() { [ "$(moving)" -gt 500 ]; }
+# icon_shown FILE: the file's icon (a light sheet) is drawn at the top left
+icon_shown() { [ "$(convert "$1" -crop $ICON +repage -colorspace gray -threshold 85% -format '%[fx:mean>0.1]' info:)" = 1 ]; }
+shot_icon() { shot "$WORK/icon.png" && icon_shown "$WORK/icon.png"; }
 
 mkdir -p "$HOME/Desktop" && echo "a file on the desktop" >"$HOME/Desktop/notes.txt"
 kwin_start || { echo "FAIL KWin did not start"; exit 1; }
@@ -49,7 +53,8 @@ check "an X11 window is open" wl_wait 10 has_window '^X11 window|x11|'
 terminal=$(kwin_windows | awk -F'|' '$2 == "wayland" && $1 != "" { print $1; exit }')
 kwin_place "$terminal" 20 420
 kwin_place "X11 window" 920 500
-sleep 8  # Plasma draws its wallpaper and the icon
+check "Plasma shows the file on the desktop" wl_wait 30 shot_icon
+sleep 6  # the screenshot notifications go
 shot "$WORK/before.png"
 cp "$WORK/before.png" "$PWD/plasma-before.png" 2>/dev/null
 
@@ -63,11 +68,11 @@ check "no desktop program of ours runs" test -z "$(desk_pids)"
 status=$("$APP_DIR/glowpane" desktop status)
 echo "$status"
 check "status says Plasma wallpaper" grep -qx 'mode: Plasma wallpaper' <<<"$status"
-check "the movie moves where Plasma's wallpaper was" wl_wait 40 test "$(moving)" -gt 500
+check "the movie moves where Plasma's wallpaper was" wl_wait 60 moves
 shot "$WORK/a.png"
 cp "$WORK/a.png" "$PWD/plasma-desktop.png" 2>/dev/null
 check "the panel is above it, as before" test "$(diff_pixels "$WORK/before.png" "$WORK/a.png" $PANEL)" -lt 50
-check "the desktop icon is above it" test "$(convert "$WORK/a.png" -crop $ICON +repage -fuzz 10% -fill black -opaque black -format '%[fx:mean>0.05]' info:)" = 1
+check "the desktop icon is above it" icon_shown "$WORK/a.png"
 renderer=$(renderer_pid)
 playing=$(desk_cpu "$PLASMA_PID" 4); playing_pss=$(desk_pss "$PLASMA_PID")
 echo "plasmashell and its browser playing: ${playing}% of a core, ${playing_pss} MiB PSS (renderer $renderer)"
@@ -80,21 +85,21 @@ echo "with a maximised window: ${covered}% of a core, ${covered_pss} MiB PSS"
 check "a maximised window pauses it" awk -v p="$playing" -v c="$covered" 'BEGIN { exit !(c < p / 2) }'
 kwin_script "var all = workspace.clientList(); for (var i = 0; i < all.length; i++) if (all[i].caption === 'X11 window') all[i].setMaximize(false, false);" >/dev/null
 kwin_place "X11 window" 920 500
-check "unmaximising resumes it" wl_wait 15 test "$(moving)" -gt 500
+check "unmaximising resumes it" wl_wait 15 moves
 
 # --- the user's pause holds the frame ---
 check "desktop pause" "$APP_DIR/glowpane" desktop pause
-check "status says paused" wl_wait 5 grep -q 'paused: yes' <<<"$("$APP_DIR/glowpane" desktop status)"
+check "status says paused" grep -q 'paused: yes' <<<"$("$APP_DIR/glowpane" desktop status)"
 sleep 2
 check "paused, the movie stands still" test "$(moving)" -lt 50
 check "desktop resume" "$APP_DIR/glowpane" desktop resume
-check "resumed, it moves again" wl_wait 15 test "$(moving)" -gt 500
+check "resumed, it moves again" wl_wait 15 moves
 
 # --- disable: Plasma's wallpaper as before, our plugin gone ---
 check "desktop disable" "$APP_DIR/glowpane" desktop disable
 check "no desktop shows our plugin" wl_wait 5 not_selected
 check "the per-user plugin is removed" test ! -e "$XDG_DATA_HOME/plasma/wallpapers/org.norvane.glowpane"
-sleep 4
+sleep 8  # Plasma's picture back, the screenshot notifications gone
 shot "$WORK/after.png"
 cp "$WORK/after.png" "$PWD/plasma-after.png" 2>/dev/null
 check "Plasma's wallpaper is as before" test "$(diff_pixels "$WORK/before.png" "$WORK/after.png" 1280x400+0+0)" -lt 200

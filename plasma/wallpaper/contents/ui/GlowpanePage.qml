@@ -58,7 +58,8 @@ Item {
                 sourceCode: "window.RufflePlayer=window.RufflePlayer||{};window.RufflePlayer.config=" + root.ruffleConfig
                             + ";window.glowpaneShim={scheme:'file:'};"
                             + "window.glowpanePause=function(on){document.querySelectorAll('ruffle-object,ruffle-embed,ruffle-player')"
-                            + ".forEach(function(p){try{var r=p.ruffle?p.ruffle():p;if(on)r.pause();else r.play();}catch(e){}});};"
+                            + ".forEach(function(p){try{var r=p.ruffle?p.ruffle():p;"
+                            + "if(on)(r.suspend?r.suspend():r.pause());else(r.resume?r.resume():r.play());}catch(e){}});};"
             },
             WebEngineScript {
                 name: "glowpane-ruffle"
