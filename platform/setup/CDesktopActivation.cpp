@@ -3,6 +3,7 @@
 
 #include "CDesktopControl.h"
 #include "CDesktopMechanism.h"
+#include "CPlasmaLockScreen.h"
 #include "CPlasmaWallpaper.h"
 #include "CPlatformFolders.h"
 #include "CProcessLauncher.h"
@@ -128,6 +129,8 @@ CDesktopActivation::Result CDesktopActivation::ActivatePlasma(const QString& pag
         // desktop of ours still running from before would only be hidden under Plasma's.
         CDesktopControl::StopAll();
         QFile::remove(CDesktopControl::AutostartEntryPath());
+        // The lock screen shows it too (paused on its frame); without KDE's config tools it keeps its own.
+        CPlasmaLockScreen::Show(m_launcher, pagePath);
         result.programReady = result.autostartWritten = result.started = true;
         result.mode = QStringLiteral("Plasma wallpaper");
         return result;

@@ -2,6 +2,7 @@
 #include "CDesktopControl.h"
 
 #include "CDesktopActivation.h"
+#include "CPlasmaLockScreen.h"
 #include "CPlasmaWallpaper.h"
 #include "CPlatformFolders.h"
 #include "CProcessLauncher.h"
@@ -228,7 +229,8 @@ QByteArray CDesktopControl::MenuEntry(const QString& program)
 
 bool CDesktopControl::IsActive()
 {
-    if (!CSettingsStore().DesktopPage().isEmpty() || !RestoreRecord().isEmpty() || CPlasmaWallpaper::HasRecord())
+    if (!CSettingsStore().DesktopPage().isEmpty() || !RestoreRecord().isEmpty() || CPlasmaWallpaper::HasRecord() ||
+        CPlasmaLockScreen::HasRecord())
         return true;
     const QString autostart = AutostartEntryPath();
     const QString menu = MenuEntryPath();
@@ -329,6 +331,8 @@ bool CDesktopControl::Disable(CProcessLauncher& launcher, QString* why, QStringL
     // Plasma's own wallpaper per desktop, and the plugin we installed for this user.
     QString plasmaWhy;
     if (CPlasmaWallpaper::HasRecord() && !CPlasmaWallpaper::Restore(notes, &plasmaWhy))
+        failed << plasmaWhy;
+    if (CPlasmaLockScreen::HasRecord() && !CPlasmaLockScreen::Restore(launcher, notes, &plasmaWhy))
         failed << plasmaWhy;
     if (why && !failed.isEmpty())
         *why = QStringLiteral("cannot remove or restore ") + failed.join(QStringLiteral(", "));

@@ -25,7 +25,22 @@ trap "exit 1" TERM INT
 trap 'for p in $(desk_pids); do kill $p; done; for p in "${kids[@]}"; do kill $p 2>/dev/null; done;
       plasma_stop; kwin_stop; rm -rf "$WORK"' EXIT
 
+# check, with the seconds since the start: the whole must stay well within CI's limit
+check() {
+  local name=$1; shift
+  if "$@"; then echo "PASS $name (${SECONDS}s)"; else echo "FAIL $name (${SECONDS}s)"; failures=$((failures + 1)); fi
+}
+lock_plugin() { kreadconfig5 --file kscreenlockerrc --group Greeter --key WallpaperPlugin; }
 shot() { kwin_screenshot "$1"; }
+# within SECONDS COMMAND...: runs COMMAND until it succeeds, for at most SECONDS of wall time
+# (a screenshot takes a while: wl_wait's count of tries would run far longer).
+within() {
+  local end=$((SECONDS + $1)); shift
+  until "$@" >/dev/null 2>&1; do
+    [ $SECONDS -ge $end ] && return 1
+    sleep 0.2
+  done
+}
 MOVIE=400x200+420+120     # the middle of the screen, clear of both windows and the icons
 PANEL=600x40+300+760      # the panel's empty middle (not the clock, not the task buttons)
 ICON=60x60+28+8           # the file on the desktop, at the top left
@@ -53,7 +68,7 @@ check "an X11 window is open" wl_wait 10 has_window '^X11 window|x11|'
 terminal=$(kwin_windows | awk -F'|' '$2 == "wayland" && $1 != "" { print $1; exit }')
 kwin_place "$terminal" 20 420
 kwin_place "X11 window" 920 500
-check "Plasma shows the file on the desktop" wl_wait 30 shot_icon
+check "Plasma shows the file on the desktop" within 30 shot_icon
 sleep 6  # the screenshot notifications go
 shot "$WORK/before.png"
 cp "$WORK/before.png" "$PWD/plasma-before.png" 2>/dev/null
@@ -65,10 +80,11 @@ check "set-wallpaper" "$APP_DIR/glowpane" set-wallpaper "$WORK/A.glw" "$WORK/pag
 check "our plugin is installed for the user" test -f "$XDG_DATA_HOME/plasma/wallpapers/org.norvane.glowpane/metadata.json"
 check "Plasma's desktop shows our plugin" ours_selected
 check "no desktop program of ours runs" test -z "$(desk_pids)"
+check "the lock screen shows it too" test "$(lock_plugin)" = org.norvane.glowpane
 status=$("$APP_DIR/glowpane" desktop status)
 echo "$status"
 check "status says Plasma wallpaper" grep -qx 'mode: Plasma wallpaper' <<<"$status"
-check "the movie moves where Plasma's wallpaper was" wl_wait 60 moves
+check "the movie moves where Plasma's wallpaper was" within 60 moves
 shot "$WORK/a.png"
 cp "$WORK/a.png" "$PWD/plasma-desktop.png" 2>/dev/null
 check "the panel is above it, as before" test "$(diff_pixels "$WORK/before.png" "$WORK/a.png" $PANEL)" -lt 50
@@ -85,7 +101,7 @@ echo "with a maximised window: ${covered}% of a core, ${covered_pss} MiB PSS"
 check "a maximised window pauses it" awk -v p="$playing" -v c="$covered" 'BEGIN { exit !(c < p / 2) }'
 kwin_script "var all = workspace.clientList(); for (var i = 0; i < all.length; i++) if (all[i].caption === 'X11 window') all[i].setMaximize(false, false);" >/dev/null
 kwin_place "X11 window" 920 500
-check "unmaximising resumes it" wl_wait 15 moves
+check "unmaximising resumes it" within 20 moves
 
 # --- the user's pause holds the frame ---
 check "desktop pause" "$APP_DIR/glowpane" desktop pause
@@ -93,11 +109,12 @@ check "status says paused" grep -q 'paused: yes' <<<"$("$APP_DIR/glowpane" deskt
 sleep 2
 check "paused, the movie stands still" test "$(moving)" -lt 50
 check "desktop resume" "$APP_DIR/glowpane" desktop resume
-check "resumed, it moves again" wl_wait 15 moves
+check "resumed, it moves again" within 20 moves
 
 # --- disable: Plasma's wallpaper as before, our plugin gone ---
 check "desktop disable" "$APP_DIR/glowpane" desktop disable
-check "no desktop shows our plugin" wl_wait 5 not_selected
+check "no desktop shows our plugin" within 5 not_selected
+check "the lock screen's wallpaper is Plasma's again" test -z "$(lock_plugin)"
 check "the per-user plugin is removed" test ! -e "$XDG_DATA_HOME/plasma/wallpapers/org.norvane.glowpane"
 sleep 8  # Plasma's picture back, the screenshot notifications gone
 shot "$WORK/after.png"
