@@ -14,19 +14,21 @@ const char kNone[] = "-";
 
 QStringList Groups(bool ours)
 {
-    QStringList groups{QStringLiteral("--file"), QString::fromLatin1(CPlasmaLockScreen::kFile), QStringLiteral("--group"),
-                       QStringLiteral("Greeter")};
+    QStringList groups{QStringLiteral("--file"), QString::fromLatin1(CPlasmaLockScreen::kFile),
+                       QStringLiteral("--group"), QStringLiteral("Greeter")};
     if (ours)
         groups << QStringLiteral("--group") << QStringLiteral("Wallpaper") << QStringLiteral("--group")
-               << QString::fromLatin1(CPlasmaWallpaper::kPluginId) << QStringLiteral("--group") << QStringLiteral("General");
+               << QString::fromLatin1(CPlasmaWallpaper::kPluginId) << QStringLiteral("--group")
+               << QStringLiteral("General");
     return groups;
 }
 
 bool ReadPlugin(CProcessLauncher& launcher, QString* plugin)
 {
     QByteArray output;
-    if (!launcher.Run(QStringLiteral("kreadconfig5"), Groups(false) << QStringLiteral("--key") << QStringLiteral("WallpaperPlugin"),
-                      kToolTimeoutMs, &output))
+    if (!launcher.Run(QStringLiteral("kreadconfig5"),
+                      Groups(false) << QStringLiteral("--key") << QStringLiteral("WallpaperPlugin"), kToolTimeoutMs,
+                      &output))
         return false;
     *plugin = QString::fromUtf8(output).trimmed();
     return true;
@@ -60,9 +62,9 @@ bool CPlasmaLockScreen::Show(CProcessLauncher& launcher, const QString& page)
     const QString ours = QString::fromLatin1(CPlasmaWallpaper::kPluginId);
     if (before != ours && Record().isEmpty() && !WriteRecord(before.isEmpty() ? QString::fromLatin1(kNone) : before))
         return false;
-    return Write(launcher, true, QStringLiteral("Page"), QUrl::fromLocalFile(page).toString()) &&
-           Write(launcher, true, QStringLiteral("Paused"), QStringLiteral("true")) &&
-           Write(launcher, false, QStringLiteral("WallpaperPlugin"), ours);
+    return Write(launcher, true, QStringLiteral("Page"), QUrl::fromLocalFile(page).toString())
+        && Write(launcher, true, QStringLiteral("Paused"), QStringLiteral("true"))
+        && Write(launcher, false, QStringLiteral("WallpaperPlugin"), ours);
 }
 
 bool CPlasmaLockScreen::HasRecord()

@@ -39,8 +39,8 @@ QString ReadDesktopValue(const char* name)
 
 bool WriteDesktopValue(const char* name, const QString& value)
 {
-    return CSettingsStore().WriteString(QString::fromLatin1(CSettingsStore::kDesktopSection),
-                                        QString::fromLatin1(name), value);
+    return CSettingsStore().WriteString(QString::fromLatin1(CSettingsStore::kDesktopSection), QString::fromLatin1(name),
+                                        value);
 }
 
 // The still's address, the mark of a desktop that shows our still.
@@ -53,14 +53,15 @@ QString OwnStillUrl()
 // The part every script shares: whether desktop d shows what we set.
 QString OursFunction()
 {
-    return QStringLiteral("var ownPlugin = %1, ownStill = %2;\n"
-                          "function ours(d) {\n"
-                          "  var now = d.wallpaperPlugin;\n"
-                          "  if (now === ownPlugin) return true;\n"
-                          "  if (now !== 'org.kde.image' || !ownStill) return false;\n"
-                          "  d.currentConfigGroup = ['Wallpaper', now, 'General'];\n"
-                          "  return String(d.readConfig('Image')) === ownStill;\n"
-                          "}\n")
+    return QStringLiteral(
+               "var ownPlugin = %1, ownStill = %2;\n"
+               "function ours(d) {\n"
+               "  var now = d.wallpaperPlugin;\n"
+               "  if (now === ownPlugin) return true;\n"
+               "  if (now !== 'org.kde.image' || !ownStill) return false;\n"
+               "  d.currentConfigGroup = ['Wallpaper', now, 'General'];\n"
+               "  return String(d.readConfig('Image')) === ownStill;\n"
+               "}\n")
         .arg(Json(QString::fromLatin1(CPlasmaWallpaper::kPluginId)), Json(OwnStillUrl()));
 }
 
@@ -68,7 +69,8 @@ QString OursFunction()
 bool Qt5BrowserInstalled()
 {
     QStringList roots{QStringLiteral("/usr/lib/qt5/qml")};
-    const QFileInfoList arches = QDir(QStringLiteral("/usr/lib")).entryInfoList({QStringLiteral("*-linux-*")}, QDir::Dirs);
+    const QFileInfoList arches =
+        QDir(QStringLiteral("/usr/lib")).entryInfoList({QStringLiteral("*-linux-*")}, QDir::Dirs);
     for (const QFileInfo& arch : arches)
         roots << arch.filePath() + QStringLiteral("/qt5/qml");
     for (const QString& root : roots)
@@ -88,8 +90,8 @@ bool CopyTree(const QString& source, const QString& target)
         if (existing.isFile() && existing.size() == from.size() && existing.lastModified() >= from.lastModified())
             continue;
         QByteArray bytes;
-        if (!CPlatformFolders::MakePath(existing.path(), 0755) || !PlatformFiles::Read(from.filePath(), &bytes) ||
-            !PlatformFiles::Replace(to, bytes, 0644))
+        if (!CPlatformFolders::MakePath(existing.path(), 0755) || !PlatformFiles::Read(from.filePath(), &bytes)
+            || !PlatformFiles::Replace(to, bytes, 0644))
             return false;
     }
     return true;
@@ -155,44 +157,46 @@ bool CPlasmaWallpaper::EnsurePlugin(const QString& applicationFolder, QString* w
 
 QString CPlasmaWallpaper::SelectScript(const QString& plugin, const QJsonObject& settings)
 {
-    return OursFunction() +
-           QStringLiteral("var plugin = %1, settings = %2, before = [], ds = desktops();\n"
-                          "for (var i = 0; i < ds.length; ++i) {\n"
-                          "  var d = ds[i];\n"
-                          "  if (!ours(d)) {\n"
-                          "    var was = d.wallpaperPlugin, config = {};\n"
-                          "    d.currentConfigGroup = ['Wallpaper', was, 'General'];\n"
-                          "    var keys = d.configKeys;\n"
-                          "    for (var k = 0; k < keys.length; ++k) config[keys[k]] = d.readConfig(keys[k]);\n"
-                          "    before.push({id: d.id, plugin: was, config: config});\n"
-                          "  }\n"
-                          "  d.wallpaperPlugin = plugin;\n"
-                          "  d.currentConfigGroup = ['Wallpaper', plugin, 'General'];\n"
-                          "  for (var key in settings) d.writeConfig(key, settings[key]);\n"
-                          "}\n"
-                          "print(JSON.stringify(before));\n")
-               .arg(Json(plugin), Json(settings));
+    return OursFunction()
+        + QStringLiteral(
+              "var plugin = %1, settings = %2, before = [], ds = desktops();\n"
+              "for (var i = 0; i < ds.length; ++i) {\n"
+              "  var d = ds[i];\n"
+              "  if (!ours(d)) {\n"
+              "    var was = d.wallpaperPlugin, config = {};\n"
+              "    d.currentConfigGroup = ['Wallpaper', was, 'General'];\n"
+              "    var keys = d.configKeys;\n"
+              "    for (var k = 0; k < keys.length; ++k) config[keys[k]] = d.readConfig(keys[k]);\n"
+              "    before.push({id: d.id, plugin: was, config: config});\n"
+              "  }\n"
+              "  d.wallpaperPlugin = plugin;\n"
+              "  d.currentConfigGroup = ['Wallpaper', plugin, 'General'];\n"
+              "  for (var key in settings) d.writeConfig(key, settings[key]);\n"
+              "}\n"
+              "print(JSON.stringify(before));\n")
+              .arg(Json(plugin), Json(settings));
 }
 
 QString CPlasmaWallpaper::RestoreScript(const QJsonArray& record)
 {
-    return OursFunction() +
-           QStringLiteral("var record = %1, left = [], done = {}, ds = desktops();\n"
-                          "for (var r = 0; r < record.length; ++r) {\n"
-                          "  var rec = record[r], d = null;\n"
-                          "  for (var i = 0; i < ds.length; ++i) if (ds[i].id === rec.id) d = ds[i];\n"
-                          "  if (!d) continue;\n"
-                          "  done[rec.id] = true;\n"
-                          "  if (!ours(d)) { left.push(rec.id); continue; }\n"
-                          "  d.wallpaperPlugin = rec.plugin;\n"
-                          "  d.currentConfigGroup = ['Wallpaper', rec.plugin, 'General'];\n"
-                          "  for (var key in rec.config) d.writeConfig(key, rec.config[key]);\n"
-                          "}\n"
-                          // A desktop that came after the record (a new screen) gets Plasma's own picture.
-                          "for (var j = 0; j < ds.length; ++j)\n"
-                          "  if (!done[ds[j].id] && ours(ds[j])) ds[j].wallpaperPlugin = 'org.kde.image';\n"
-                          "print(JSON.stringify(left));\n")
-               .arg(Json(record));
+    return OursFunction()
+        + QStringLiteral(
+              "var record = %1, left = [], done = {}, ds = desktops();\n"
+              "for (var r = 0; r < record.length; ++r) {\n"
+              "  var rec = record[r], d = null;\n"
+              "  for (var i = 0; i < ds.length; ++i) if (ds[i].id === rec.id) d = ds[i];\n"
+              "  if (!d) continue;\n"
+              "  done[rec.id] = true;\n"
+              "  if (!ours(d)) { left.push(rec.id); continue; }\n"
+              "  d.wallpaperPlugin = rec.plugin;\n"
+              "  d.currentConfigGroup = ['Wallpaper', rec.plugin, 'General'];\n"
+              "  for (var key in rec.config) d.writeConfig(key, rec.config[key]);\n"
+              "}\n"
+              // A desktop that came after the record (a new screen) gets Plasma's own picture.
+              "for (var j = 0; j < ds.length; ++j)\n"
+              "  if (!done[ds[j].id] && ours(ds[j])) ds[j].wallpaperPlugin = 'org.kde.image';\n"
+              "print(JSON.stringify(left));\n")
+              .arg(Json(record));
 }
 
 namespace {
@@ -238,19 +242,20 @@ bool CPlasmaWallpaper::ShowPage(const QString& page, bool pauseOnBattery, QStrin
 
 bool CPlasmaWallpaper::ShowStill(const QString& picture, QString* why)
 {
-    return Select(QString::fromLatin1(kImagePluginId), {{QStringLiteral("Image"), QUrl::fromLocalFile(picture).toString()}},
-                  why);
+    return Select(QString::fromLatin1(kImagePluginId),
+                  {{QStringLiteral("Image"), QUrl::fromLocalFile(picture).toString()}}, why);
 }
 
 bool CPlasmaWallpaper::WriteSwitch(const QString& key, bool on, QString* why)
 {
     QString printed;
-    const QString script = QStringLiteral("var n = 0, ds = desktops();\n"
-                                          "for (var i = 0; i < ds.length; ++i) if (ds[i].wallpaperPlugin === %1) {\n"
-                                          "  ds[i].currentConfigGroup = ['Wallpaper', %1, 'General'];\n"
-                                          "  ds[i].writeConfig(%2, %3); ++n;\n"
-                                          "}\n"
-                                          "print(n);\n")
+    const QString script = QStringLiteral(
+                               "var n = 0, ds = desktops();\n"
+                               "for (var i = 0; i < ds.length; ++i) if (ds[i].wallpaperPlugin === %1) {\n"
+                               "  ds[i].currentConfigGroup = ['Wallpaper', %1, 'General'];\n"
+                               "  ds[i].writeConfig(%2, %3); ++n;\n"
+                               "}\n"
+                               "print(n);\n")
                                .arg(Json(QString::fromLatin1(kPluginId)), Json(key),
                                     on ? QStringLiteral("true") : QStringLiteral("false"));
     if (!Evaluate(script, &printed, why))
@@ -268,16 +273,16 @@ QString CPlasmaWallpaper::Mode(bool* paused)
     if (!ShellRunning())
         return {};
     QString printed;
-    const QString script = OursFunction() +
-                           QStringLiteral("var mode = '', paused = false, ds = desktops();\n"
-                                          "for (var i = 0; i < ds.length; ++i) {\n"
-                                          "  if (ds[i].wallpaperPlugin === ownPlugin) {\n"
-                                          "    mode = 'Plasma wallpaper';\n"
-                                          "    ds[i].currentConfigGroup = ['Wallpaper', ownPlugin, 'General'];\n"
-                                          "    paused = paused || String(ds[i].readConfig('Paused')) === 'true';\n"
-                                          "  } else if (!mode && ours(ds[i])) mode = 'still';\n"
-                                          "}\n"
-                                          "print(mode + '\\t' + paused);\n");
+    const QString script = OursFunction()
+        + QStringLiteral("var mode = '', paused = false, ds = desktops();\n"
+                         "for (var i = 0; i < ds.length; ++i) {\n"
+                         "  if (ds[i].wallpaperPlugin === ownPlugin) {\n"
+                         "    mode = 'Plasma wallpaper';\n"
+                         "    ds[i].currentConfigGroup = ['Wallpaper', ownPlugin, 'General'];\n"
+                         "    paused = paused || String(ds[i].readConfig('Paused')) === 'true';\n"
+                         "  } else if (!mode && ours(ds[i])) mode = 'still';\n"
+                         "}\n"
+                         "print(mode + '\\t' + paused);\n");
     if (!Evaluate(script, &printed))
         return {};
     if (paused)
@@ -313,8 +318,8 @@ bool CPlasmaWallpaper::Restore(QStringList* notes, QString* why)
     if (!user.isEmpty()) {
         // Only the folder we made, and only while it still holds our plugin.
         QByteArray metadata;
-        if (user == UserPluginFolder() && PlatformFiles::Read(user + QStringLiteral("/metadata.json"), &metadata) &&
-            metadata.contains(kPluginId) && !QDir(user).removeRecursively()) {
+        if (user == UserPluginFolder() && PlatformFiles::Read(user + QStringLiteral("/metadata.json"), &metadata)
+            && metadata.contains(kPluginId) && !QDir(user).removeRecursively()) {
             *why = QStringLiteral("cannot remove the wallpaper plugin %1").arg(user);
             return false;
         }

@@ -25,8 +25,8 @@ public:
     static constexpr char kImagePluginId[] = "org.kde.image";
     static constexpr char kService[] = "org.kde.plasmashell";
     static constexpr char kPluginFolderName[] = "PlasmaWallpaper";  // in the application folder
-    static constexpr char kRestoreValue[] = "PlasmaRestore";       // in the "Desktop" section
-    static constexpr char kUserPluginValue[] = "PlasmaPlugin";     // in the "Desktop" section
+    static constexpr char kRestoreValue[] = "PlasmaRestore";        // in the "Desktop" section
+    static constexpr char kUserPluginValue[] = "PlasmaPlugin";      // in the "Desktop" section
 
     // Plasma's desktop shell answers on the session bus.
     static bool ShellRunning();

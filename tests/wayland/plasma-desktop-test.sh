@@ -43,15 +43,35 @@ within() {
 }
 MOVIE=400x200+420+120     # the middle of the screen, clear of both windows and the icons
 PANEL=600x40+300+760      # the panel's empty middle (not the clock, not the task buttons)
-ICON=60x60+28+8           # the file on the desktop, at the top left
+ICON=160x740+0+0          # the column where Plasma puts the file on the desktop
 ours_selected() { [ "$(plasma_eval 'var n = 0, ds = desktops(); for (var i = 0; i < ds.length; ++i) if (ds[i].wallpaperPlugin === "org.norvane.glowpane") ++n; print(n);')" -gt 0 ]; }
-renderer_pid() { pgrep -f -- '--type=renderer' | while read -r p; do [ "$(desk_tree "$PLASMA_PID" | tr ' ' '\n' | grep -cx "$p")" = 1 ] && echo "$p"; done | head -1; }
+# tree_cpu SECONDS: CPU of plasmashell's process tree (its browser's processes included, found
+# once: looking for them again is slow on a busy machine), percent of one core
+# plasma_tree: plasmashell and all its descendants, from one listing of the processes
+plasma_tree() {
+  ps -e -o pid=,ppid= | awk -v root="$PLASMA_PID" '{ parent[$1] = $2 }
+    END { for (p in parent) { q = p; while (q != "" && q != root && q > 1) q = parent[q]; if (q == root) print p } }'
+}
+tree_cpu() {
+  local before after hz
+  hz=$(getconf CLK_TCK)
+  before=$(desk_ticks $TREE); sleep "$1"; after=$(desk_ticks $TREE)
+  awk -v d=$((after - before)) -v s="$1" -v hz="$hz" 'BEGIN { printf "%.1f", 100 * d / hz / s }'
+}
+tree_pss() {
+  local sum=0 p kb
+  for p in $TREE; do
+    kb=$(awk '/^Pss:/ { print $2 }' "/proc/$p/smaps_rollup" 2>/dev/null) || continue
+    sum=$((sum + ${kb:-0}))
+  done
+  echo $((sum / 1024))
+}
 has_window() { kwin_windows | grep -q "$1"; }
 not_selected() { ! ours_selected; }
 moving() { local a=$WORK/m1.png b=$WORK/m2.png; shot "$a"; sleep 0.7; shot "$b"; diff_pixels "$a" "$b" $MOVIE; }
 moves() { [ "$(moving)" -gt 500 ]; }
-# icon_shown FILE: the file's icon (a light sheet) is drawn at the top left
-icon_shown() { [ "$(convert "$1" -crop $ICON +repage -colorspace gray -threshold 85% -format '%[fx:mean>0.1]' info:)" = 1 ]; }
+# icon_shown FILE: the file's icon (a light sheet, lighter than Plasma's picture and the movie) is drawn
+icon_shown() { [ "$(convert "$1" -crop $ICON +repage -colorspace gray -threshold 85% -format '%[fx:mean>0.005]' info:)" = 1 ]; }
 shot_icon() { shot "$WORK/icon.png" && icon_shown "$WORK/icon.png"; }
 
 mkdir -p "$HOME/Desktop" && echo "a file on the desktop" >"$HOME/Desktop/notes.txt"
@@ -66,13 +86,17 @@ read -r -t 20 ready <&"${XWIN[0]}"
 check "a native Wayland window is open" wl_wait 10 has_window '|wayland|'
 check "an X11 window is open" wl_wait 10 has_window '^X11 window|x11|'
 terminal=$(kwin_windows | awk -F'|' '$2 == "wayland" && $1 != "" { print $1; exit }')
-kwin_place "$terminal" 20 420
-kwin_place "X11 window" 920 500
-check "Plasma shows the file on the desktop" within 30 shot_icon
+# placed CAPTION X Y: the window is there (KWin may place it again while it maps)
+placed() { kwin_place "$1" "$2" "$3"; kwin_windows | grep -q "^$1|.*|$2,$3,"; }
+check "the Wayland window is placed" within 20 placed "$terminal" 20 420
+check "the X11 window is placed" within 20 placed "X11 window" 920 500
+check "Plasma shows the file on the desktop" within 60 shot_icon
 sleep 6  # the screenshot notifications go
 shot "$WORK/before.png"
 cp "$WORK/before.png" "$PWD/plasma-before.png" 2>/dev/null
 
+TREE=$(plasma_tree)
+echo "plasmashell alone (its own wallpaper): $(tree_cpu 4)% of a core, $(tree_pss) MiB PSS"
 # --- set-wallpaper: our plugin on Plasma's desktop, no program of ours ---
 desk_project "$WORK/A.glw" movie="$APP_DIR/Glowpane.swf" position=0 background-colour=0x000000
 mkdir -p "$WORK/pages"
@@ -89,18 +113,18 @@ shot "$WORK/a.png"
 cp "$WORK/a.png" "$PWD/plasma-desktop.png" 2>/dev/null
 check "the panel is above it, as before" test "$(diff_pixels "$WORK/before.png" "$WORK/a.png" $PANEL)" -lt 50
 check "the desktop icon is above it" icon_shown "$WORK/a.png"
-renderer=$(renderer_pid)
-playing=$(desk_cpu "$PLASMA_PID" 4); playing_pss=$(desk_pss "$PLASMA_PID")
-echo "plasmashell and its browser playing: ${playing}% of a core, ${playing_pss} MiB PSS (renderer $renderer)"
+TREE=$(plasma_tree)
+playing=$(tree_cpu 4); playing_pss=$(tree_pss)
+echo "plasmashell and its browser playing: ${playing}% of a core, ${playing_pss} MiB PSS"
 
 # --- a maximised window pauses it, unmaximising resumes ---
 kwin_script "var all = workspace.clientList(); for (var i = 0; i < all.length; i++) if (all[i].caption === 'X11 window') all[i].setMaximize(true, true);" >/dev/null
 sleep 3
-covered=$(desk_cpu "$PLASMA_PID" 4); covered_pss=$(desk_pss "$PLASMA_PID")
+covered=$(tree_cpu 4); covered_pss=$(tree_pss)
 echo "with a maximised window: ${covered}% of a core, ${covered_pss} MiB PSS"
 check "a maximised window pauses it" awk -v p="$playing" -v c="$covered" 'BEGIN { exit !(c < p / 2) }'
 kwin_script "var all = workspace.clientList(); for (var i = 0; i < all.length; i++) if (all[i].caption === 'X11 window') all[i].setMaximize(false, false);" >/dev/null
-kwin_place "X11 window" 920 500
+within 10 placed "X11 window" 920 500
 check "unmaximising resumes it" within 20 moves
 
 # --- the user's pause holds the frame ---
