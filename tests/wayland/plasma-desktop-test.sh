@@ -68,6 +68,7 @@ tree_pss() {
 }
 has_window() { kwin_windows | grep -q "$1"; }
 not_selected() { ! ours_selected; }
+not_still() { ! "$APP_DIR/glowpane" desktop status | grep -q 'mode: still'; }
 moving() { local a=$WORK/m1.png b=$WORK/m2.png; shot "$a"; sleep 0.7; shot "$b"; diff_pixels "$a" "$b" $MOVIE; }
 moves() { [ "$(moving)" -gt 500 ]; }
 # icon_shown FILE: the file's icon (a light sheet, lighter than Plasma's picture and the movie) is drawn
@@ -83,9 +84,10 @@ setsid weston-terminal >/dev/null 2>&1 & kids+=($!)
 coproc XWIN { "$TEST_WINDOW" "X11 window"; }
 kids+=($XWIN_PID)
 read -r -t 20 ready <&"${XWIN[0]}"
-check "a native Wayland window is open" wl_wait 10 has_window '|wayland|'
+# (Plasma's own desktop is a Wayland window too: the terminal is found by its caption)
+check "a native Wayland window is open" within 20 has_window '^Wayland Terminal|wayland|'
 check "an X11 window is open" wl_wait 10 has_window '^X11 window|x11|'
-terminal=$(kwin_windows | awk -F'|' '$2 == "wayland" && $1 != "" { print $1; exit }')
+terminal="Wayland Terminal"
 # placed CAPTION X Y: the window is there (KWin may place it again while it maps)
 placed() { kwin_place "$1" "$2" "$3"; kwin_windows | grep -q "^$1|.*|$2,$3,"; }
 check "the Wayland window is placed" within 20 placed "$terminal" 20 420
@@ -144,4 +146,17 @@ sleep 8  # Plasma's picture back, the screenshot notifications gone
 shot "$WORK/after.png"
 cp "$WORK/after.png" "$PWD/plasma-after.png" 2>/dev/null
 check "Plasma's wallpaper is as before" test "$(diff_pixels "$WORK/before.png" "$WORK/after.png" 1280x400+0+0)" -lt 200
+
+# --- where the plugin cannot be used: a still through Plasma's scripting, and the tool says so ---
+# (a kit whose application folder lacks the plugin, with none installed for the user)
+mkdir -p "$WORK/kit"
+cp "$APP_DIR/glowpane" "$APP_DIR/GlowSaver.dat" "$WORK/kit/"
+"$WORK/kit/glowpane" set-wallpaper "$WORK/A.glw" "$WORK/pages/A" 2>"$WORK/still.err"
+check "set-wallpaper sets a still instead" test $? = 0
+cat "$WORK/still.err"
+check "and says so" grep -q 'still of the page is set as Plasma' "$WORK/still.err"
+still_set() { "$APP_DIR/glowpane" desktop status | grep -qx 'mode: still'; }
+check "Plasma shows the still" within 90 still_set
+check "disable after the still" "$APP_DIR/glowpane" desktop disable
+check "Plasma's own picture is back" within 10 not_still
 exit $((failures > 0))
