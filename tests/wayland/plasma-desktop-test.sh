@@ -120,13 +120,13 @@ playing=$(tree_cpu 4); playing_pss=$(tree_pss)
 echo "plasmashell and its browser playing: ${playing}% of a core, ${playing_pss} MiB PSS"
 
 # --- a maximised window pauses it, unmaximising resumes ---
-kwin_script "var all = workspace.clientList(); for (var i = 0; i < all.length; i++) if (all[i].caption === 'X11 window') all[i].setMaximize(true, true);" >/dev/null
+kwin_script "var all = workspace.clientList(); for (var i = 0; i < all.length; i++) if (all[i].caption === '$terminal') all[i].setMaximize(true, true);" >/dev/null
 sleep 3
 covered=$(tree_cpu 4); covered_pss=$(tree_pss)
 echo "with a maximised window: ${covered}% of a core, ${covered_pss} MiB PSS"
 check "a maximised window pauses it" awk -v p="$playing" -v c="$covered" 'BEGIN { exit !(c < p / 2) }'
-kwin_script "var all = workspace.clientList(); for (var i = 0; i < all.length; i++) if (all[i].caption === 'X11 window') all[i].setMaximize(false, false);" >/dev/null
-within 10 placed "X11 window" 920 500
+kwin_script "var all = workspace.clientList(); for (var i = 0; i < all.length; i++) if (all[i].caption === '$terminal') all[i].setMaximize(false, false);" >/dev/null
+within 10 placed "$terminal" 20 420
 check "unmaximising resumes it" within 20 moves
 
 # --- the user's pause holds the frame ---
@@ -134,6 +134,7 @@ check "desktop pause" "$APP_DIR/glowpane" desktop pause
 check "status says paused" grep -q 'paused: yes' <<<"$("$APP_DIR/glowpane" desktop status)"
 sleep 2
 check "paused, the movie stands still" test "$(moving)" -lt 50
+echo "paused by the user: $(tree_cpu 4)% of a core, $(tree_pss) MiB PSS"
 check "desktop resume" "$APP_DIR/glowpane" desktop resume
 check "resumed, it moves again" within 20 moves
 

@@ -57,7 +57,9 @@ Item {
                 runOnSubframes: true
                 sourceCode: "window.RufflePlayer=window.RufflePlayer||{};window.RufflePlayer.config=" + root.ruffleConfig
                             + ";window.glowpaneShim={scheme:'file:'};"
-                            + "window.glowpanePause=function(on){document.querySelectorAll('ruffle-object,ruffle-embed,ruffle-player')"
+                            // every player Ruffle made, whatever element name it chose
+                            + "window.glowpanePause=function(on){Array.prototype.filter.call(document.querySelectorAll('*'),"
+                            + "function(e){return typeof e.ruffle==='function';})"
                             + ".forEach(function(p){try{var r=p.ruffle?p.ruffle():p;"
                             + "if(on)(r.suspend?r.suspend():r.pause());else(r.resume?r.resume():r.play());}catch(e){}});};"
             },

@@ -2,6 +2,7 @@
 // paused while a window fills this screen, on the user's pause and, when asked, on battery.
 // Everything Plasma-specific is in this file.
 import QtQuick 2.15
+import QtQuick.Window 2.15
 import org.kde.plasma.core 2.0 as PlasmaCore
 import org.kde.taskmanager 0.1 as TaskManager
 
@@ -33,7 +34,8 @@ Item {
     TaskManager.TasksModel {
         id: tasks
         groupMode: TaskManager.TasksModel.GroupDisabled
-        screenGeometry: wallpaper.parent ? wallpaper.parent.screenGeometry : Qt.rect(0, 0, 0, 0)
+        // The screen this desktop is on, as Qt knows it (the same rectangle Plasma gives its containment).
+        screenGeometry: Qt.rect(Screen.virtualX, Screen.virtualY, Screen.width, Screen.height)
         activity: activityInfo.currentActivity
         virtualDesktop: desktopInfo.currentDesktop
         filterByScreen: true
