@@ -173,6 +173,11 @@ int CDesktopMode::Control(const char* request)
 {
     QString answer;
     if (!CDesktopControl::Send(QString::fromLatin1(request), &answer)) {
+        // Under Plasma the page is Plasma's wallpaper: the menu's Pause and Resume reach it there.
+        const bool pause = qstrcmp(request, CDesktopControl::kPauseRequest) == 0;
+        if ((pause || qstrcmp(request, CDesktopControl::kResumeRequest) == 0) && CPlasmaWallpaper::ShellRunning() &&
+            CPlasmaWallpaper::WriteSwitch(QStringLiteral("Paused"), pause, nullptr))
+            return kExitOk;
         SaverLog(QStringLiteral("no desktop is running"));
         return kExitFailed;
     }

@@ -52,12 +52,17 @@ plasma_tree() {
   ps -e -o pid=,ppid= | awk -v root="$PLASMA_PID" '{ parent[$1] = $2 }
     END { for (p in parent) { q = p; while (q != "" && q != root && q > 1) q = parent[q]; if (q == root) print p } }'
 }
-tree_cpu() {
-  local before after hz
+tree_cpu() { pids_cpu "$1" $TREE; }
+# pids_cpu SECONDS PID...: CPU of those processes over SECONDS, percent of one core
+pids_cpu() {
+  local before after hz seconds=$1
+  shift
   hz=$(getconf CLK_TCK)
-  before=$(desk_ticks $TREE); sleep "$1"; after=$(desk_ticks $TREE)
-  awk -v d=$((after - before)) -v s="$1" -v hz="$hz" 'BEGIN { printf "%.1f", 100 * d / hz / s }'
+  before=$(desk_ticks "$@"); sleep "$seconds"; after=$(desk_ticks "$@")
+  awk -v d=$((after - before)) -v s="$seconds" -v hz="$hz" 'BEGIN { printf "%.1f", 100 * d / hz / s }'
 }
+# the page's own process in plasmashell's browser, where the movie runs
+renderer() { local p; for p in $TREE; do tr '\0' ' ' <"/proc/$p/cmdline" 2>/dev/null | grep -q -- '--type=renderer' && echo "$p"; done; }
 tree_pss() {
   local sum=0 p kb
   for p in $TREE; do
@@ -117,14 +122,19 @@ check "the panel is above it, as before" test "$(diff_pixels "$WORK/before.png" 
 check "the desktop icon is above it" icon_shown "$WORK/a.png"
 TREE=$(plasma_tree)
 playing=$(tree_cpu 4); playing_pss=$(tree_pss)
+RENDERER=$(renderer)
+page_playing=$(pids_cpu 4 $RENDERER)
+echo "the page's renderer playing: ${page_playing}% of a core"
 echo "plasmashell and its browser playing: ${playing}% of a core, ${playing_pss} MiB PSS"
 
 # --- a maximised window pauses it, unmaximising resumes ---
 kwin_script "var all = workspace.clientList(); for (var i = 0; i < all.length; i++) if (all[i].caption === '$terminal') all[i].setMaximize(true, true);" >/dev/null
 sleep 3
 covered=$(tree_cpu 4); covered_pss=$(tree_pss)
-echo "with a maximised window: ${covered}% of a core, ${covered_pss} MiB PSS"
-check "a maximised window pauses it" awk -v p="$playing" -v c="$covered" 'BEGIN { exit !(c < p / 2) }'
+page_covered=$(pids_cpu 4 $RENDERER)
+echo "with a maximised window: ${covered}% of a core, ${covered_pss} MiB PSS; the page's renderer ${page_covered}%"
+# (plasmashell itself is busy with the screenshot notifications: the page's process tells)
+check "a maximised window pauses it" awk -v p="$page_playing" -v c="$page_covered" 'BEGIN { exit !(c < p / 3) }'
 kwin_script "var all = workspace.clientList(); for (var i = 0; i < all.length; i++) if (all[i].caption === '$terminal') all[i].setMaximize(false, false);" >/dev/null
 within 10 placed "$terminal" 20 420
 check "unmaximising resumes it" within 20 moves
@@ -134,7 +144,7 @@ check "desktop pause" "$APP_DIR/glowpane" desktop pause
 check "status says paused" grep -q 'paused: yes' <<<"$("$APP_DIR/glowpane" desktop status)"
 sleep 2
 check "paused, the movie stands still" test "$(moving)" -lt 50
-echo "paused by the user: $(tree_cpu 4)% of a core, $(tree_pss) MiB PSS"
+echo "paused by the user: $(tree_cpu 4)% of a core, $(tree_pss) MiB PSS; the page's renderer $(pids_cpu 4 $RENDERER)%"
 check "desktop resume" "$APP_DIR/glowpane" desktop resume
 check "resumed, it moves again" within 20 moves
 
