@@ -95,9 +95,10 @@ check "an X11 window is open" wl_wait 10 has_window '^X11 window|x11|'
 terminal="Wayland Terminal"
 # placed CAPTION X Y: the window is there (KWin may place it again while it maps)
 placed() { kwin_place "$1" "$2" "$3"; kwin_windows | grep -q "^$1|.*|$2,$3,"; }
-check "the Wayland window is placed" within 20 placed "$terminal" 20 420
+check "the Wayland window is placed" within 20 placed "$terminal" 200 440
 check "the X11 window is placed" within 20 placed "X11 window" 920 500
 check "Plasma shows the file on the desktop" within 60 shot_icon
+sleep 5  # the panel's own icons
 sleep 6  # the screenshot notifications go
 shot "$WORK/before.png"
 cp "$WORK/before.png" "$PWD/plasma-before.png" 2>/dev/null
@@ -130,13 +131,15 @@ echo "plasmashell and its browser playing: ${playing}% of a core, ${playing_pss}
 # --- a maximised window pauses it, unmaximising resumes ---
 kwin_script "var all = workspace.clientList(); for (var i = 0; i < all.length; i++) if (all[i].caption === '$terminal') all[i].setMaximize(true, true);" >/dev/null
 sleep 3
+kwin_windows | grep "^$terminal|"
+grep -i 'org.norvane.glowpane' "$XDG_RUNTIME_DIR/kwin/plasma.log" | tail -3  # our plugin's errors, if any
 covered=$(tree_cpu 4); covered_pss=$(tree_pss)
 page_covered=$(pids_cpu 4 $RENDERER)
 echo "with a maximised window: ${covered}% of a core, ${covered_pss} MiB PSS; the page's renderer ${page_covered}%"
 # (plasmashell itself is busy with the screenshot notifications: the page's process tells)
 check "a maximised window pauses it" awk -v p="$page_playing" -v c="$page_covered" 'BEGIN { exit !(c < p / 3) }'
 kwin_script "var all = workspace.clientList(); for (var i = 0; i < all.length; i++) if (all[i].caption === '$terminal') all[i].setMaximize(false, false);" >/dev/null
-within 10 placed "$terminal" 20 420
+within 10 placed "$terminal" 200 440
 check "unmaximising resumes it" within 20 moves
 
 # --- the user's pause holds the frame ---
