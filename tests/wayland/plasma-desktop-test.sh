@@ -3,8 +3,7 @@
 # every case), with a native Wayland window and an X11 window open and a file on the desktop.
 # set-wallpaper selects our wallpaper plugin on Plasma's desktop: the movie moves where Plasma's
 # wallpaper was, under the panel and the desktop icon, with no program of ours running; the status
-# says so; a maximised window pauses it (CPU of plasmashell's tree falls to the paused level) and
-# unmaximising resumes; the user's pause holds its frame; disable gives back Plasma's wallpaper as
+# says so; a maximised window pauses it (seen through it made translucent) and unmaximising resumes; the user's pause holds its frame; disable gives back Plasma's wallpaper as
 # it was and removes the per-user plugin. CPU and PSS are printed. (The right-click on the desktop
 # is not driven: KWin lends its fake pointer only to programs that declare it, see WAYLAND.md.)
 # usage: plasma-desktop-test.sh APP_DIR TEST_WINDOW
@@ -131,13 +130,16 @@ echo "plasmashell and its browser playing: ${playing}% of a core, ${playing_pss}
 # --- a maximised window pauses it, unmaximising resumes ---
 kwin_script "var all = workspace.clientList(); for (var i = 0; i < all.length; i++) if (all[i].caption === '$terminal') all[i].setMaximize(true, true);" >/dev/null
 sleep 3
-kwin_windows | grep "^$terminal|"
-grep -i 'org.norvane.glowpane' "$XDG_RUNTIME_DIR/kwin/plasma.log" | tail -3  # our plugin's errors, if any
+check "the terminal is maximised" grep -q '|0,0,1280,' <<<"$(kwin_windows | grep "^$terminal|")"
 covered=$(tree_cpu 4); covered_pss=$(tree_pss)
 page_covered=$(pids_cpu 4 $RENDERER)
 echo "with a maximised window: ${covered}% of a core, ${covered_pss} MiB PSS; the page's renderer ${page_covered}%"
-# (plasmashell itself is busy with the screenshot notifications: the page's process tells)
-check "a maximised window pauses it" awk -v p="$page_playing" -v c="$page_covered" 'BEGIN { exit !(c < p / 3) }'
+# The figures are printed, not judged (the machine is shared): the pause is seen through the
+# maximised window made translucent, where the movie's frames would show.
+kwin_script "var all = workspace.clientList(); for (var i = 0; i < all.length; i++) if (all[i].caption === '$terminal') all[i].opacity = 0.4;" >/dev/null
+sleep 1
+check "a maximised window pauses it" test "$(moving)" -lt 50
+kwin_script "var all = workspace.clientList(); for (var i = 0; i < all.length; i++) if (all[i].caption === '$terminal') all[i].opacity = 1.0;" >/dev/null
 kwin_script "var all = workspace.clientList(); for (var i = 0; i < all.length; i++) if (all[i].caption === '$terminal') all[i].setMaximize(false, false);" >/dev/null
 within 10 placed "$terminal" 200 440
 check "unmaximising resumes it" within 20 moves
