@@ -167,9 +167,9 @@ QString CPlasmaWallpaper::SelectScript(const QString& plugin, const QJsonObject&
               "    d.currentConfigGroup = ['Wallpaper', was, 'General'];\n"
               "    var keys = d.configKeys;\n"
               "    for (var k = 0; k < keys.length; ++k) config[keys[k]] = d.readConfig(keys[k]);\n"
-                          // Keys we write that were unset (at their default, which is empty for
-                          // the image wallpaper's picture) are put back empty.
-                          "    if (was === plugin) for (var key0 in settings) if (!(key0 in config)) config[key0] = '';\n"
+              // Keys we write that were unset (at their default, which is empty for the image
+              // wallpaper's picture) are put back empty.
+              "    if (was === plugin) for (var key0 in settings) if (!(key0 in config)) config[key0] = '';\n"
               "    before.push({id: d.id, plugin: was, config: config});\n"
               "  }\n"
               "  d.wallpaperPlugin = plugin;\n"
