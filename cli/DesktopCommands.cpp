@@ -5,6 +5,7 @@
 
 #include "CDesktopControl.h"
 #include "CInstallRecord.h"
+#include "CPlasmaWallpaper.h"
 #include "CProcessLauncher.h"
 #include "CScreenSaverRegistration.h"
 #include "CSettingsStore.h"
@@ -27,11 +28,11 @@ const char kDesktopHelp[] =
     "  pause    stops the movie where it is (the desktop stays on the screen)\n"
     "  resume   lets it play again\n"
     "  stop     ends the desktop for this session (it starts again at the next login)\n"
-    "  status   prints whether it runs, its mode (window, bottom window, still), whether it is\n"
-    "           paused and why (user, hidden, locked, on battery), whether its movie is replayed\n"
-    "           from a stored loop, shown as a still once it stopped, or plays live and why,\n"
-    "           and its page; then one line for each screen with its size, whether it is\n"
-    "           paused and why, its playback and its page\n"
+    "  status   prints whether it runs, its mode (window, bottom window, Plasma wallpaper, still),\n"
+    "           whether it is paused and why (user, hidden, locked, on battery), whether its\n"
+    "           movie is replayed from a stored loop, shown as a still once it stopped, or plays\n"
+    "           live and why, and its page; then one line for each screen with its size,\n"
+    "           whether it is paused and why, its playback and its page\n"
     "  disable  ends it for good: removes its autostart and menu entries, forgets the page and\n"
     "           puts back the wallpaper setting a still wallpaper had replaced, while it still\n"
     "           holds the still (a picture chosen since stays, and disable says so)\n"
@@ -93,6 +94,8 @@ int RunDesktop(const Args& args)
             return UsageError("battery needs on or off", kDesktopUsage);
         if (!CSettingsStore().SetPauseOnBattery(args[1] == "on"))
             return Fail("cannot write the setting");
+        if (CPlasmaWallpaper::ShellRunning())  // Plasma's wallpaper keeps its own copy
+            CPlasmaWallpaper::WriteSwitch(QStringLiteral("PauseOnBattery"), args[1] == "on", nullptr);
         return kExitOk;
     }
     Args rest = args;
@@ -149,6 +152,13 @@ int RunDesktop(const Args& args)
     }
     if (CDesktopControl::Send(QString::fromLatin1(request)))
         return kExitOk;
+    // Under Plasma the page is Plasma's wallpaper, paused through its settings.
+    QString why;
+    if (CPlasmaWallpaper::ShellRunning()) {
+        if (CPlasmaWallpaper::WriteSwitch(QStringLiteral("Paused"), action == "pause", &why))
+            return kExitOk;
+        return Fail("cannot " + action + " the desktop: " + why.toStdString());
+    }
     return Fail("cannot " + action + " the desktop: no desktop is running");
 }
 

@@ -203,8 +203,11 @@ int RunSetWallpaper(const Args& args)
                 return Fail("cannot set the wallpaper: cannot make the screen's page folder");
         }
     }
-    if (project.SetAsWallpaper(path))
+    if (project.SetAsWallpaper(path)) {
+        if (desktop && !desktop->WallpaperNote().isEmpty())
+            std::cerr << "glowpane: " << desktop->WallpaperNote().toStdString() << '\n';
         return kExitOk;
+    }
     if (desktop && !desktop->WallpaperObstacle().isEmpty())
         return Fail("cannot set the wallpaper: " + desktop->WallpaperObstacle().toStdString());
     return Fail("cannot set the wallpaper", project.GetError());

@@ -455,6 +455,13 @@ void CGlowpaneDoc::OnActivateWallpaper()
             desktop->SetScreen(QString());
     }
     if (activated) {
+        // A still instead of the movie (Plasma without our plugin) is said, not only shown.
+        if (desktop && !desktop->WallpaperNote().isEmpty()) {
+            ShowStatus(QStringLiteral("The desktop shows a still of %1").arg(ExportFileName()));
+            CGlowpaneApp::Dialogs().ShowInformation(
+                Owner(), QStringLiteral("The wallpaper is set, but only as a still picture: %1.").arg(desktop->WallpaperNote()));
+            return;
+        }
         ShowStatus(screen.isEmpty() ? QStringLiteral("The desktop plays %1").arg(ExportFileName())
                                     : QStringLiteral("The desktop plays %1 on %2").arg(ExportFileName(), screen));
         return;

@@ -1,12 +1,12 @@
 // Runs in every page before Ruffle (after its configuration):
 // - routes fetch() of our own scheme through XMLHttpRequest: the fetch() of this WebEngine refuses
-//   custom schemes, and Ruffle loads its core with it;
+//   custom schemes, and Ruffle loads its core with it (the Plasma wallpaper names file: instead, whose
+//   fetch() its older WebEngine refuses as well);
 // - starts loading and compiling Ruffle's core at once in our pages (elsewhere as soon as a movie tag
 //   shows), while the page and Ruffle's loader are still busy, and hands the module to Ruffle;
 // - answers the gamepad question with "none": asking every frame would start a polling thread.
 (function () {
   'use strict';
-  var ownScheme = 'glowpane:';
   var coreUrl = window.RufflePlayer && window.RufflePlayer.glowpaneCore;
   var nativeFetch = typeof window.fetch === 'function' ? window.fetch.bind(window) : null;
 
@@ -20,7 +20,10 @@
           reject(new TypeError('Failed to fetch ' + href));
           return;
         }
-        resolve({ bytes: xhr.response, type: xhr.getResponseHeader('Content-Type') || 'application/octet-stream' });
+        // file: answers carry no type; the core needs its own to be compiled while it streams in.
+        var type = xhr.getResponseHeader('Content-Type') ||
+                   (/\.wasm$/.test(href) ? 'application/wasm' : 'application/octet-stream');
+        resolve({ bytes: xhr.response, type: type });
       };
       xhr.onerror = function () { reject(new TypeError('Failed to fetch ' + href)); };
       xhr.send();
@@ -48,6 +51,12 @@
     coreLoad.catch(function () {});
   }
 
+  // Read at each call: the wallpaper's configuration script may run after this one (and Ruffle
+  // replaces window.RufflePlayer, keeping only its config).
+  function ownScheme() {
+    return (window.glowpaneShim && window.glowpaneShim.scheme) || 'glowpane:';
+  }
+
   window.fetch = function (input, init) {
     var url = null;
     try {
@@ -56,7 +65,7 @@
     } catch (e) {
       url = null;
     }
-    if (url && url.protocol === ownScheme) {
+    if (url && url.protocol === ownScheme()) {
       if (url.href === coreUrl && coreLoad)
         return coreLoad.then(toResponse);
       return loadOwn(url.href).then(toResponse);
@@ -86,7 +95,7 @@
     return node.nodeName === 'OBJECT' || node.nodeName === 'EMBED';
   }
   // Our own pages are there to show a movie: start at once, before Ruffle's loader is even parsed.
-  if (location.protocol === ownScheme && location.pathname.indexOf('/page/') === 0)
+  if (location.protocol === 'glowpane:' && location.pathname.indexOf('/page/') === 0)
     startCore();
   if (coreUrl && !coreLoad && typeof MutationObserver === 'function') {
     var observer = new MutationObserver(function (records) {

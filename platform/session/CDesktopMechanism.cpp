@@ -4,6 +4,9 @@
 #include "CWaylandClient.h"
 #include "CX11Properties.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -56,6 +59,8 @@ QString ReadWindowManagerName(bool* x11)
 CDesktopMechanism::Decision CDesktopMechanism::Decide(const Facts& facts)
 {
     const QString wm = facts.windowManager.toLower();
+    if (facts.plasmaShell && (facts.wayland || facts.x11))
+        return {Kind::PlasmaWallpaper, QStringLiteral("Plasma's desktop shell draws the desktop: the page is its wallpaper")};
     if (!facts.wayland) {
         if (facts.x11)
             return {Kind::DesktopWindow, QStringLiteral("an X11 session")};
@@ -89,6 +94,9 @@ CDesktopMechanism::Facts CDesktopMechanism::Gather()
     Facts facts;
     facts.currentDesktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
     facts.swaySocket = !qEnvironmentVariableIsEmpty("SWAYSOCK");
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    facts.plasmaShell = bus.isConnected() && bus.interface() &&
+                        bus.interface()->isServiceRegistered(QString::fromLatin1(kPlasmaShellService));
     if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
         CWaylandClient client;
         if (client.Connect()) {
@@ -113,6 +121,7 @@ QString CDesktopMechanism::Name(Kind kind)
     case Kind::DesktopWindow: return QStringLiteral("desktop window");
     case Kind::LayerSurface: return QStringLiteral("layer surface");
     case Kind::Still: return QStringLiteral("still wallpaper");
+    case Kind::PlasmaWallpaper: return QStringLiteral("Plasma wallpaper");
     case Kind::Nothing: break;
     }
     return QStringLiteral("none");

@@ -1,6 +1,9 @@
 // CDesktopMechanism: how the live desktop can show in this session, decided from what the
 // session offers.
 //
+//   - Plasma's own wallpaper, where Plasma's desktop shell runs: its desktop window draws the
+//     wallpaper and the icons and takes the desktop's clicks, so any window of ours would be hidden
+//     under it (X11 and Wayland alike);
 //   - a desktop window through X11 (XWayland under a Wayland compositor) where the window manager
 //     keeps desktop windows below everything: plain X11 sessions, GNOME Shell and KWin;
 //   - a surface of its own on the wlr layer shell where the compositor offers that and does not
@@ -15,7 +18,7 @@
 
 class CDesktopMechanism {
 public:
-    enum class Kind { DesktopWindow, LayerSurface, Still, Nothing };
+    enum class Kind { DesktopWindow, LayerSurface, Still, PlasmaWallpaper, Nothing };
 
     struct Facts {
         bool x11 = false;              // an X display answers (DISPLAY)
@@ -24,6 +27,7 @@ public:
         QStringList waylandGlobals;    // interface names the compositor's registry offers
         QString currentDesktop;        // XDG_CURRENT_DESKTOP
         bool swaySocket = false;       // SWAYSOCK set
+        bool plasmaShell = false;      // Plasma's desktop shell answers on the session bus
     };
 
     struct Decision {
@@ -38,4 +42,5 @@ public:
     static QString Name(Kind kind);
 
     static constexpr char kLayerShellGlobal[] = "zwlr_layer_shell_v1";
+    static constexpr char kPlasmaShellService[] = "org.kde.plasmashell";
 };

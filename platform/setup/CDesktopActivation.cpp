@@ -3,6 +3,8 @@
 
 #include "CDesktopControl.h"
 #include "CDesktopMechanism.h"
+#include "CPlasmaLockScreen.h"
+#include "CPlasmaWallpaper.h"
 #include "CPlatformFolders.h"
 #include "CProcessLauncher.h"
 #include "DesktopEntryText.h"
@@ -87,6 +89,8 @@ CDesktopActivation::Result CDesktopActivation::Activate(const QString& page, con
 {
     // The desktop program runs in another folder: hand it an absolute path.
     const QString pagePath = QFileInfo(page).absoluteFilePath();
+    if (CPlasmaWallpaper::ShellRunning())
+        return ActivatePlasma(pagePath);
     Result result;
     // Decided before anything is recorded; without any display the desktop waits for the next log-in.
     const CDesktopMechanism::Facts facts = CDesktopMechanism::Gather();
@@ -131,6 +135,43 @@ CDesktopActivation::Result CDesktopActivation::Activate(const QString& page, con
             || m_launcher.StartDetached(program, {QString::fromLatin1(kDesktopOption)}, data);
         return result;
     }
+    result.started = m_launcher.StartDetached(program, {QString::fromLatin1(kDesktopOption), pagePath}, data);
+    return result;
+}
+
+CDesktopActivation::Result CDesktopActivation::ActivatePlasma(const QString& pagePath)
+{
+    Result result;
+    CSettingsStore settings;
+    result.pageRecorded = settings.SetDesktopPage(pagePath);
+    QString why;
+    if (CPlasmaWallpaper::EnsurePlugin(m_strApplicationFolder, &why) &&
+        CPlasmaWallpaper::ShowPage(pagePath, settings.PauseOnBattery(), &why)) {
+        // Plasma keeps its wallpaper across log-ins: no program of ours, no autostart entry. A
+        // desktop of ours still running from before would only be hidden under Plasma's.
+        CDesktopControl::StopAll();
+        QFile::remove(CDesktopControl::AutostartEntryPath());
+        // The lock screen shows it too (paused on its frame); without KDE's config tools it keeps its own.
+        CPlasmaLockScreen::Show(m_launcher, pagePath);
+        result.programReady = result.autostartWritten = result.started = true;
+        result.mode = QStringLiteral("Plasma wallpaper");
+        return result;
+    }
+    // The still: GlowDesk renders it once and hands it to Plasma (CDesktopFallback), and at every
+    // log-in again, so that a page changed since shows.
+    result.note = QStringLiteral("the Glowpane wallpaper plugin cannot be used here (%1): "
+                                 "a still of the page is set as Plasma's wallpaper instead")
+                      .arg(why);
+    result.mode = QStringLiteral("still");
+    const QString data = CPlatformFolders::DataFolder();
+    const QString program = data + QLatin1Char('/') + QLatin1String(kProgramName);
+    const QString source = FindTemplate();
+    if (data.isEmpty() || (!source.isEmpty() && !InstallProgram(source, program)) || !QFileInfo(program).isExecutable()) {
+        result.obstacle = why;
+        return result;
+    }
+    result.programReady = true;
+    result.autostartWritten = true;  // the still stays Plasma's wallpaper: nothing to run at log-in
     result.started = m_launcher.StartDetached(program, {QString::fromLatin1(kDesktopOption), pagePath}, data);
     return result;
 }

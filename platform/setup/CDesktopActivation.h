@@ -16,6 +16,10 @@
 // "screen NAME<TAB>page PATH", else the desktop is started with the pages recorded.
 // Under a Wayland compositor where no live desktop can show (see CDesktopMechanism), nothing of
 // this happens and the result says why.
+// Where Plasma's desktop shell runs, its own desktop window would hide ours: the page becomes
+// Plasma's wallpaper through our plugin instead (CPlasmaWallpaper), with no program of ours
+// running; where the plugin cannot run, GlowDesk starts only to set a still of the page as
+// Plasma's wallpaper, and the result's note says so.
 #pragma once
 
 #include "ProgramBuilder.h"
@@ -38,6 +42,8 @@ public:
         bool autostartWritten = false;
         bool started = false;
         QString obstacle;  // why nothing was done: no wallpaper can show in this session
+        QString mode;      // "Plasma wallpaper" when Plasma shows the page through our plugin
+        QString note;      // what the user should know although it worked (a still instead)
     };
 
     CDesktopActivation(const QString& applicationFolder, CProcessLauncher& launcher);
@@ -60,6 +66,8 @@ public:
     static QByteArray AutostartEntry(const QString& program);
 
 private:
+    Result ActivatePlasma(const QString& pagePath);
+
     QString m_strApplicationFolder;
     CProcessLauncher& m_launcher;
 };

@@ -2,6 +2,8 @@
 #include "CDesktopControl.h"
 
 #include "CDesktopActivation.h"
+#include "CPlasmaLockScreen.h"
+#include "CPlasmaWallpaper.h"
 #include "CPlatformFolders.h"
 #include "CProcessLauncher.h"
 #include "CSettingsStore.h"
@@ -212,6 +214,16 @@ CDesktopControl::Status CDesktopControl::QueryStatus()
         status.screens.append({it.key(), 0, 0, QString(), QString(), it.value()});
     if (!RestoreRecord().isEmpty())
         status.mode = QStringLiteral("still");
+    // Under Plasma the page is Plasma's wallpaper: Plasma runs it, no program of ours.
+    bool paused = false;
+    const QString plasma = CPlasmaWallpaper::Mode(&paused);
+    if (plasma == QLatin1String("Plasma wallpaper")) {
+        status.running = true;
+        status.mode = plasma;
+        status.paused = paused ? QStringLiteral("user") : QStringLiteral("no");
+    } else if (!plasma.isEmpty()) {
+        status.mode = plasma;
+    }
     return status;
 }
 
@@ -259,8 +271,8 @@ QByteArray CDesktopControl::MenuEntry(const QString& program)
 
 bool CDesktopControl::IsActive()
 {
-    if (!CSettingsStore().DesktopPage().isEmpty() || !CSettingsStore().ScreenPages().isEmpty()
-        || !RestoreRecord().isEmpty())
+    if (!CSettingsStore().DesktopPage().isEmpty() || !CSettingsStore().ScreenPages().isEmpty() ||
+        !RestoreRecord().isEmpty() || CPlasmaWallpaper::HasRecord() || CPlasmaLockScreen::HasRecord())
         return true;
     const QString autostart = AutostartEntryPath();
     const QString menu = MenuEntryPath();
@@ -382,6 +394,12 @@ bool CDesktopControl::Disable(CProcessLauncher& launcher, QString* why, QStringL
     }
     if (restored && !record.isEmpty())
         WriteRestoreRecord(QString());
+    // Plasma's own wallpaper per desktop, and the plugin we installed for this user.
+    QString plasmaWhy;
+    if (CPlasmaWallpaper::HasRecord() && !CPlasmaWallpaper::Restore(notes, &plasmaWhy))
+        failed << plasmaWhy;
+    if (CPlasmaLockScreen::HasRecord() && !CPlasmaLockScreen::Restore(launcher, notes, &plasmaWhy))
+        failed << plasmaWhy;
     if (why && !failed.isEmpty())
         *why = QStringLiteral("cannot remove or restore ") + failed.join(QStringLiteral(", "));
     return failed.isEmpty();

@@ -84,6 +84,7 @@ bool CPlatformEnvironment::ActivateWallpaper(const std::string& pagePath)
     const CDesktopActivation::Result result =
         CDesktopActivation(m_strApplicationFolder, *m_pLauncher).Activate(FromPath(pagePath), m_strScreen);
     m_strWallpaperObstacle = result.obstacle;
+    m_strWallpaperNote = result.note;
     // Starting it now is a courtesy: what counts is that it starts at the next log-in.
     return result.pageRecorded && result.programReady && result.autostartWritten;
 }

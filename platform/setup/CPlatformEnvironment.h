@@ -36,6 +36,8 @@ public:
 
     // After a failed ActivateWallpaper: why no wallpaper can show in this session (empty when unknown).
     QString WallpaperObstacle() const { return m_strWallpaperObstacle; }
+    // What the last activation wants the user to know although it worked (a still instead).
+    QString WallpaperNote() const { return m_strWallpaperNote; }
 
     // After StartScreenSaverInstallation: who starts the screensaver when the user is idle, in words.
     QString ScreenSaverNote() const;
@@ -46,4 +48,5 @@ private:
     QString m_strScreenSaverNote;
     QString m_strWallpaperObstacle;
     QString m_strScreen;
+    QString m_strWallpaperNote;
 };

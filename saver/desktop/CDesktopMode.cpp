@@ -11,6 +11,7 @@
 #include "CX11Stacking.h"
 #include "CInstallRecord.h"
 #include "CLoopRenderer.h"
+#include "CPlasmaWallpaper.h"
 #include "CPlatformFolders.h"
 #include "CProcessLauncher.h"
 #include "CSettingsStore.h"
@@ -172,6 +173,11 @@ int CDesktopMode::Control(const char* request)
 {
     QString answer;
     if (!CDesktopControl::Send(QString::fromLatin1(request), &answer)) {
+        // Under Plasma the page is Plasma's wallpaper: the menu's Pause and Resume reach it there.
+        const bool pause = qstrcmp(request, CDesktopControl::kPauseRequest) == 0;
+        if ((pause || qstrcmp(request, CDesktopControl::kResumeRequest) == 0) && CPlasmaWallpaper::ShellRunning() &&
+            CPlasmaWallpaper::WriteSwitch(QStringLiteral("Paused"), pause, nullptr))
+            return kExitOk;
         SaverLog(QStringLiteral("no desktop is running"));
         return kExitFailed;
     }
@@ -221,6 +227,17 @@ int CDesktopMode::Show(const QString& pageArgument, int argc, char** argv)
         return kExitFailed;
     }
     SaverLog(QStringLiteral("desktop through a %1: %2").arg(CDesktopMechanism::Name(mechanism.kind), mechanism.reason));
+    // Plasma shows the page itself through our plugin; no program of ours stays. Where the plugin
+    // cannot run, a still of the page becomes Plasma's wallpaper below.
+    QString plasmaObstacle;
+    if (mechanism.kind == CDesktopMechanism::Kind::PlasmaWallpaper) {
+        if (CPlasmaWallpaper::EnsurePlugin(CPlatformFolders::ApplicationFolder(), &plasmaObstacle) &&
+            CPlasmaWallpaper::ShowPage(page, CSettingsStore().PauseOnBattery(), &plasmaObstacle)) {
+            SaverLog(QStringLiteral("Plasma shows %1 as its wallpaper").arg(page));
+            return kExitOk;
+        }
+        plasmaObstacle = QStringLiteral("the Glowpane wallpaper plugin cannot be used: %1").arg(plasmaObstacle);
+    }
     if (mechanism.kind == CDesktopMechanism::Kind::LayerSurface)
         return CLayerDesktopMode::Run(page, instance, argc, argv);
 
@@ -238,8 +255,9 @@ int CDesktopMode::Show(const QString& pageArgument, int argc, char** argv)
     WebEngineSetup::EndPreparationWithoutBrowser();
     app.setQuitOnLastWindowClosed(false);
 
-    const QString obstacle = mechanism.kind == CDesktopMechanism::Kind::Still ? mechanism.reason
-                                                                              : CStillWallpaper::LiveWindowObstacle();
+    const QString obstacle = mechanism.kind == CDesktopMechanism::Kind::Still             ? mechanism.reason
+                             : mechanism.kind == CDesktopMechanism::Kind::PlasmaWallpaper ? plasmaObstacle
+                                                                                          : CStillWallpaper::LiveWindowObstacle();
     if (!obstacle.isEmpty()) {
         SaverLog(QStringLiteral("no live desktop window (%1): falling back to a still wallpaper").arg(obstacle));
         WebEngineSetup::PrepareApplication();

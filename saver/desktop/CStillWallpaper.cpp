@@ -2,6 +2,7 @@
 #include "CStillWallpaper.h"
 
 #include "CDesktopControl.h"
+#include "CPlasmaWallpaper.h"
 #include "CPlatformFolders.h"
 #include "CProcessLauncher.h"
 #include "CWebBrowser2.h"
@@ -120,6 +121,15 @@ int CStillWallpaper::Run(const QString& page, CProcessLauncher& launcher)
         return 1;
     }
 
+    // Plasma's desktop shell takes the still through its scripting interface, which records
+    // each desktop's earlier wallpaper for disabling.
+    if (CPlasmaWallpaper::ShellRunning()) {
+        QString why;
+        const bool set = CPlasmaWallpaper::ShowStill(picture, &why);
+        SaverLog(set ? QStringLiteral("set still wallpaper %1 through Plasma's desktop shell").arg(picture)
+                     : QStringLiteral("could not set still wallpaper %1: %2").arg(picture, why));
+        return set ? 0 : 1;
+    }
     const QList<QStringList> commands =
         WallpaperCommands(launcher, qEnvironmentVariable("XDG_CURRENT_DESKTOP"), picture);
     bool ok = !commands.isEmpty();

@@ -23,7 +23,8 @@ struct Case {
     Kind expected;
 };
 
-Facts Make(bool x11, bool wayland, const char* wm, QStringList globals, const char* desktop, bool sway = false)
+Facts Make(bool x11, bool wayland, const char* wm, QStringList globals, const char* desktop, bool sway = false,
+           bool plasma = false)
 {
     Facts facts;
     facts.x11 = x11;
@@ -32,6 +33,7 @@ Facts Make(bool x11, bool wayland, const char* wm, QStringList globals, const ch
     facts.waylandGlobals = std::move(globals);
     facts.currentDesktop = QString::fromLatin1(desktop);
     facts.swaySocket = sway;
+    facts.plasmaShell = plasma;
     return facts;
 }
 
@@ -46,6 +48,10 @@ TEST(DesktopMechanismTest, ChoosesFromTheSession)
         {"GNOME without XWayland", Make(false, true, "", kMutter, "GNOME"), Kind::Still},
         {"KWin offers a layer shell too", Make(true, true, "KWin", kKWin, ""), Kind::DesktopWindow},
         {"KDE by its globals only", Make(true, true, "", kKWin, ""), Kind::DesktopWindow},
+        // Plasma's desktop window would hide ours, whatever the compositor.
+        {"Plasma on KWin", Make(true, true, "KWin", kKWin, "KDE", false, true), Kind::PlasmaWallpaper},
+        {"Plasma on X11", Make(true, false, "KWin", {}, "KDE", false, true), Kind::PlasmaWallpaper},
+        {"Plasma without XWayland", Make(false, true, "", kKWin, "KDE", false, true), Kind::PlasmaWallpaper},
         {"sway", Make(true, true, "wlroots wm", kWlroots, "", true), Kind::LayerSurface},
         {"sway without XWayland", Make(false, true, "", kWlroots, "sway", true), Kind::LayerSurface},
         {"another wlroots compositor, no SWAYSOCK", Make(true, true, "", kWlroots, "Hyprland"), Kind::LayerSurface},
