@@ -5,6 +5,8 @@
 #include "CDesktopMechanism.h"
 #include "CPlatformFolders.h"
 #include "CProcessLauncher.h"
+#include "CShellBackground.h"
+#include "CShellExtension.h"
 #include "DesktopEntryText.h"
 #include "CSettingsStore.h"
 #include "PlatformFiles.h"
@@ -108,6 +110,11 @@ CDesktopActivation::Result CDesktopActivation::Activate(const QString& page)
         if (!SameBytes(menuPath, menuEntry))
             PlatformFiles::Replace(menuPath, menuEntry, 0644);
     }
+
+    // Under GNOME Shell our extension shows the desktop in the shell's background (at once when
+    // the shell knows it already, else from the next login on).
+    if (decision.kind == CDesktopMechanism::Kind::DesktopWindow && CShellBackground::ShellRuns())
+        result.shellExtension = CShellExtension(m_launcher).Activate(&result.shellExtensionWhy);
 
     result.started = m_launcher.StartDetached(program, {QString::fromLatin1(kDesktopOption), pagePath}, data);
     return result;

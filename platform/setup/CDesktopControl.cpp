@@ -4,6 +4,7 @@
 #include "CDesktopActivation.h"
 #include "CPlatformFolders.h"
 #include "CProcessLauncher.h"
+#include "CShellExtension.h"
 #include "CSettingsStore.h"
 #include "CSingleInstance.h"
 #include "DesktopEntryText.h"
@@ -267,6 +268,9 @@ bool CDesktopControl::Disable(CProcessLauncher& launcher, QString* why, QStringL
 {
     QStringList failed;
     StopAll();
+    QString extension;
+    if (!CShellExtension(launcher).Remove(&extension))
+        failed << extension;
     RemoveFile(AutostartEntryPath(), failed);
     RemoveFile(MenuEntryPath(), failed);
     CSettingsStore settings;

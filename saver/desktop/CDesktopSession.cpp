@@ -66,7 +66,7 @@ QString CDesktopSession::Status(const QString& mode) const
     }
     const QString rest = m_rest.Reason();
     const QString paused = !rest.isEmpty() ? rest : hidden ? QStringLiteral("hidden") : QStringLiteral("no");
-    return CDesktopControl::StatusAnswer(mode, paused, m_strPage, m_loops.Verdict(replaying));
+    return CDesktopControl::StatusAnswer(m_pView->ModeText(mode), paused, m_strPage, m_loops.Verdict(replaying));
 }
 
 void CDesktopSession::LoadPage(const QString& page)
@@ -77,6 +77,7 @@ void CDesktopSession::LoadPage(const QString& page)
     for (CDesktopPane* pane : m_pView->Panes())
         if (!pane->Size().isEmpty())
             Fill(*pane);
+    m_pView->PageChanged();
 }
 
 // What the pane shows, once its size is known: the still, the stored loop or the live page.
