@@ -103,9 +103,10 @@ QString CShellBackground::Absence() const
 {
     if (m_bPresent || !ShellRuns())
         return {};
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.gnome.Shell.Extensions"), QStringLiteral("/org/gnome/Shell/Extensions"),
-        QStringLiteral("org.gnome.Shell.Extensions"), QStringLiteral("GetExtensionInfo"));
+    // The shell answers for its extensions itself, on its own object.
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(QLatin1String(kShellService), QStringLiteral("/org/gnome/Shell"),
+                                       QStringLiteral("org.gnome.Shell.Extensions"), QStringLiteral("GetExtensionInfo"));
     call << QLatin1String(kUuid);
     const QDBusReply<QVariantMap> reply = QDBusConnection::sessionBus().call(call, QDBus::Block, kCallTimeoutMs);
     if (!reply.isValid())

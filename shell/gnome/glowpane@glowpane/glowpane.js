@@ -2,8 +2,8 @@
 //
 // The desktop program (GlowDesk --desktop) keeps rendering into one X11 desktop window per
 // monitor, with the window role "glowpane-desktop". While this extension runs, those windows'
-// own actors are hidden (so neither their pictures nor they themselves take input: a click goes to
-// the shell's background as it would without us) and a Clutter.Clone of each is put inside every
+// own actors are concealed (not drawn and taking no input: a click goes to the shell's
+// background as it would without us) and a Clutter.Clone of each is put inside every
 // background actor of its monitor that lives in a Meta.BackgroundGroup: the desktop's background
 // in the normal view and each workspace's background in the Activities overview. The lock
 // screen's blurred background is left to GNOME (the still the desktop sets as its picture).
@@ -40,7 +40,7 @@ var GlowpaneBackground = class {
     enable() {
         const { Gio, Background } = this._shell;
         this._clones = new Map();  // background actor -> its clone
-        this._own = new Set();     // our windows' actors, hidden
+        this._own = new Set();     // our windows' actors, concealed
         this._monitors = [];
         this._showing = false;
         this._updateId = 0;
@@ -132,21 +132,31 @@ var GlowpaneBackground = class {
         clone.visible = source !== null;
     }
 
-    // Our window's own actor stays out of sight and out of reach; its clones show it.
+    // Our window's own actor stays out of sight and out of reach, its clones show it. Hidden, it
+    // would no longer be painted at all and the X11 window's picture would stand still: it stays
+    // shown with no opacity, and none of it takes input.
     _hide(actor) {
         if (this._own.has(actor))
             return;
         this._own.add(actor);
-        actor.hide();
-        actor.connectObject('notify::visible', () => {
-            if (actor.visible)
-                actor.hide();
-        }, 'destroy', () => this._own.delete(actor), this);
+        const conceal = () => {
+            actor.opacity = 0;
+            for (const child of actor.get_children())
+                child.reactive = false;
+        };
+        conceal();
+        actor.connectObject('notify::opacity', () => {
+            if (actor.opacity !== 0)
+                actor.opacity = 0;
+        }, 'actor-added', conceal, 'destroy', () => this._own.delete(actor), this);
     }
 
+    // A window's surfaces take input (the shell makes them so).
     _restore(actor) {
         actor.disconnectObject(this);
-        actor.show();
+        actor.opacity = 255;
+        for (const child of actor.get_children())
+            child.reactive = child.constructor.$gtype.name.startsWith('MetaSurfaceActor');
     }
 
     _watch() {
