@@ -61,9 +61,14 @@ QString CShellExtension::UserFolder()
 QStringList CShellExtension::ParseList(const QByteArray& text)
 {
     QStringList items;
-    static const QRegularExpression quoted(QStringLiteral(R"('((?:[^'\\]|\\.)*)')"));
-    for (auto it = quoted.globalMatch(QString::fromUtf8(text)); it.hasNext();)
-        items.append(it.next().captured(1).replace(QStringLiteral("\\'"), QStringLiteral("'")));
+    // GVariant text: a string is in single quotes, or in double quotes when it holds a single one.
+    static const QRegularExpression quoted(QStringLiteral(R"('((?:[^'\\]|\\.)*)'|"((?:[^"\\]|\\.)*)")"));
+    static const QRegularExpression escaped(QStringLiteral(R"(\\(.))"));
+    for (auto it = quoted.globalMatch(QString::fromUtf8(text)); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const QString item = match.capturedStart(1) >= 0 ? match.captured(1) : match.captured(2);
+        items.append(QString(item).replace(escaped, QStringLiteral("\\1")));
+    }
     return items;
 }
 

@@ -88,8 +88,12 @@ check "the native window is drawn over it" test "$(moving n 280x160+40+80)" -lt 
 check "the X11 window is drawn over it" test "$(moving n 280x160+2220+580)" = 0
 check "a click at the desktop reaches the shell's background" \
   gnome_eval_is '"MetaBackgroundActor"' 'global.stage.get_actor_at_pos(imports.gi.Clutter.PickMode.REACTIVE, 640, 420).constructor.$gtype.name'
-check "our windows are in no window switcher or overview list" gnome_eval_is 0 \
-  "global.display.get_tab_list(imports.gi.Meta.TabList.NORMAL_ALL, null).filter(w => !w.skip_taskbar || w.get_role() === 'glowpane-desktop').length"
+# (the overview and the dash leave out windows that skip the task bar)
+check "our two windows are in no window switcher or overview list" gnome_eval_is '"0,0,2"' \
+  "(() => { const ours = w => w.get_role() === 'glowpane-desktop';
+    return [global.display.get_tab_list(imports.gi.Meta.TabList.NORMAL_ALL, null).filter(ours).length,
+            global.display.list_all_windows().filter(w => ours(w) && !w.skip_taskbar).length,
+            global.display.list_all_windows().filter(ours).length].join(); })()"
 
 gnome_eval 'Main.overview.show(); "ok"' >/dev/null
 check "the overview shows" wl_wait 10 gnome_eval_is true 'Main.overview.visible && !Main.overview.animationInProgress'
