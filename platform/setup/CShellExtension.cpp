@@ -62,7 +62,7 @@ QStringList CShellExtension::ParseList(const QByteArray& text)
 {
     QStringList items;
     // GVariant text: a string is in single quotes, or in double quotes when it holds a single one.
-    static const QRegularExpression quoted(QStringLiteral(R"('((?:[^'\\]|\\.)*)'|"((?:[^"\\]|\\.)*)")"));
+    static const QRegularExpression quoted(QStringLiteral(R"re('((?:[^'\\]|\\.)*)'|"((?:[^"\\]|\\.)*)")re"));
     static const QRegularExpression escaped(QStringLiteral(R"(\\(.))"));
     for (auto it = quoted.globalMatch(QString::fromUtf8(text)); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();
