@@ -104,9 +104,9 @@ QString CShellBackground::Absence() const
     if (m_bPresent || !ShellRuns())
         return {};
     // The shell answers for its extensions itself, on its own object.
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(QLatin1String(kShellService), QStringLiteral("/org/gnome/Shell"),
-                                       QStringLiteral("org.gnome.Shell.Extensions"), QStringLiteral("GetExtensionInfo"));
+    QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(kShellService), QStringLiteral("/org/gnome/Shell"),
+                                                       QStringLiteral("org.gnome.Shell.Extensions"),
+                                                       QStringLiteral("GetExtensionInfo"));
     call << QLatin1String(kUuid);
     const QDBusReply<QVariantMap> reply = QDBusConnection::sessionBus().call(call, QDBus::Block, kCallTimeoutMs);
     if (!reply.isValid())

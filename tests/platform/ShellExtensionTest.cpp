@@ -14,8 +14,8 @@ struct GSettingsLauncher : RecordingLauncher {
     QByteArray value = "@as []";
     bool Run(const QString& program, const QStringList& arguments, int, QByteArray* output) override
     {
-        if (program != "gsettings" || arguments.value(1) != "org.gnome.shell" ||
-            arguments.value(2) != "enabled-extensions")
+        if (program != "gsettings" || arguments.value(1) != "org.gnome.shell"
+            || arguments.value(2) != "enabled-extensions")
             return false;
         if (arguments.value(0) == "get" && output)
             *output = value + "\n";

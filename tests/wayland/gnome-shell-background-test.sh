@@ -71,6 +71,8 @@ check "not loaded yet: the window path, and the status says why" \
   mode_is "window (the GNOME Shell extension is not loaded yet: it loads at the next login)"
 shots w
 check "not loaded yet: the XWayland window plays" test "$(moving w $LEFT)" -gt 500
+attention="global.display.list_all_windows().filter(w => w.get_role() === 'glowpane-desktop' && w.demands_attention).length"
+check "no attention flag on our windows" gnome_eval_is 0 "$attention"
 
 # --- loaded, as at the next login ---
 gnome_eval "(() => { const m = Main.extensionManager;
@@ -141,6 +143,9 @@ shots u
 check "disabled by the user: the XWayland window plays" test "$(moving u $LEFT)" -gt 500
 check "and takes the clicks again" \
   gnome_eval_is '"MetaSurfaceActorWayland"' 'global.stage.get_actor_at_pos(imports.gi.Clutter.PickMode.REACTIVE, 640, 420).constructor.$gtype.name'
+gnome_pointer 640 420 click
+sleep 1
+check "after a click on it: no attention flag on our windows" gnome_eval_is 0 "$attention"
 gnome-extensions enable "$UUID"
 check "enabled again: GNOME Shell background" wl_wait 10 mode_is "GNOME Shell background"
 
