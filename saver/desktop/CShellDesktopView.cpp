@@ -31,6 +31,8 @@ void CShellDesktopView::Survey()
 {
     if (!m_shell.IsPresent())
         CX11DesktopView::Survey();
+    else
+        ClearAttention();
 }
 
 bool CShellDesktopView::IsCovered(const CDesktopPane& pane) const
