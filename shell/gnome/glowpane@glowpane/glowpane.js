@@ -106,7 +106,7 @@ var GlowpaneBackground = class {
         clone.add_constraint(new Clutter.BindConstraint({ source: actor, coordinate: Clutter.BindCoordinate.SIZE }));
         actor.add_child(clone);
         this._clones.set(actor, clone);
-        actor.connect('destroy', () => this._clones.delete(actor));
+        actor.connectObject('destroy', () => this._clones.delete(actor), clone);
         this._syncClone(actor, clone);
     }
 
@@ -121,8 +121,7 @@ var GlowpaneBackground = class {
     }
 
     _ownActors() {
-        return this._shell.global.get_window_actors().filter(a => !a.is_destroyed?.() && a.meta_window &&
-            this._isOwn(a.meta_window));
+        return this._shell.global.get_window_actors().filter(a => a.meta_window && this._isOwn(a.meta_window));
     }
 
     _syncClone(actor, clone) {
