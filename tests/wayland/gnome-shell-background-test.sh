@@ -33,6 +33,17 @@ LEFT=480x320+400+260      # the movie's middle on the left monitor, clear of bot
 RIGHT=480x320+1680+260    # the same on the right monitor
 shots() { gnome_screenshot "$WORK/$1-1.png"; sleep 0.7; gnome_screenshot "$WORK/$1-2.png"; }
 moving() { diff_pixels "$WORK/$1-1.png" "$WORK/$1-2.png" "$2"; }
+# moves AREA: the movie moves there (looked at up to three times: a live page may be switching
+# to its replay just then)
+moves() {
+  local i
+  for i in 1 2 3; do
+    shots m
+    [ "$(moving m "$1")" -gt 500 ] && return 0
+    echo "no movement in $1 yet"; sleep 1
+  done
+  return 1
+}
 status() { "$APP_DIR/glowpane" desktop status; }
 mode_is() { status | grep -qx "mode: $1"; }
 paused_is() { status | grep -qx "paused: $1"; }
@@ -69,8 +80,7 @@ sleep 10  # WebEngine start-up and the movie's first frames
 status
 check "not loaded yet: the window path, and the status says why" \
   mode_is "window (the GNOME Shell extension is not loaded yet: it loads at the next login)"
-shots w
-check "not loaded yet: the XWayland window plays" test "$(moving w $LEFT)" -gt 500
+check "not loaded yet: the XWayland window plays" moves $LEFT
 attention="global.display.list_all_windows().filter(w => w.get_role() === 'glowpane-desktop' && w.demands_attention).length"
 check "no attention flag on our windows" gnome_eval_is 0 "$attention"
 
@@ -139,8 +149,7 @@ check "unlocked: not paused" wl_wait 10 paused_is no
 gnome-extensions disable "$UUID"
 check "disabled by the user: the status says so" wl_wait 10 mode_is "window (the GNOME Shell extension is disabled)"
 sleep 1
-shots u
-check "disabled by the user: the XWayland window plays" test "$(moving u $LEFT)" -gt 500
+check "disabled by the user: the XWayland window plays" moves $LEFT
 check "and takes the clicks again" \
   gnome_eval_is '"MetaSurfaceActorWayland"' 'global.stage.get_actor_at_pos(imports.gi.Clutter.PickMode.REACTIVE, 640, 420).constructor.$gtype.name'
 gnome_pointer 640 420 click
