@@ -7,6 +7,8 @@
 #include "CPlasmaWallpaper.h"
 #include "CPlatformFolders.h"
 #include "CProcessLauncher.h"
+#include "CShellBackground.h"
+#include "CShellExtension.h"
 #include "DesktopEntryText.h"
 #include "CSettingsStore.h"
 #include "PlatformFiles.h"
@@ -128,6 +130,11 @@ CDesktopActivation::Result CDesktopActivation::Activate(const QString& page, con
             PlatformFiles::Replace(menuPath, menuEntry, 0644);
     }
 
+    // Under GNOME Shell our extension shows the desktop in the shell's background (at once when
+    // the shell knows it already, else from the next login on).
+    if (decision.kind == CDesktopMechanism::Kind::DesktopWindow && CShellBackground::ShellRuns())
+        result.shellExtension = CShellExtension(m_launcher).Activate(&result.shellExtensionWhy);
+
     if (!screen.isEmpty()) {
         // A running desktop takes the screen's page at once; else one starts with the recorded pages.
         result.started = CDesktopControl::Send(
@@ -157,7 +164,7 @@ CDesktopActivation::Result CDesktopActivation::ActivatePlasma(const QString& pag
         result.mode = QStringLiteral("Plasma wallpaper");
         return result;
     }
-    // The still: GlowDesk renders it once and hands it to Plasma (CDesktopFallback), and at every
+    // The still: GlowDesk renders it once and hands it to Plasma (CStillWallpaper), and at every
     // log-in again, so that a page changed since shows.
     result.note = QStringLiteral("the Glowpane wallpaper plugin cannot be used here (%1): "
                                  "a still of the page is set as Plasma's wallpaper instead")

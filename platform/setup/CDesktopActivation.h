@@ -41,6 +41,8 @@ public:
         bool programReady = false;     // GlowDesk is in place
         bool autostartWritten = false;
         bool started = false;
+        bool shellExtension = false;  // the GNOME Shell extension is installed and enabled
+        QString shellExtensionWhy;    // why not, under GNOME Shell
         QString obstacle;  // why nothing was done: no wallpaper can show in this session
         QString mode;      // "Plasma wallpaper" when Plasma shows the page through our plugin
         QString note;      // what the user should know although it worked (a still instead)

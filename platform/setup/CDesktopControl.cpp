@@ -6,6 +6,7 @@
 #include "CPlasmaWallpaper.h"
 #include "CPlatformFolders.h"
 #include "CProcessLauncher.h"
+#include "CShellExtension.h"
 #include "CSettingsStore.h"
 #include "CSingleInstance.h"
 #include "DesktopEntryText.h"
@@ -343,6 +344,9 @@ bool CDesktopControl::Disable(CProcessLauncher& launcher, QString* why, QStringL
 {
     QStringList failed;
     StopAll();
+    QString extension;
+    if (!CShellExtension(launcher).Remove(&extension))
+        failed << extension;
     RemoveFile(AutostartEntryPath(), failed);
     RemoveFile(MenuEntryPath(), failed);
     CSettingsStore settings;

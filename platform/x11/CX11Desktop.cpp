@@ -34,6 +34,31 @@ void CX11Desktop::MarkSticky(unsigned long window)
     XFlush(display);
 }
 
+void CX11Desktop::ClearAttention(unsigned long window)
+{
+    Display* display = CX11Display::Application();
+    if (!display)
+        return;
+    const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    const Atom attention = XInternAtom(display, "_NET_WM_STATE_DEMANDS_ATTENTION", False);
+    const std::vector<unsigned long> states = CX11Properties::ReadLongs(display, window, state, XA_ATOM, 32);
+    bool flagged = false;
+    for (unsigned long atom : states)
+        flagged = flagged || atom == attention;
+    if (!flagged)
+        return;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = state;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 0;  // _NET_WM_STATE_REMOVE
+    event.xclient.data.l[1] = static_cast<long>(attention);
+    event.xclient.data.l[3] = 1;  // from an application
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(display);
+}
+
 QString CX11Desktop::ForeignDesktopWindow()
 {
     Display* display = CX11Display::Application();

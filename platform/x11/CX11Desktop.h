@@ -10,6 +10,11 @@ public:
     // them then. Nothing happens off X11.
     static void MarkSticky(unsigned long window);
 
+    // Asks the window manager to take _NET_WM_STATE_DEMANDS_ATTENTION off window when it carries
+    // it (Mutter sets it on a desktop window it did not focus, and the shell then announces the
+    // window as ready). Nothing happens off X11.
+    static void ClearAttention(unsigned long window);
+
     // The name of a managed window that another program made a desktop window (a desktop-icon
     // manager), "a desktop window" when it has no name; empty when there is none or no X11.
     static QString ForeignDesktopWindow();

@@ -7,6 +7,7 @@
 #include "CDesktopMechanism.h"
 #include "CLayerDesktopMode.h"
 #include "CDesktopSession.h"
+#include "CShellDesktopView.h"
 #include "CX11DesktopView.h"
 #include "CX11Stacking.h"
 #include "CInstallRecord.h"
@@ -272,6 +273,12 @@ int CDesktopMode::Show(const QString& pageArgument, int argc, char** argv)
         SaverLog(QStringLiteral("live desktop window, showing %1").arg(page));
     else
         SaverLog(QStringLiteral("live desktop window kept at the bottom (tiling manager %1), showing %2").arg(tiler, page));
-    CDesktopSession session(std::make_unique<CX11DesktopView>(!tiler.isEmpty()), page);
+    // Under GNOME Shell our extension may show the windows in the shell's background.
+    std::unique_ptr<CDesktopView> view;
+    if (tiler.isEmpty() && CShellBackground::ShellRuns())
+        view = std::make_unique<CShellDesktopView>();
+    else
+        view = std::make_unique<CX11DesktopView>(!tiler.isEmpty());
+    CDesktopSession session(std::move(view), page);
     return session.Serve(instance, tiler.isEmpty() ? QStringLiteral("window") : QStringLiteral("bottom window"));
 }

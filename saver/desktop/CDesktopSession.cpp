@@ -75,7 +75,7 @@ QString CDesktopSession::Status(const QString& mode) const
     const QString rest = m_rest.Reason();
     const QString paused = !rest.isEmpty() ? rest : hidden ? QStringLiteral("hidden") : QStringLiteral("no");
     const QString all = m_pages.PageForAll();
-    return CDesktopControl::StatusAnswer(mode, paused, all,
+    return CDesktopControl::StatusAnswer(m_pView->ModeText(mode), paused, all,
                                          all.isEmpty() ? QString() : m_pages.Loops(all).Verdict(replaying), screens);
 }
 
@@ -97,6 +97,7 @@ void CDesktopSession::LoadPage(const QString& page)
     for (CDesktopPane* pane : m_pView->Panes())
         if (!pane->Size().isEmpty() && !m_pages.HasOwnPage(pane->ScreenName()))
             Fill(*pane);
+    m_pView->PageChanged();
 }
 
 QString CDesktopSession::ScreenRequest(const QString& name, const QString& request, bool apply)

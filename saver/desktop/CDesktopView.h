@@ -26,6 +26,10 @@ public:
     virtual bool IsCovered(const CDesktopPane& pane) const = 0;
     // How the log says it: "desktop hidden", "desktop covered".
     virtual QString CoveredText() const = 0;
+    // The status's mode for this view, given the session's word for it ("window").
+    virtual QString ModeText(const QString& mode) const { return mode; }
+    // The session loaded another page.
+    virtual void PageChanged() {}
 
 signals:
     void PaneReady(CDesktopPane* pane);  // a new pane, or one whose size changed

@@ -21,6 +21,7 @@ CDesktopWindow::CDesktopWindow(QScreen* screen, bool unmanaged)
     : QWidget(nullptr), m_pScreen(screen)
 {
     setWindowTitle(QStringLiteral("Glowpane desktop"));
+    setWindowRole(QLatin1String(kWindowRole));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
                    (unmanaged ? Qt::X11BypassWindowManagerHint : Qt::WindowStaysOnBottomHint));
     setAttribute(Qt::WA_ShowWithoutActivating);

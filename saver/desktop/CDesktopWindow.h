@@ -58,6 +58,8 @@ public:
     void ShowLive(const QString& page, double frameRate) override;
     bool ShowStill(const QString&) override { return false; }  // the still wallpaper is CStillWallpaper's
 
+    // WM_WINDOW_ROLE: how the GNOME Shell extension knows our windows (shell/gnome).
+    static constexpr char kWindowRole[] = "glowpane-desktop";
     static constexpr int kHookPeriodMs = 100;  // timer that waits for the page's input widget
 
     // Sets the browser up for the process (with the desktop's frame pacing), once, before the

@@ -114,11 +114,16 @@ int CStillWallpaper::Run(const QString& page, CProcessLauncher& launcher)
         SaverLog(QStringLiteral("the page could not be rendered for a still wallpaper"));
         return 1;
     }
+    return SetStill(still, launcher, qEnvironmentVariable("XDG_CURRENT_DESKTOP")) ? 0 : 1;
+}
+
+bool CStillWallpaper::SetStill(const QImage& still, CProcessLauncher& launcher, const QString& currentDesktop)
+{
     const QString folder = CPlatformFolders::WallpaperFolder();
     const QString picture = folder + QLatin1Char('/') + QLatin1String(kStillName);
-    if (folder.isEmpty() || !CPlatformFolders::MakePath(folder) || !still.save(picture, "PNG")) {
+    if (still.isNull() || folder.isEmpty() || !CPlatformFolders::MakePath(folder) || !still.save(picture, "PNG")) {
         SaverLog(QStringLiteral("cannot write the still %1").arg(picture));
-        return 1;
+        return false;
     }
 
     // Plasma's desktop shell takes the still through its scripting interface, which records
@@ -131,7 +136,7 @@ int CStillWallpaper::Run(const QString& page, CProcessLauncher& launcher)
         return set ? 0 : 1;
     }
     const QList<QStringList> commands =
-        WallpaperCommands(launcher, qEnvironmentVariable("XDG_CURRENT_DESKTOP"), picture);
+        WallpaperCommands(launcher, currentDesktop, picture);
     bool ok = !commands.isEmpty();
     CDesktopControl::RecordPreviousWallpaper(launcher, commands);  // what disabling puts back
     for (const QStringList& command : commands)
@@ -139,5 +144,5 @@ int CStillWallpaper::Run(const QString& page, CProcessLauncher& launcher)
     CDesktopControl::RecordOwnWallpaper(launcher);  // what disabling compares with
     const QString path = commands.isEmpty() ? QStringLiteral("(no mechanism)") : commands.first().first();
     SaverLog(QStringLiteral("%1 still wallpaper %2 through %3").arg(ok ? QStringLiteral("set") : QStringLiteral("could not set"), picture, path));
-    return ok ? 0 : 1;
+    return ok;
 }

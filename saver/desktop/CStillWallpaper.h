@@ -17,6 +17,7 @@
 #include <QStringList>
 
 class CProcessLauncher;
+class QImage;
 
 class CStillWallpaper {
 public:
@@ -25,6 +26,10 @@ public:
 
     // Renders the still and sets it, running the desktop's tools through launcher; the process's exit code.
     static int Run(const QString& page, CProcessLauncher& launcher);
+
+    // Saves still as the still picture and makes it the wallpaper of currentDesktop (recording the
+    // setting it replaces first); false when it could not be saved or set.
+    static bool SetStill(const QImage& still, CProcessLauncher& launcher, const QString& currentDesktop);
 
     // The commands that set picture as the wallpaper on that desktop, each program + arguments
     // (XFCE's are found by asking xfconf-query through launcher).

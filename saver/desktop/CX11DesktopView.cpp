@@ -2,6 +2,7 @@
 #include "CX11DesktopView.h"
 
 #include "CDesktopWindow.h"
+#include "CX11Desktop.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -64,6 +65,14 @@ void CX11DesktopView::Survey()
     for (const auto& window : m_windows)
         own.insert(static_cast<unsigned long>(window->winId()));
     m_visibility.Poll(own);
+    ClearAttention();
+}
+
+void CX11DesktopView::ClearAttention() const
+{
+    for (const auto& window : m_windows)
+        if (window->isVisible())
+            CX11Desktop::ClearAttention(static_cast<unsigned long>(window->winId()));
 }
 
 bool CX11DesktopView::IsCovered(const CDesktopPane& pane) const

@@ -26,6 +26,10 @@ public:
     bool IsCovered(const CDesktopPane& pane) const override;
     QString CoveredText() const override { return QStringLiteral("desktop hidden"); }
 
+protected:
+    // No attention flag on our windows (checked at each survey).
+    void ClearAttention() const;
+
 private:
     void AddScreen(QScreen* screen);
     void RemoveScreen(QScreen* screen);

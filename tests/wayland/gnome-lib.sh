@@ -40,7 +40,8 @@ function init() {
 JS
 }
 
-# gnome_start [lockable]: GNOME Shell on one 1280x800 virtual monitor, ready for screenshots and
+# gnome_start [lockable]: GNOME Shell on one 1280x800 virtual monitor (GNOME_MONITORS: the sizes of
+# several, side by side, e.g. "1280x800 1280x800"), ready for screenshots and
 # X clients. lockable: a stand-in for the display manager (python3-dbusmock) is put on the private
 # system bus first, for the shell builds its lock screen only where a display manager runs.
 gnome_start() {
@@ -78,7 +79,9 @@ gnome_start() {
 
   unset DISPLAY WAYLAND_DISPLAY XAUTHORITY
   rm -f "$XDG_RUNTIME_DIR/gnome-shell-disable-extensions"
-  setsid gnome-shell --headless --wayland --virtual-monitor 1280x800 >"$folder/log" 2>&1 &
+  local monitors=() size
+  for size in ${GNOME_MONITORS:-1280x800}; do monitors+=(--virtual-monitor "$size"); done
+  setsid gnome-shell --headless --wayland "${monitors[@]}" >"$folder/log" 2>&1 &
   WL_PGID=$!
   WL_COMPOSITOR=gnome
   if ! wl_wait 30 gnome_eval 'Main.layoutManager._startingUp ? "" : "up"' ||
