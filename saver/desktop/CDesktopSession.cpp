@@ -84,7 +84,10 @@ void CDesktopSession::Fill(CDesktopPane& pane)
 {
     if (m_bStill && pane.ShowStill(m_strPage)) {
         SaverLog(QStringLiteral("still wallpaper on %1, showing %2").arg(pane.Where(), m_strPage));
-    } else if (!TryReplay(pane)) {
+        m_browserRelease.Schedule();
+    } else if (TryReplay(pane)) {
+        m_browserRelease.Schedule();
+    } else {
         SaverLog(QStringLiteral("live desktop on %1, showing %2").arg(pane.Where(), m_strPage));
         const double rate = m_loops.PageLoop().FrameRate();
         pane.ShowLive(m_strPage, rate > 0 ? rate : kLiveFrameRate);
@@ -137,8 +140,10 @@ void CDesktopSession::PollLoops()
     for (CDesktopPane* pane : m_pView->Panes()) {
         if (m_bStill || pane->IsReplaying() || pane->Size().isEmpty())
             continue;
-        if (TryReplay(*pane))
+        if (TryReplay(*pane)) {
+            m_browserRelease.Schedule();
             UpdatePause();
+        }
         else
             waiting = true;
     }

@@ -6,9 +6,11 @@
 // the loop, and each screen switches to the replay once it is there. With still set (the setting
 // Desktop/Still=1, where the view can show one) each screen shows a still of the page instead.
 // A screen rests while windows cover it, and all of them while the user paused the desktop, the
-// session is locked or the machine runs on battery (CDesktopRest).
+// session is locked or the machine runs on battery (CDesktopRest). Once no screen plays live any
+// more, the browser set up for the live page is released (CBrowserRelease).
 #pragma once
 
+#include "CBrowserRelease.h"
 #include "CDesktopLoops.h"
 #include "CDesktopRest.h"
 #include "CDesktopView.h"
@@ -54,4 +56,5 @@ private:
     QElapsedTimer m_loopClock;
     CDesktopRest m_rest;
     QTimer m_restPoll;
+    CBrowserRelease m_browserRelease;
 };
