@@ -81,7 +81,7 @@ QWebEngineProfile* BrowserProfile::Instance()
     settings->setAttribute(QWebEngineSettings::TouchIconsEnabled, false);
     settings->setAttribute(QWebEngineSettings::ShowScrollBars, false);
     settings->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
-    settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);  // movies play their sound
+    settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false); // movies play their sound
     settings->setAttribute(QWebEngineSettings::WebGLEnabled, bGpu);
     settings->setAttribute(QWebEngineSettings::Accelerated2dCanvasEnabled, bGpu);
     settings->setDefaultTextEncoding(QStringLiteral("UTF-8"));
