@@ -10,6 +10,9 @@
 #include "ProgramFile.h"
 #include "SaverLog.h"
 
+#include <QElapsedTimer>
+
+#include <cmath>
 #include <memory>
 
 bool CSaverReplay::MayReplay()
@@ -23,7 +26,8 @@ void CSaverReplay::Discard(const CFrameCache& cache, const std::string& key)
     cache.Remove(key);
 }
 
-CReplayView* CSaverReplay::Start(const QString& page, const QRect& area, QWidget* parent, bool render)
+CReplayView* CSaverReplay::Start(const QString& page, const QRect& area, QWidget* parent, bool render,
+                                 QWidget* live)
 {
     if (!qEnvironmentVariableIsEmpty("GLOWPANE_LIVE_ONLY") || area.isEmpty())
         return nullptr;
@@ -40,7 +44,15 @@ CReplayView* CSaverReplay::Start(const QString& page, const QRect& area, QWidget
     if (opened && QSize(int(reader->Width()), int(reader->Height())) != area.size()) {
         Discard(cache, key);  // not the size its name says
     } else if (opened) {
-        auto* view = new CReplayView(std::move(reader), 0, parent);
+        uint32_t start = 0;
+        if (live) {
+            // Where the live movie is now, then how far it moves while we look.
+            QElapsedTimer clock;
+            clock.start();
+            start = CReplayView::ClosestFrame(*reader, live->grab(QRect(QPoint(0, 0), area.size())).toImage());
+            start += uint32_t(std::lround(clock.elapsed() * reader->FrameRate() / 1000.0));
+        }
+        auto* view = new CReplayView(std::move(reader), start, parent);
         if (view->IsValid()) {
             view->setGeometry(area);
             view->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -21,7 +21,10 @@ public:
     // render is true and the page repeats). GLOWPANE_LIVE_ONLY set: always null, nothing started.
     // A loop that opens but does not draw is thrown away (null: the caller plays live), and so
     // is one whose view fails later on (CReplayView::Failed: the caller then plays live too).
-    static CReplayView* Start(const QString& page, const QRect& area, QWidget* parent, bool render);
+    // live: the page as it plays live now (the area's size), or null; the replay then goes on
+    // from the stored frame closest to it.
+    static CReplayView* Start(const QString& page, const QRect& area, QWidget* parent, bool render,
+                              QWidget* live = nullptr);
 
 private:
     static void Discard(const CFrameCache& cache, const std::string& key);

@@ -73,6 +73,7 @@ void CSaverWnd::OnCreate(const QRect& rect)
     // A preview is too short-lived to have its loop rendered; it replays one that is there. The
     // replay covers the window exactly: full screen, that is the screen's size, so the desktop's
     // loop of the same page serves it.
+    m_strPage = page;
     const QRect area(QPoint(0, 0), m_sizeCreated);
     CReplayView* replay =
         m_startUp.m_bLoaded ? CSaverReplay::Start(page, area, this, m_kind != Kind::Preview) : nullptr;
@@ -82,17 +83,20 @@ void CSaverWnd::OnCreate(const QRect& rect)
         // A loop that stops expanding gives way to the page itself.
         connect(
             replay, &CReplayView::Failed, this,
-            [this, replay, page] {
+            [this, replay] {
                 replay->hide();
                 replay->deleteLater();
-                WebEngineSetup::PrepareApplication();
-                m_wndBrowser->show();
-                m_wndBrowser->Navigate2(page);
+                PlayLive();
             },
             Qt::QueuedConnection);
     } else if (m_startUp.m_bLoaded) {
         WebEngineSetup::PrepareApplication();  // when the start expected a replay
         m_wndBrowser->Navigate2(page);
+        if (m_kind != Kind::Preview) {
+            connect(&m_loopPoll, &QTimer::timeout, this, &CSaverWnd::PollLoop);
+            m_loopClock.start();
+            m_loopPoll.start(kLoopPollMs);
+        }
     } else
         m_wndBrowser->hide();
 
@@ -100,6 +104,50 @@ void CSaverWnd::OnCreate(const QRect& rect)
     m_timer.stop();
     if (!replaying)
         m_timer.start(kHookPeriodMs, this);
+}
+
+void CSaverWnd::PollLoop()
+{
+    if (!m_wndBrowser || m_loopClock.elapsed() > kLoopWaitMs) {
+        m_loopPoll.stop();
+        return;
+    }
+    const QRect area(QPoint(0, 0), size());
+    CReplayView* replay = CSaverReplay::Start(m_strPage, area, this, false, m_wndBrowser);
+    if (!replay)
+        return;
+    m_loopPoll.stop();
+    connect(
+        replay, &CReplayView::Failed, this,
+        [this, replay] {
+            replay->hide();
+            replay->deleteLater();
+            PlayLive();
+        },
+        Qt::QueuedConnection);
+    // The replay shows over the page; then the page and its browser go.
+    m_timer.stop();
+    m_wndInput.UnsubclassWindow();
+    delete m_wndBrowser;
+    m_wndBrowser = nullptr;
+    if (m_kind == Kind::FullScreen)
+        setFocus();  // keys reach the window's own close rule
+    m_browserRelease.Schedule();
+}
+
+void CSaverWnd::PlayLive()
+{
+    WebEngineSetup::PrepareApplication();
+    if (!m_wndBrowser) {
+        m_wndBrowser = new CWebBrowser2(this);
+        m_wndBrowser->setObjectName(QString::number(kBrowserId));
+        PlaceBrowserBeyondEdges(size());
+        if (m_kind == Kind::FullScreen)
+            m_wndBrowser->setCursor(Qt::BlankCursor);
+    }
+    m_wndBrowser->show();
+    m_wndBrowser->Navigate2(m_strPage);
+    m_timer.start(kHookPeriodMs, this);
 }
 
 void CSaverWnd::PlaceBrowserBeyondEdges(QSize size)

@@ -12,11 +12,16 @@
 //    button press, a move that takes the cursor more than 4 pixels (|dx| + |dy|) from the
 //    position recorded at creation, or the application losing activation.
 // Embedded (preview, XScreenSaver) no input ends it; it ends when its host window goes.
+// A page that plays live while its loop is rendered switches to the replay once the loop is
+// stored, and the browser is released (CBrowserRelease).
 #pragma once
 
 #include "CBrowserInputWnd.h"
+#include "CBrowserRelease.h"
 
 #include <QBasicTimer>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QPoint>
 #include <QSize>
 #include <QWidget>
@@ -44,6 +49,8 @@ public:
     static constexpr int kBrowserOverlap = 0;
     static constexpr int kHookPeriodMs = 100;  // timer that waits for the page's input widget
     static constexpr int kMoveTolerance = 4;   // |dx| + |dy| the window itself tolerates
+    static constexpr int kLoopPollMs = 1000;   // looking for the loop being rendered
+    static constexpr int kLoopWaitMs = 300000; // how long
 
 protected:
     void resizeEvent(QResizeEvent* event) override;  // OnSize
@@ -62,6 +69,10 @@ private:
     // The window's own close rules: only full screen, only for input aimed at this window.
     bool IsOwnInput(const QPoint& pos) const;
     void RequestClose();
+    // Shows the stored loop as soon as it is there, in place of the live page.
+    void PollLoop();
+    // The page live in a browser (made again when a switch to the replay deleted it).
+    void PlayLive();
 
     CBrowserInputWnd m_wndInput;          // the hook on the page's input widget
     const CSaverStartUp& m_startUp;       // the project, m_bLoaded and the temporary folder
@@ -74,4 +85,8 @@ private:
     // An X client of a Wayland compositor's XWayland: losing the focus is no reason to end.
     bool m_bUnderCompositor = false;
     bool m_bClosing = false;
+    QString m_strPage;
+    QTimer m_loopPoll;  // while the loop of a live page is rendered
+    QElapsedTimer m_loopClock;
+    CBrowserRelease m_browserRelease;
 };
