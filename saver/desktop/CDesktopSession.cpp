@@ -143,9 +143,9 @@ void CDesktopSession::PollLoops()
         if (TryReplay(*pane)) {
             m_browserRelease.Schedule();
             UpdatePause();
-        }
-        else
+        } else {
             waiting = true;
+        }
     }
     if (!waiting || m_loopClock.elapsed() > kLoopWaitMs)
         m_loopPoll.stop();

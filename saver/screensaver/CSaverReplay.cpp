@@ -26,8 +26,7 @@ void CSaverReplay::Discard(const CFrameCache& cache, const std::string& key)
     cache.Remove(key);
 }
 
-CReplayView* CSaverReplay::Start(const QString& page, const QRect& area, QWidget* parent, bool render,
-                                 QWidget* live)
+CReplayView* CSaverReplay::Start(const QString& page, const QRect& area, QWidget* parent, bool render, QWidget* live)
 {
     if (!qEnvironmentVariableIsEmpty("GLOWPANE_LIVE_ONLY") || area.isEmpty())
         return nullptr;

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QWebEngineView>
 
 CSaverWnd::CSaverWnd(const CSaverStartUp& startUp, Kind kind)
     : QWidget(nullptr), m_startUp(startUp), m_kind(kind)
@@ -113,7 +114,8 @@ void CSaverWnd::PollLoop()
         return;
     }
     const QRect area(QPoint(0, 0), size());
-    CReplayView* replay = CSaverReplay::Start(m_strPage, area, this, false, m_wndBrowser);
+    QWidget* live = m_wndBrowser->View() ? static_cast<QWidget*>(m_wndBrowser->View()) : m_wndBrowser;
+    CReplayView* replay = CSaverReplay::Start(m_strPage, area, this, false, live);
     if (!replay)
         return;
     m_loopPoll.stop();

@@ -50,7 +50,7 @@ public:
     static constexpr int kHookPeriodMs = 100;  // timer that waits for the page's input widget
     static constexpr int kMoveTolerance = 4;   // |dx| + |dy| the window itself tolerates
     static constexpr int kLoopPollMs = 1000;   // looking for the loop being rendered
-    static constexpr int kLoopWaitMs = 300000; // how long
+    static constexpr int kLoopWaitMs = 300000; // and for how long
 
 protected:
     void resizeEvent(QResizeEvent* event) override;  // OnSize
