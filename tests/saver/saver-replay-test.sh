@@ -46,9 +46,13 @@ check "screensaver built" test -x "$SCR"
 # --- nothing stored: live while the loop is rendered, then the replay, moving, never blank ---
 start_saver
 live=0 switched=-1 shown=-1
+for ((i = 0; i < 100; i++)); do
+  [ "$(browser_count $spid)" -ge 1 ] && { live=1; break; }
+  grep -q "replaying the stored loop" "$WORK/saver.log" && break
+  sleep 0.1
+done
 for ((i = 0; i < 400; i++)); do
   shot "$WORK/c$i.png"
-  [ $switched -lt 0 ] && [ "$(browser_count $spid)" -ge 1 ] && live=1
   [ $shown -lt 0 ] && [ "$(convert "$WORK/c$i.png" -crop 640x400+320+200 -format '%k' info:)" -ge 16 ] && shown=$i
   if [ $switched -lt 0 ] && grep -q "replaying the stored loop" "$WORK/saver.log"; then switched=$i; fi
   [ $switched -ge 0 ] && [ $i -ge $((switched + 6)) ] && break
@@ -92,7 +96,8 @@ for ((i = 0; i < 40; i++)); do
   [ "$(browser_count $spid)" -ge 1 ] && { live=1; break; }
   sleep 0.25
 done
-check "other loop: the page plays live" test $live = 1
+check "other loop: plays live or its own new loop" bash -c '[ "$1" = 1 ] || grep -q "replaying the stored loop" "$2"' _ \
+  "$live" "$WORK/saver.log"
 moving "other loop"
 stop_saver
 
@@ -107,7 +112,9 @@ for kind in many-rects huge-count truncated bad-key bad-frame; do
   start_saver
   sleep 10
   check "$kind: the saver runs" kill -0 $spid
-  check "$kind: browser runs" test "$(browser_count $spid)" -ge 1
+  # live, or by now replaying the loop rendered again in its place
+  check "$kind: plays live or a new loop" bash -c '[ "$1" -ge 1 ] || grep -q "replaying the stored loop" "$2"' _ \
+    "$(browser_count $spid)" "$WORK/saver.log"
   moving "$kind"
   check "$kind: the entry is gone" bash -c '! cmp -s "$1" "$2"' _ "$loop" "$WORK/crafted"
   case $kind in bad-*) check "$kind: said so" grep -q "thrown away, the page plays live" "$WORK/saver.log" ;; esac
