@@ -6,15 +6,51 @@
 #include "RuffleSchemeHandler.h"
 #include "WebEngineSetup.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QList>
 #include <QPointer>
+#include <QWebEngineView>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 
+namespace {
+
+QPointer<QWebEngineProfile> profile;
+QList<QWebEngineScript>& AddedScripts()
+{
+    static QList<QWebEngineScript> scripts;
+    return scripts;
+}
+
+}  // namespace
+
+void BrowserProfile::AddScript(const QWebEngineScript& script)
+{
+    AddedScripts().append(script);
+    if (profile)
+        profile->scripts()->insert(script);
+    else
+        Instance();
+}
+
+bool BrowserProfile::Release()
+{
+    if (!profile)
+        return false;
+    // A profile must outlive its pages, and every page here lives in a view.
+    const QWidgetList widgets = QApplication::allWidgets();
+    for (const QWidget* widget : widgets)
+        if (qobject_cast<const QWebEngineView*>(widget))
+            return false;
+    delete profile.data();
+    return true;
+}
+
 QWebEngineProfile* BrowserProfile::Instance()
 {
-    static QPointer<QWebEngineProfile> profile;
     if (profile)
         return profile;
 
@@ -28,6 +64,8 @@ QWebEngineProfile* BrowserProfile::Instance()
 
     const bool bGpu = WebEngineSetup::HasGpu();
     profile->scripts()->insert(RuffleInjection::Script(bGpu));
+    for (const QWebEngineScript& script : AddedScripts())
+        profile->scripts()->insert(script);
 
     QWebEngineSettings* settings = profile->settings();
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);

@@ -4,7 +4,8 @@
 # live desktop playing the page live, of the desktop replaying its stored loop, and of mpv
 # playing a recording of the same loop full screen; the time a loop takes to render, and the
 # time from starting the desktop to its first replayed frame with the loop in the cache; for the
-# default movie, how many frames the first activation's switch from live to replay is off by.
+# default movie, how many frames the first activation's switch from live to replay is off by and
+# the desktop's PSS after that first activation (once the live page's browser is released).
 # Then movies with frame scripts (an empty script, stop() on the last frame, an intro then a
 # loop): CPU and PSS of the desktop after its first activation and warm, of the screensaver, and
 # of mpv playing a recording of the stored frames.
@@ -64,7 +65,11 @@ switch_accuracy() {
     grep -q "replaying the stored loop" "$WORK/desk.log" && n=$((n + 1))
     [ $n -ge 3 ] && break
   done
+  # the desktop's memory once the live page's browser is released after the switch
+  wait_log "$WORK/desk.log" "browser is released" 20 && sleep 2
+  first_pss=$(desk_pss $dpid)
   kill $dpid; wait $dpid 2>/dev/null || true; dpid=
+  printf '%-34s %9s %9s\n' "default: desktop, first activation" "" "$first_pss"
   # The last shot before the log line and the second after it (the first may still be live).
   local last=-1 after=-1
   for ((j = 0; j <= i; j++)); do
@@ -128,6 +133,7 @@ for kind in empty stop intro; do
   rm -rf "$LOOPS"
   "$SAVER" --desktop "$page" >"$WORK/desk.log" 2>&1 & dpid=$!
   if wait_log "$WORK/desk.log" "replaying the stored loop" 120; then
+    wait_log "$WORK/desk.log" "browser is released" 20
     sleep 3
     printf '%-34s %9s %9s\n' "$kind: desktop, first activation" "$(desk_cpu $dpid "$seconds")" "$(desk_pss $dpid)"
   else

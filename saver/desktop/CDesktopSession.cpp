@@ -145,7 +145,10 @@ void CDesktopSession::Fill(CDesktopPane& pane)
         SaverLog(QStringLiteral("no page for %1").arg(pane.Where()));
     } else if (m_bStill && pane.ShowStill(page)) {
         SaverLog(QStringLiteral("still wallpaper on %1, showing %2").arg(pane.Where(), page));
-    } else if (!TryReplay(pane)) {
+        m_browserRelease.Schedule();
+    } else if (TryReplay(pane)) {
+        m_browserRelease.Schedule();
+    } else {
         SaverLog(QStringLiteral("live desktop on %1, showing %2").arg(pane.Where(), page));
         const double rate = LoopsOf(pane).PageLoop().FrameRate();
         pane.ShowLive(page, rate > 0 ? rate : kLiveFrameRate);
@@ -198,10 +201,12 @@ void CDesktopSession::PollLoops()
     for (CDesktopPane* pane : m_pView->Panes()) {
         if (m_bStill || pane->IsReplaying() || pane->Size().isEmpty() || PageOf(*pane).isEmpty())
             continue;
-        if (TryReplay(*pane))
+        if (TryReplay(*pane)) {
+            m_browserRelease.Schedule();
             UpdatePause();
-        else
+        } else {
             waiting = true;
+        }
     }
     if (!waiting || m_loopClock.elapsed() > kLoopWaitMs)
         m_loopPoll.stop();

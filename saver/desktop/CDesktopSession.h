@@ -8,8 +8,11 @@
 // Desktop/Still=1, where the view can show one) each screen shows a still of the page instead.
 // A screen rests while windows cover it or the user paused it alone, and all of them while the
 // user paused the desktop, the session is locked or the machine runs on battery (CDesktopRest).
+// Once no screen plays live any more, the browser set up for the live page is released
+// (CBrowserRelease).
 #pragma once
 
+#include "CBrowserRelease.h"
 #include "CStoredLoops.h"
 #include "CDesktopRest.h"
 #include "CDesktopView.h"
@@ -64,4 +67,5 @@ private:
     QElapsedTimer m_loopClock;
     CDesktopRest m_rest;
     QTimer m_restPoll;
+    CBrowserRelease m_browserRelease;
 };

@@ -4,9 +4,7 @@
 #include "BrowserProfile.h"
 
 #include <QFile>
-#include <QWebEngineProfile>
 #include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
 
 void CDesktopFramePacing::Install(bool stepping)
 {
@@ -20,5 +18,5 @@ void CDesktopFramePacing::Install(bool stepping)
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setWorldId(QWebEngineScript::MainWorld);
     script.setRunsOnSubFrames(false);
-    BrowserProfile::Instance()->scripts()->insert(script);
+    BrowserProfile::AddScript(script);
 }

@@ -9,36 +9,37 @@
 #include "WebEngineSetup.h"
 
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QWebEngineView>
 
-CSaverWnd::CSaverWnd(const CSaverStartUp& startUp, Kind kind)
-    : QWidget(nullptr), m_startUp(startUp), m_kind(kind)
+#include <cmath>
+
+CSaverWnd::CSaverWnd(const CSaverStartUp& startUp, Kind kind) : QWidget(nullptr), m_startUp(startUp), m_kind(kind)
 {
-    setWindowTitle(kind == Kind::FullScreen ? QStringLiteral("Screen Saver")
-                                            : QStringLiteral("Preview"));
+    setWindowTitle(kind == Kind::FullScreen ? QStringLiteral("Screen Saver") : QStringLiteral("Preview"));
     setAutoFillBackground(true);
     QPalette black = palette();
     black.setColor(QPalette::Window, Qt::black);
     setPalette(black);
     if (kind == Kind::FullScreen) {
-        setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                       Qt::X11BypassWindowManagerHint);
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                       | Qt::X11BypassWindowManagerHint);
         setCursor(Qt::BlankCursor);
         setMouseTracking(true);
         setFocusPolicy(Qt::StrongFocus);
-        connect(qApp, &QGuiApplication::applicationStateChanged, this,
-                &CSaverWnd::OnApplicationState);
+        connect(qApp, &QGuiApplication::applicationStateChanged, this, &CSaverWnd::OnApplicationState);
         // Under a Wayland compositor (sway, say) the saver is a client of XWayland, and the
         // compositor moves the focus to its own windows as it likes (when another X window of
         // ours maps, among others): there the saver ends on input only, and the idle watcher
         // ends it when the session locks.
         m_bUnderCompositor = QGuiApplication::platformName() == QLatin1String("xcb")
-                             && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+            && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     } else {
         setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     }
@@ -69,30 +70,35 @@ void CSaverWnd::OnCreate(const QRect& rect)
     }
     m_ptRecorded = QCursor::pos();
 
-    const QString page = QString::fromStdString(m_startUp.m_strTempFolder) + QLatin1Char('/') +
-                         QLatin1String(kSaverPageName) + QLatin1String(kPageExtension);
+    const QString page = QString::fromStdString(m_startUp.m_strTempFolder) + QLatin1Char('/')
+        + QLatin1String(kSaverPageName) + QLatin1String(kPageExtension);
     // A preview is too short-lived to have its loop rendered; it replays one that is there. The
     // replay covers the window exactly: full screen, that is the screen's size, so the desktop's
     // loop of the same page serves it.
+    m_strPage = page;
+    m_loops.SetPage(page);
     const QRect area(QPoint(0, 0), m_sizeCreated);
-    CReplayView* replay = m_startUp.m_bLoaded ? StartReplay(page, area, m_kind != Kind::Preview) : nullptr;
+    CReplayView* replay = m_startUp.m_bLoaded ? StartReplay(area, m_kind != Kind::Preview) : nullptr;
     const bool replaying = replay != nullptr;
     if (replay) {
         m_wndBrowser->hide();  // the stored loop plays; the window itself takes the input
         // A loop that stops expanding gives way to the page itself.
         connect(
             replay, &CReplayView::Failed, this,
-            [this, replay, page] {
+            [this, replay] {
                 replay->hide();
                 replay->deleteLater();
-                WebEngineSetup::PrepareApplication();
-                m_wndBrowser->show();
-                m_wndBrowser->Navigate2(page);
+                PlayLive();
             },
             Qt::QueuedConnection);
     } else if (m_startUp.m_bLoaded) {
         WebEngineSetup::PrepareApplication();  // when the start expected a replay
         m_wndBrowser->Navigate2(page);
+        if (m_kind != Kind::Preview) {
+            connect(&m_loopPoll, &QTimer::timeout, this, &CSaverWnd::PollLoop);
+            m_loopClock.start();
+            m_loopPoll.start(kLoopPollMs);
+        }
     } else
         m_wndBrowser->hide();
 
@@ -102,11 +108,18 @@ void CSaverWnd::OnCreate(const QRect& rect)
         m_timer.start(kHookPeriodMs, this);
 }
 
-CReplayView* CSaverWnd::StartReplay(const QString& page, const QRect& area, bool render)
+CReplayView* CSaverWnd::StartReplay(const QRect& area, bool render, QWidget* live)
 {
-    m_loops.SetPage(page);
     if (std::unique_ptr<CLoopReader> reader = m_loops.Open(area.size())) {
-        auto* view = new CReplayView(std::move(reader), 0, this);
+        uint32_t start = 0;
+        if (live) {
+            // Where the live movie is now, then how far it moves while we look.
+            QElapsedTimer clock;
+            clock.start();
+            start = CReplayView::ClosestFrame(*reader, live->grab(QRect(QPoint(0, 0), area.size())).toImage());
+            start += uint32_t(std::lround(clock.elapsed() * reader->FrameRate() / 1000.0));
+        }
+        auto* view = new CReplayView(std::move(reader), start, this);
         if (view->IsValid()) {
             view->setGeometry(area);
             view->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -125,11 +138,55 @@ CReplayView* CSaverWnd::StartReplay(const QString& page, const QRect& area, bool
     return nullptr;
 }
 
+void CSaverWnd::PollLoop()
+{
+    if (!m_wndBrowser || m_loopClock.elapsed() > kLoopWaitMs) {
+        m_loopPoll.stop();
+        return;
+    }
+    const QRect area(QPoint(0, 0), size());
+    QWidget* live = m_wndBrowser->View() ? static_cast<QWidget*>(m_wndBrowser->View()) : m_wndBrowser;
+    CReplayView* replay = StartReplay(area, false, live);
+    if (!replay)
+        return;
+    m_loopPoll.stop();
+    connect(
+        replay, &CReplayView::Failed, this,
+        [this, replay] {
+            replay->hide();
+            replay->deleteLater();
+            PlayLive();
+        },
+        Qt::QueuedConnection);
+    // The replay shows over the page; then the page and its browser go.
+    m_timer.stop();
+    m_wndInput.UnsubclassWindow();
+    delete m_wndBrowser;
+    m_wndBrowser = nullptr;
+    if (m_kind == Kind::FullScreen)
+        setFocus();  // keys reach the window's own close rule
+    m_browserRelease.Schedule();
+}
+
+void CSaverWnd::PlayLive()
+{
+    WebEngineSetup::PrepareApplication();
+    if (!m_wndBrowser) {
+        m_wndBrowser = new CWebBrowser2(this);
+        m_wndBrowser->setObjectName(QString::number(kBrowserId));
+        PlaceBrowserBeyondEdges(size());
+        if (m_kind == Kind::FullScreen)
+            m_wndBrowser->setCursor(Qt::BlankCursor);
+    }
+    m_wndBrowser->show();
+    m_wndBrowser->Navigate2(m_strPage);
+    m_timer.start(kHookPeriodMs, this);
+}
+
 void CSaverWnd::PlaceBrowserBeyondEdges(QSize size)
 {
     if (m_wndBrowser)
-        m_wndBrowser->setGeometry(-kBrowserOverlap, -kBrowserOverlap,
-                                  size.width() + 2 * kBrowserOverlap,
+        m_wndBrowser->setGeometry(-kBrowserOverlap, -kBrowserOverlap, size.width() + 2 * kBrowserOverlap,
                                   size.height() + 2 * kBrowserOverlap);
 }
 

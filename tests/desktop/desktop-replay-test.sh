@@ -3,7 +3,8 @@
 # render-once helper stores matches the live movie frame for frame (the default movie, and one
 # with nested sprites of other lengths); a page with a script or a caption link is never
 # replayed; the first activation plays live and switches to the replay with the movie moving
-# and no blank frame, after which no browser process runs; a damaged loop is thrown away, the
+# and no blank frame, after which no browser process runs and the browser is released (a page
+# that plays live later gets a new one); a damaged loop is thrown away, the
 # page plays live and the loop is rendered again.
 # usage: desktop-replay-test.sh APP_DIR TESTS_DIR
 set -uo pipefail
@@ -148,8 +149,17 @@ check "no blank frame around the switch" test $blank = 0
 check "the movie kept moving" test $still -le 1
 sleep 2
 check "no browser process while replaying" test "$(browser_count $dpid)" = 0
+for ((i = 0; i < 20; i++)); do grep -q "browser is released" "$WORK/desk.log" && break; sleep 0.5; done
+check "the live page's browser is released" grep -q "browser is released" "$WORK/desk.log"
 shot "$WORK/r1.png"; sleep 0.5; shot "$WORK/r2.png"
 check "the replay moves" test "$(diff_pixels "$WORK/r1.png" "$WORK/r2.png" 640x400+320+200)" -gt 500
+check "the released desktop answers" test "$(playback)" = replaying
+# A page that plays live after the release gets a new browser.
+"$SAVER" --desktop "$WORK/S/S.htm" 2>/dev/null
+sleep 8
+check "a live page after the release: browser runs" test "$(browser_count $dpid)" -ge 1
+shot "$WORK/r1.png"; sleep 0.5; shot "$WORK/r2.png"
+check "a live page after the release: it moves" test "$(diff_pixels "$WORK/r1.png" "$WORK/r2.png" 1280x800+0+0)" -gt 100
 stop_desktop
 
 # --- a damaged loop is thrown away, never shown, and rendered again ---

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The full-screen saver and the loop cache, for real under Xvfb and openbox: with nothing stored
-# the default movie plays live in the browser and a loop is left in the cache; the next start
+# the default movie plays live in the browser while its loop is rendered, then switches to the
+# replay with the movie moving and no blank frame, and the browser is released; the next start
 # replays that loop, moving, with no browser process; a cache that holds only some other loop
 # still plays the page live (the browser is then set up late); the window covers exactly the
 # screen and replays the loop the desktop stored for the same page; a movie that stops on its
@@ -42,14 +43,32 @@ desk_project "$WORK/p.glw" movie="$APP_DIR/Glowpane.swf" position=0 background-c
 "$APP_DIR/glowpane" build-screensaver "$WORK/p.glw" "$SCR" --template "$APP_DIR/GlowSaver.dat" >/dev/null
 check "screensaver built" test -x "$SCR"
 
-# --- nothing stored: live, and the loop is left for next time ---
+# --- nothing stored: live while the loop is rendered, then the replay, moving, never blank ---
 start_saver
-sleep 8
-check "cold: browser runs" test "$(browser_count $spid)" -ge 1
-moving "cold"
-loop=
-for ((i = 0; i < 90; i++)); do loop=$(loop_file); [ -n "$loop" ] && break; sleep 1; done
+switched=-1 shown=-1
+for ((i = 0; i < 400; i++)); do
+  shot "$WORK/c$i.png"
+  [ $shown -lt 0 ] && [ "$(convert "$WORK/c$i.png" -crop 640x400+320+200 -format '%k' info:)" -ge 16 ] && shown=$i
+  if [ $switched -lt 0 ] && grep -q "replaying the stored loop" "$WORK/saver.log"; then switched=$i; fi
+  [ $switched -ge 0 ] && [ $i -ge $((switched + 6)) ] && break
+  sleep 0.25
+done
 check "cold: a loop was stored" test -n "$(loop_file)"
+check "cold: switched to the replay" test $switched -ge 0
+blank=0 still=0
+for ((j = shown + 1; shown >= 0 && j < i; j++)); do
+  colours=$(convert "$WORK/c$j.png" -crop 640x400+320+200 -format '%k' info:)
+  [ "$colours" -lt 16 ] && { echo "shot $j is blank ($colours colours)"; blank=$((blank + 1)); }
+  moved=$(diff_pixels "$WORK/c$((j - 1)).png" "$WORK/c$j.png" 1280x800+0+0)
+  [ "${moved:-0}" -lt 100 ] && { echo "shot $j did not move from shot $((j - 1))"; still=$((still + 1)); }
+done
+echo "cold: shots $i, movie from $shown, switch seen at $switched"
+check "cold: no blank frame around the switch" test $blank = 0
+check "cold: the movie kept moving" test $still -le 1
+for ((i = 0; i < 20; i++)); do grep -q "browser is released" "$WORK/saver.log" && break; sleep 0.5; done
+check "cold: the browser is released" grep -q "browser is released" "$WORK/saver.log"
+check "cold: no browser process after the switch" test "$(browser_count $spid)" = 0
+moving "cold, replayed"
 stop_saver
 
 # --- stored: replayed, no browser ---
@@ -64,9 +83,15 @@ stop_saver
 loop=$(loop_file)
 mv "$loop" "$LOOPS/00000000000000000000000000000000-640x480.glwloop"
 start_saver
-sleep 8
-check "other loop: not replayed" test "$(grep -c "replaying the stored loop" "$WORK/saver.log")" = 0
-check "other loop: browser runs" test "$(browser_count $spid)" -ge 1
+# its own loop is rendered meanwhile, and the saver switches to it once it is stored
+live=0
+for ((i = 0; i < 40; i++)); do
+  grep -q "replaying the stored loop" "$WORK/saver.log" && break
+  [ "$(browser_count $spid)" -ge 1 ] && { live=1; break; }
+  sleep 0.25
+done
+check "other loop: plays live or its own new loop" bash -c '[ "$1" = 1 ] || grep -q "replaying the stored loop" "$2"' _ \
+  "$live" "$WORK/saver.log"
 moving "other loop"
 stop_saver
 
@@ -81,7 +106,9 @@ for kind in many-rects huge-count truncated bad-key bad-frame; do
   start_saver
   sleep 10
   check "$kind: the saver runs" kill -0 $spid
-  check "$kind: browser runs" test "$(browser_count $spid)" -ge 1
+  # live, or by now replaying the loop rendered again in its place
+  check "$kind: plays live or a new loop" bash -c '[ "$1" -ge 1 ] || grep -q "replaying the stored loop" "$2"' _ \
+    "$(browser_count $spid)" "$WORK/saver.log"
   moving "$kind"
   check "$kind: the entry is gone" bash -c '! cmp -s "$1" "$2"' _ "$loop" "$WORK/crafted"
   case $kind in bad-*) check "$kind: said so" grep -q "thrown away, the page plays live" "$WORK/saver.log" ;; esac
