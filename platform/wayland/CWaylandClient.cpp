@@ -53,8 +53,10 @@ bool CWaylandClient::Connect()
     static const wl_registry_listener listener = {&CWaylandClient::OnGlobal, &CWaylandClient::OnGlobalRemove};
     m_pRegistry = wl_display_get_registry(m_pDisplay);
     wl_registry_add_listener(m_pRegistry, &listener, this);
-    // The second round trip brings the outputs' names asked for in the first.
-    return Roundtrip() && Roundtrip();
+    // The outputs' names and scales come with the next round trip or dispatch, before any
+    // surface made on them is configured; one more here would hand the foreign toplevels to a
+    // manager nobody listens to yet.
+    return Roundtrip();
 }
 
 bool CWaylandClient::Roundtrip()
