@@ -45,7 +45,7 @@ std::vector<CScreenMetrics::Screen> CScreenMetrics::All()
     if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         && CDesktopMechanism::ForThisSession().kind == CDesktopMechanism::Kind::LayerSurface) {
         CWaylandClient client;
-        if (!client.Connect())
+        if (!client.Connect() || !client.Roundtrip())  // the second brings the outputs' names
             return screens;
         for (wl_output* output : client.Outputs()) {
             const QSize size = client.OutputLogicalSize(output);

@@ -44,11 +44,12 @@ CWaylandClient::~CWaylandClient()
 
 bool CWaylandClient::Connect()
 {
-    // The second round trip brings the outputs' names asked for in the first.
+    // The outputs' names and scales come with the next round trip or dispatch, before any
+    // surface made on them is configured; one more here would hand the foreign toplevels to a
+    // manager nobody listens to yet.
     return m_connection.Connect(
-               [this](uint32_t name, const char* interface, uint32_t version) { OnGlobal(name, interface, version); },
-               [this](uint32_t name) { OnGlobalRemove(name); }) &&
-           Roundtrip();
+        [this](uint32_t name, const char* interface, uint32_t version) { OnGlobal(name, interface, version); },
+        [this](uint32_t name) { OnGlobalRemove(name); });
 }
 
 bool CWaylandClient::Roundtrip()
