@@ -161,6 +161,8 @@ void CDesktopSession::Fill(CDesktopPane& pane)
 // plays live.
 bool CDesktopSession::TryReplay(CDesktopPane& pane)
 {
+    if (pane.Scale() != 1)
+        return false;
     std::unique_ptr<CLoopReader> loop = LoopsOf(pane).Open(pane.Size());
     if (!loop)
         return false;
@@ -189,7 +191,7 @@ void CDesktopSession::ReplayFailed(CDesktopPane* pane)
 // Has the pane's loop rendered, once per page and size, and looks for it until it is there.
 void CDesktopSession::RequestLoop(const CDesktopPane& pane)
 {
-    if (!LoopsOf(pane).Request(pane.Size()))
+    if (pane.Scale() != 1 || !LoopsOf(pane).Request(pane.Size()))
         return;
     m_loopClock.start();
     m_loopPoll.start(kLoopPollMs);
@@ -199,7 +201,7 @@ void CDesktopSession::PollLoops()
 {
     bool waiting = false;
     for (CDesktopPane* pane : m_pView->Panes()) {
-        if (m_bStill || pane->IsReplaying() || pane->Size().isEmpty() || PageOf(*pane).isEmpty())
+        if (m_bStill || pane->IsReplaying() || pane->Size().isEmpty() || PageOf(*pane).isEmpty() || pane->Scale() != 1)
             continue;
         if (TryReplay(*pane)) {
             m_browserRelease.Schedule();

@@ -51,6 +51,11 @@ QSize CLayerPane::Size() const
     return m_pSurface->Size();
 }
 
+int CLayerPane::Scale() const
+{
+    return m_pSurface->Scale();
+}
+
 bool CLayerPane::ShowReplay(std::unique_ptr<CLoopReader> reader)
 {
     if (!reader)
