@@ -82,15 +82,6 @@ void CSaverWnd::OnCreate(const QRect& rect)
     const bool replaying = replay != nullptr;
     if (replay) {
         m_wndBrowser->hide();  // the stored loop plays; the window itself takes the input
-        // A loop that stops expanding gives way to the page itself.
-        connect(
-            replay, &CReplayView::Failed, this,
-            [this, replay] {
-                replay->hide();
-                replay->deleteLater();
-                PlayLive();
-            },
-            Qt::QueuedConnection);
     } else if (m_startUp.m_bLoaded) {
         WebEngineSetup::PrepareApplication();  // when the start expected a replay
         m_wndBrowser->Navigate2(page);
@@ -124,7 +115,16 @@ CReplayView* CSaverWnd::StartReplay(const QRect& area, bool render, QWidget* liv
             view->setGeometry(area);
             view->setAttribute(Qt::WA_TransparentForMouseEvents);
             view->show();
-            connect(view, &CReplayView::Failed, this, [this, size = area.size()] { m_loops.Discard(size); });
+            // A loop that stops expanding is thrown away and gives way to the page itself.
+            connect(
+                view, &CReplayView::Failed, this,
+                [this, view, size = area.size()] {
+                    m_loops.Discard(size);
+                    view->hide();
+                    view->deleteLater();
+                    PlayLive();
+                },
+                Qt::QueuedConnection);
             SaverLog(QStringLiteral("replaying the stored loop"));
             return view;
         }
@@ -150,14 +150,6 @@ void CSaverWnd::PollLoop()
     if (!replay)
         return;
     m_loopPoll.stop();
-    connect(
-        replay, &CReplayView::Failed, this,
-        [this, replay] {
-            replay->hide();
-            replay->deleteLater();
-            PlayLive();
-        },
-        Qt::QueuedConnection);
     // The replay shows over the page; then the page and its browser go.
     m_timer.stop();
     m_wndInput.UnsubclassWindow();
