@@ -93,20 +93,29 @@ QString CSettingsStore::PluginAddress(const QString& fallback) const
     return value.isEmpty() ? fallback : value;
 }
 
+QString CSettingsStore::DesktopValue(const char* name, const QString& fallback) const
+{
+    return ReadString(QString::fromLatin1(kDesktopSection), QString::fromLatin1(name), fallback);
+}
+
+bool CSettingsStore::SetDesktopValue(const char* name, const QString& value)
+{
+    return WriteString(QString::fromLatin1(kDesktopSection), QString::fromLatin1(name), value);
+}
+
 QString CSettingsStore::DesktopPage() const
 {
-    return ReadString(QString::fromLatin1(kDesktopSection), QString::fromLatin1(kDesktopPageValue));
+    return DesktopValue(kDesktopPageValue);
 }
 
 bool CSettingsStore::SetDesktopPage(const QString& pagePath)
 {
-    return WriteString(QString::fromLatin1(kDesktopSection), QString::fromLatin1(kDesktopPageValue), pagePath);
+    return SetDesktopValue(kDesktopPageValue, pagePath);
 }
 
 QMap<QString, QString> CSettingsStore::ScreenPages() const
 {
-    const QString json = ReadString(QString::fromLatin1(kDesktopSection),
-                                    QString::fromLatin1(kDesktopScreenPagesValue));
+    const QString json = DesktopValue(kDesktopScreenPagesValue);
     QMap<QString, QString> pages;
     const QJsonObject object = QJsonDocument::fromJson(json.toUtf8()).object();
     for (auto it = object.begin(); it != object.end(); ++it)
@@ -127,19 +136,17 @@ bool CSettingsStore::SetScreenPage(const QString& screen, const QString& pagePat
         object.insert(it.key(), it.value());
     const QString json = pages.isEmpty() ? QString()
                                          : QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-    return WriteString(QString::fromLatin1(kDesktopSection), QString::fromLatin1(kDesktopScreenPagesValue), json);
+    return SetDesktopValue(kDesktopScreenPagesValue, json);
 }
 
 bool CSettingsStore::PauseOnBattery() const
 {
-    return ReadString(QString::fromLatin1(kDesktopSection), QString::fromLatin1(kDesktopPauseOnBatteryValue),
-                      QStringLiteral("1")) != QLatin1String("0");
+    return DesktopValue(kDesktopPauseOnBatteryValue, QStringLiteral("1")) != QLatin1String("0");
 }
 
 bool CSettingsStore::SetPauseOnBattery(bool pause)
 {
-    return WriteString(QString::fromLatin1(kDesktopSection), QString::fromLatin1(kDesktopPauseOnBatteryValue),
-                       pause ? QStringLiteral("1") : QStringLiteral("0"));
+    return SetDesktopValue(kDesktopPauseOnBatteryValue, pause ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 QString CSettingsStore::FileName() const { return m_pSettings->fileName(); }

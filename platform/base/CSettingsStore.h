@@ -51,6 +51,9 @@ public:
     bool WriteBinary(const QString& section, const QString& name, const QByteArray& bytes);
     QString ReadString(const QString& section, const QString& name, const QString& fallback = {}) const;
     bool WriteString(const QString& section, const QString& name, const QString& value);
+    // A value of the "Desktop" section: the live desktop's pages and what it recorded to put back.
+    QString DesktopValue(const char* name, const QString& fallback = {}) const;
+    bool SetDesktopValue(const char* name, const QString& value);
 
     // The recent files, most recent first, at most four; empty names skipped.
     QStringList ReadRecentFiles() const;

@@ -27,14 +27,12 @@ constexpr int kStopWaitMs = 5000;  // for the stopped desktop to let go of its c
 
 QString RestoreRecord()
 {
-    return CSettingsStore().ReadString(QString::fromLatin1(CSettingsStore::kDesktopSection),
-                                       QString::fromLatin1(CDesktopControl::kRestoreValue));
+    return CSettingsStore().DesktopValue(CDesktopControl::kRestoreValue);
 }
 
 bool WriteRestoreRecord(const QString& json)
 {
-    return CSettingsStore().WriteString(QString::fromLatin1(CSettingsStore::kDesktopSection),
-                                        QString::fromLatin1(CDesktopControl::kRestoreValue), json);
+    return CSettingsStore().SetDesktopValue(CDesktopControl::kRestoreValue, json);
 }
 
 // The command that puts back what command is about to replace; empty when it cannot be read back.
@@ -272,8 +270,8 @@ QByteArray CDesktopControl::MenuEntry(const QString& program)
 
 bool CDesktopControl::IsActive()
 {
-    if (!CSettingsStore().DesktopPage().isEmpty() || !CSettingsStore().ScreenPages().isEmpty() ||
-        !RestoreRecord().isEmpty() || CPlasmaWallpaper::HasRecord() || CPlasmaLockScreen::HasRecord())
+    if (!CSettingsStore().DesktopPage().isEmpty() || !CSettingsStore().ScreenPages().isEmpty()
+        || !RestoreRecord().isEmpty() || CPlasmaWallpaper::HasRecord() || CPlasmaLockScreen::HasRecord())
         return true;
     const QString autostart = AutostartEntryPath();
     const QString menu = MenuEntryPath();

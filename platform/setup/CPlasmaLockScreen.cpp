@@ -42,14 +42,12 @@ bool Write(CProcessLauncher& launcher, bool ours, const QString& key, const QStr
 
 QString Record()
 {
-    return CSettingsStore().ReadString(QString::fromLatin1(CSettingsStore::kDesktopSection),
-                                       QString::fromLatin1(CPlasmaLockScreen::kRestoreValue));
+    return CSettingsStore().DesktopValue(CPlasmaLockScreen::kRestoreValue);
 }
 
 bool WriteRecord(const QString& value)
 {
-    return CSettingsStore().WriteString(QString::fromLatin1(CSettingsStore::kDesktopSection),
-                                        QString::fromLatin1(CPlasmaLockScreen::kRestoreValue), value);
+    return CSettingsStore().SetDesktopValue(CPlasmaLockScreen::kRestoreValue, value);
 }
 
 }  // namespace

@@ -32,17 +32,6 @@ QString Json(const QJsonValue& value)
     return text.mid(1, text.size() - 2);
 }
 
-QString ReadDesktopValue(const char* name)
-{
-    return CSettingsStore().ReadString(QString::fromLatin1(CSettingsStore::kDesktopSection), QString::fromLatin1(name));
-}
-
-bool WriteDesktopValue(const char* name, const QString& value)
-{
-    return CSettingsStore().WriteString(QString::fromLatin1(CSettingsStore::kDesktopSection), QString::fromLatin1(name),
-                                        value);
-}
-
 // The still's address, the mark of a desktop that shows our still.
 QString OwnStillUrl()
 {
@@ -138,7 +127,7 @@ bool CPlasmaWallpaper::EnsurePlugin(const QString& applicationFolder, QString* w
     const QString user = UserPluginFolder();
     const QString metadata = QStringLiteral("plasma/wallpapers/%1/metadata.json").arg(QLatin1String(kPluginId));
     const QStringList found = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, metadata);
-    const bool installedByUs = !ReadDesktopValue(kUserPluginValue).isEmpty();
+    const bool installedByUs = !CSettingsStore().DesktopValue(kUserPluginValue).isEmpty();
     for (const QString& file : found)
         if (QFileInfo(file).path() != user || !installedByUs)
             return true;  // the package's, or one the user put there
@@ -151,7 +140,7 @@ bool CPlasmaWallpaper::EnsurePlugin(const QString& applicationFolder, QString* w
         *why = QStringLiteral("cannot copy the wallpaper plugin into %1").arg(user);
         return false;
     }
-    WriteDesktopValue(kUserPluginValue, user);
+    CSettingsStore().SetDesktopValue(kUserPluginValue, user);
     return true;
 }
 
@@ -216,7 +205,8 @@ bool Select(const QString& plugin, const QJsonObject& settings, QString* why)
         *why = QStringLiteral("Plasma's desktop shell did not run the script: %1").arg(printed.left(200));
         return false;
     }
-    QJsonArray record = QJsonDocument::fromJson(ReadDesktopValue(CPlasmaWallpaper::kRestoreValue).toUtf8()).array();
+    QJsonArray record =
+        QJsonDocument::fromJson(CSettingsStore().DesktopValue(CPlasmaWallpaper::kRestoreValue).toUtf8()).array();
     for (const QJsonValue& entry : before.array()) {
         bool known = false;
         for (const QJsonValue& old : record)
@@ -224,7 +214,7 @@ bool Select(const QString& plugin, const QJsonObject& settings, QString* why)
         if (!known)
             record.append(entry);
     }
-    if (!WriteDesktopValue(CPlasmaWallpaper::kRestoreValue, Json(record))) {
+    if (!CSettingsStore().SetDesktopValue(CPlasmaWallpaper::kRestoreValue, Json(record))) {
         *why = QStringLiteral("cannot record Plasma's earlier wallpaper");
         return false;
     }
@@ -295,12 +285,13 @@ QString CPlasmaWallpaper::Mode(bool* paused)
 
 bool CPlasmaWallpaper::HasRecord()
 {
-    return !ReadDesktopValue(kRestoreValue).isEmpty() || !ReadDesktopValue(kUserPluginValue).isEmpty();
+    return !CSettingsStore().DesktopValue(kRestoreValue).isEmpty()
+        || !CSettingsStore().DesktopValue(kUserPluginValue).isEmpty();
 }
 
 bool CPlasmaWallpaper::Restore(QStringList* notes, QString* why)
 {
-    const QString recorded = ReadDesktopValue(kRestoreValue);
+    const QString recorded = CSettingsStore().DesktopValue(kRestoreValue);
     if (!recorded.isEmpty()) {
         const QJsonArray record = QJsonDocument::fromJson(recorded.toUtf8()).array();
         QString printed;
@@ -315,9 +306,9 @@ bool CPlasmaWallpaper::Restore(QStringList* notes, QString* why)
             if (notes)
                 *notes << QStringLiteral("the wallpaper of Plasma desktop %1 was changed since; it stays as it is")
                               .arg(id.toInt());
-        WriteDesktopValue(kRestoreValue, QString());
+        CSettingsStore().SetDesktopValue(kRestoreValue, QString());
     }
-    const QString user = ReadDesktopValue(kUserPluginValue);
+    const QString user = CSettingsStore().DesktopValue(kUserPluginValue);
     if (!user.isEmpty()) {
         // Only the folder we made, and only while it still holds our plugin.
         QByteArray metadata;
@@ -326,7 +317,7 @@ bool CPlasmaWallpaper::Restore(QStringList* notes, QString* why)
             *why = QStringLiteral("cannot remove the wallpaper plugin %1").arg(user);
             return false;
         }
-        WriteDesktopValue(kUserPluginValue, QString());
+        CSettingsStore().SetDesktopValue(kUserPluginValue, QString());
     }
     return true;
 }

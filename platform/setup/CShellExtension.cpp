@@ -21,15 +21,12 @@ const char kEnabled[] = "enabled";
 
 QStringList Record()
 {
-    return CSettingsStore()
-        .ReadString(QLatin1String(CSettingsStore::kDesktopSection), QLatin1String(CShellExtension::kRecordValue))
-        .split(QLatin1Char(','), Qt::SkipEmptyParts);
+    return CSettingsStore().DesktopValue(CShellExtension::kRecordValue).split(QLatin1Char(','), Qt::SkipEmptyParts);
 }
 
 void WriteRecord(const QStringList& record)
 {
-    CSettingsStore().WriteString(QLatin1String(CSettingsStore::kDesktopSection),
-                                 QLatin1String(CShellExtension::kRecordValue), record.join(QLatin1Char(',')));
+    CSettingsStore().SetDesktopValue(CShellExtension::kRecordValue, record.join(QLatin1Char(',')));
 }
 
 QStringList ResourceFiles()

@@ -32,9 +32,7 @@ int CLayerDesktopMode::Run(const QString& page, CSingleInstance& instance, int a
         CDesktopFramePacing::Install();
 
     // "Desktop"/"Still" = "1": a still of the page in place of the movie.
-    const bool still = CSettingsStore().ReadString(QLatin1String(CSettingsStore::kDesktopSection),
-                                                   QStringLiteral("Still"), QStringLiteral("0"))
-        == QLatin1String("1");
+    const bool still = CSettingsStore().DesktopValue("Still", QStringLiteral("0")) == QLatin1String("1");
     CDesktopSession session(std::move(view), page, still);
     return session.Serve(instance, QStringLiteral("layer surface"));
 }
