@@ -106,6 +106,19 @@ diff_pixels() {
   compare -metric AE "$WORK/crop1.png" "$WORK/crop2.png" null: 2>&1 | cut -d' ' -f1
 }
 # pixel FILE X Y: the colour there, RRGGBB
+# shots_faults PREFIX FIRST LAST: of the 1280x800 shots PREFIX$j.png for j in FIRST..LAST-1, how
+# many are blank (under 16 colours in the middle) and how many did not move from the shot before;
+# prints "BLANK STILL" and names each fault.
+shots_faults() {
+  local blank=0 still=0 j colours moved
+  for ((j = $2; j < $3; j++)); do
+    colours=$(convert "$1$j.png" -crop 640x400+320+200 -format '%k' info:)
+    [ "$colours" -lt 16 ] && { echo "shot $j is blank ($colours colours)" >&2; blank=$((blank + 1)); }
+    moved=$(diff_pixels "$1$((j - 1)).png" "$1$j.png" 1280x800+0+0)
+    [ "${moved:-0}" -lt 100 ] && { echo "shot $j did not move from shot $((j - 1))" >&2; still=$((still + 1)); }
+  done
+  echo "$blank $still"
+}
 pixel() { convert "$1" -alpha off -crop "1x1+$2+$3" -format '%[hex:p{0,0}]' info:; }
 desktop_window() { xdotool search --name '^Glowpane desktop$' 2>/dev/null | head -1; }
 

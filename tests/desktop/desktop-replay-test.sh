@@ -137,13 +137,7 @@ for ((i = 0; i < 80; i++)); do
   sleep 0.25
 done
 check "switched to the replay" grep -q "replaying the stored loop" "$WORK/desk.log"
-blank=0 still=0
-for ((j = 8; j < i; j++)); do  # from the first movie frames on
-  colours=$(convert "$WORK/s$j.png" -crop 640x400+320+200 -format '%k' info:)
-  [ "$colours" -lt 16 ] && { echo "shot $j is blank ($colours colours)"; blank=$((blank + 1)); }
-  moved=$(diff_pixels "$WORK/s$((j - 1)).png" "$WORK/s$j.png" 1280x800+0+0)
-  [ "${moved:-0}" -lt 100 ] && { echo "shot $j did not move from shot $((j - 1))"; still=$((still + 1)); }
-done
+read -r blank still < <(shots_faults "$WORK/s" 8 $i)  # from the first movie frames on
 echo "shots: $i, switch seen at $switched"
 check "no blank frame around the switch" test $blank = 0
 check "the movie kept moving" test $still -le 1

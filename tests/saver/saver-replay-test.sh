@@ -56,12 +56,7 @@ done
 check "cold: a loop was stored" test -n "$(loop_file)"
 check "cold: switched to the replay" test $switched -ge 0
 blank=0 still=0
-for ((j = shown + 1; shown >= 0 && j < i; j++)); do
-  colours=$(convert "$WORK/c$j.png" -crop 640x400+320+200 -format '%k' info:)
-  [ "$colours" -lt 16 ] && { echo "shot $j is blank ($colours colours)"; blank=$((blank + 1)); }
-  moved=$(diff_pixels "$WORK/c$((j - 1)).png" "$WORK/c$j.png" 1280x800+0+0)
-  [ "${moved:-0}" -lt 100 ] && { echo "shot $j did not move from shot $((j - 1))"; still=$((still + 1)); }
-done
+[ $shown -ge 0 ] && read -r blank still < <(shots_faults "$WORK/c" $((shown + 1)) $i)
 echo "cold: shots $i, movie from $shown, switch seen at $switched"
 check "cold: no blank frame around the switch" test $blank = 0
 check "cold: the movie kept moving" test $still -le 1

@@ -124,7 +124,7 @@ shots c
 check "covered: the left monitor's picture stands still" test "$(moving c $LEFT)" -lt 50
 check "while the right one moves" test "$(moving c $RIGHT)" -gt 500
 maximise "X11 window" 1
-sleep 2
+sleep 4  # the shell's word reaches the desktop, and its last frames are drawn
 cpu=$(desk_cpu "$pid" 5)
 echo "both monitors covered: CPU $cpu %"
 check "both covered: the desktop's CPU is at the paused level" awk -v c="$cpu" 'BEGIN { exit !(c <= 0.2) }'
