@@ -127,7 +127,9 @@ maximise "X11 window" 1
 sleep 4  # the shell's word reaches the desktop, and its last frames are drawn
 cpu=$(desk_cpu "$pid" 5)
 echo "both monitors covered: CPU $cpu %"
-check "both covered: the desktop's CPU is at the paused level" awk -v c="$cpu" 'BEGIN { exit !(c <= 0.2) }'
+# One clock tick in 5 s is 0.2 %: the bound is the paused level of the other desktop tests, which
+# leaves room for a loaded machine's wake-ups, not for a page that plays (a fifth of a core or more).
+check "both covered: the desktop's CPU is at the paused level" awk -v c="$cpu" 'BEGIN { exit !(c < 1.0) }'
 gnome_eval 'Main.overview.show(); "ok"' >/dev/null
 check "the overview resumes it" wl_wait 10 paused_is no
 gnome_eval 'Main.overview.hide(); "ok"' >/dev/null
