@@ -206,6 +206,8 @@ int RunSetWallpaper(const Args& args)
     if (project.SetAsWallpaper(path)) {
         if (desktop && !desktop->WallpaperNote().isEmpty())
             std::cerr << "glowpane: " << desktop->WallpaperNote().toStdString() << '\n';
+        if (desktop && !desktop->WallpaperRemark().isEmpty())
+            std::cout << desktop->WallpaperRemark().toStdString() << '\n';
         return kExitOk;
     }
     if (desktop && !desktop->WallpaperObstacle().isEmpty())

@@ -462,8 +462,12 @@ void CGlowpaneDoc::OnActivateWallpaper()
                 Owner(), QStringLiteral("The wallpaper is set, but only as a still picture: %1.").arg(desktop->WallpaperNote()));
             return;
         }
-        ShowStatus(screen.isEmpty() ? QStringLiteral("The desktop plays %1").arg(ExportFileName())
-                                    : QStringLiteral("The desktop plays %1 on %2").arg(ExportFileName(), screen));
+        QString played = screen.isEmpty() ? QStringLiteral("The desktop plays %1").arg(ExportFileName())
+                                          : QStringLiteral("The desktop plays %1 on %2").arg(ExportFileName(), screen);
+        // How it shows until the next login (GNOME Shell loads our extension only then).
+        if (desktop && !desktop->WallpaperRemark().isEmpty())
+            played += QStringLiteral("; ") + desktop->WallpaperRemark();
+        ShowStatus(played);
         return;
     }
     ShowStatus(QString());

@@ -24,8 +24,9 @@ packages=(
   desktop-file-utils shared-mime-info libxml2-utils groff-base
   # Wayland compositors the desktop and the idle watcher are tested under, run headless
   sway swaybg grim weston gnome-shell kwin-wayland
-  # Plasma's desktop inside KWin, and the Qt 5 browser our Plasma wallpaper runs the page in
-  plasma-workspace plasma-desktop qtwayland5 qml-module-qtwebengine
+  # Plasma's desktop inside KWin (and on X11 under KWin's X11 manager), and the Qt 5 browser our
+  # Plasma wallpaper runs the page in
+  plasma-workspace plasma-desktop qtwayland5 qml-module-qtwebengine kwin-x11
   # Ruffle comes from npm
   nodejs npm
 )

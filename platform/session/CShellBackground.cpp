@@ -99,16 +99,35 @@ const CShellBackground::Monitor* CShellBackground::MonitorAt(const QRect& area) 
     return nullptr;
 }
 
+namespace {
+
+// What the shell knows of our extension; an empty map when it found none when it started.
+QDBusReply<QVariantMap> ExtensionInfo()
+{
+    // The shell answers for its extensions itself, on its own object.
+    QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(CShellBackground::kShellService),
+                                                       QStringLiteral("/org/gnome/Shell"),
+                                                       QStringLiteral("org.gnome.Shell.Extensions"),
+                                                       QStringLiteral("GetExtensionInfo"));
+    call << QLatin1String(CShellBackground::kUuid);
+    return QDBusConnection::sessionBus().call(call, QDBus::Block, kCallTimeoutMs);
+}
+
+}  // namespace
+
+bool CShellBackground::LoadsAtNextLogin()
+{
+    if (!ShellRuns())
+        return false;
+    const QDBusReply<QVariantMap> reply = ExtensionInfo();
+    return reply.isValid() && reply.value().isEmpty();
+}
+
 QString CShellBackground::Absence() const
 {
     if (m_bPresent || !ShellRuns())
         return {};
-    // The shell answers for its extensions itself, on its own object.
-    QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(kShellService), QStringLiteral("/org/gnome/Shell"),
-                                                       QStringLiteral("org.gnome.Shell.Extensions"),
-                                                       QStringLiteral("GetExtensionInfo"));
-    call << QLatin1String(kUuid);
-    const QDBusReply<QVariantMap> reply = QDBusConnection::sessionBus().call(call, QDBus::Block, kCallTimeoutMs);
+    const QDBusReply<QVariantMap> reply = ExtensionInfo();
     if (!reply.isValid())
         return {};
     // The shell knows only the extensions it found when it started.

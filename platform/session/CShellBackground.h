@@ -49,6 +49,9 @@ public:
     // Why the extension does not run, for the status: "not loaded yet: it loads at the next
     // login", "disabled", "refused by GNOME Shell"; empty while it runs or when nobody knows.
     QString Absence() const;
+    // The running shell does not know our extension (enabled or not): a copy it had not found
+    // when it started loads at the next login. false when the shell does not answer.
+    static bool LoadsAtNextLogin();
 
     // The Monitors property's value.
     static QList<Monitor> ParseMonitors(const QDBusArgument& argument);

@@ -104,37 +104,20 @@ CDesktopActivation::Result CDesktopActivation::Activate(const QString& page, con
     result.pageRecorded = screen.isEmpty() ? CSettingsStore().SetDesktopPage(pagePath)
                                            : CSettingsStore().SetScreenPage(screen, pagePath);
 
-    const QString data = CPlatformFolders::DataFolder();
-    if (data.isEmpty())
-        return result;
-    const QString program = data + QLatin1Char('/') + QLatin1String(kProgramName);
-    const QString source = FindTemplate();
-    if (!source.isEmpty())
-        InstallProgram(source, program);
-    const QFileInfo installed(program);
-    result.programReady = installed.isFile() && installed.isExecutable();
+    const QString program = PlaceProgram();
+    result.programReady = !program.isEmpty();
     if (!result.programReady)
         return result;
-
-    const QString autostart = CPlatformFolders::AutostartFolder();
-    if (!autostart.isEmpty() && CPlatformFolders::MakePath(autostart)) {
-        const QString entryPath = autostart + QLatin1Char('/') + QLatin1String(kAutostartName);
-        const QByteArray entry = AutostartEntry(program);
-        result.autostartWritten = SameBytes(entryPath, entry) || PlatformFiles::Replace(entryPath, entry, 0644);
-    }
-    // "Glowpane Desktop" in the application menu, with its Pause, Resume and Stop actions.
-    const QString menuPath = CDesktopControl::MenuEntryPath();
-    if (!menuPath.isEmpty() && CPlatformFolders::MakePath(QFileInfo(menuPath).path())) {
-        const QByteArray menuEntry = CDesktopControl::MenuEntry(program);
-        if (!SameBytes(menuPath, menuEntry))
-            PlatformFiles::Replace(menuPath, menuEntry, 0644);
-    }
+    result.autostartWritten = WriteEntries(program);
 
     // Under GNOME Shell our extension shows the desktop in the shell's background (at once when
     // the shell knows it already, else from the next login on).
-    if (decision.kind == CDesktopMechanism::Kind::DesktopWindow && CShellBackground::ShellRuns())
+    if (decision.kind == CDesktopMechanism::Kind::DesktopWindow && CShellBackground::ShellRuns()) {
         result.shellExtension = CShellExtension(m_launcher).Activate(&result.shellExtensionWhy);
+        result.shellExtensionAtNextLogin = result.shellExtension && CShellBackground::LoadsAtNextLogin();
+    }
 
+    const QString data = CPlatformFolders::DataFolder();
     if (!screen.isEmpty()) {
         // A running desktop takes the screen's page at once; else one starts with the recorded pages.
         result.started = CDesktopControl::Send(
@@ -146,6 +129,38 @@ CDesktopActivation::Result CDesktopActivation::Activate(const QString& page, con
     return result;
 }
 
+QString CDesktopActivation::PlaceProgram() const
+{
+    const QString data = CPlatformFolders::DataFolder();
+    if (data.isEmpty())
+        return {};
+    const QString program = data + QLatin1Char('/') + QLatin1String(kProgramName);
+    const QString source = FindTemplate();
+    if (!source.isEmpty())
+        InstallProgram(source, program);
+    const QFileInfo installed(program);
+    return installed.isFile() && installed.isExecutable() ? program : QString();
+}
+
+bool CDesktopActivation::WriteEntries(const QString& program)
+{
+    bool written = false;
+    const QString autostart = CPlatformFolders::AutostartFolder();
+    if (!autostart.isEmpty() && CPlatformFolders::MakePath(autostart)) {
+        const QString entryPath = autostart + QLatin1Char('/') + QLatin1String(kAutostartName);
+        const QByteArray entry = AutostartEntry(program);
+        written = SameBytes(entryPath, entry) || PlatformFiles::Replace(entryPath, entry, 0644);
+    }
+    // "Glowpane Desktop" in the application menu, with its Pause, Resume and Stop actions.
+    const QString menuPath = CDesktopControl::MenuEntryPath();
+    if (!menuPath.isEmpty() && CPlatformFolders::MakePath(QFileInfo(menuPath).path())) {
+        const QByteArray menuEntry = CDesktopControl::MenuEntry(program);
+        if (!SameBytes(menuPath, menuEntry))
+            PlatformFiles::Replace(menuPath, menuEntry, 0644);
+    }
+    return written;
+}
+
 CDesktopActivation::Result CDesktopActivation::ActivatePlasma(const QString& pagePath)
 {
     Result result;
@@ -154,10 +169,14 @@ CDesktopActivation::Result CDesktopActivation::ActivatePlasma(const QString& pag
     QString why;
     if (CPlasmaWallpaper::EnsurePlugin(m_strApplicationFolder, &why) &&
         CPlasmaWallpaper::ShowPage(pagePath, settings.PauseOnBattery(), &why)) {
-        // Plasma keeps its wallpaper across log-ins: no program of ours, no autostart entry. A
-        // desktop of ours still running from before would only be hidden under Plasma's.
+        // Plasma keeps its wallpaper across log-ins: no program of ours runs here. A desktop of
+        // ours still running from before would only be hidden under Plasma's.
         CDesktopControl::StopAll();
-        QFile::remove(CDesktopControl::AutostartEntryPath());
+        // The autostart entry stays for log-ins to other desktops; started under Plasma, the
+        // program leaves Plasma's wallpaper as it is. Without it, Plasma shows the page all the same.
+        const QString program = PlaceProgram();
+        if (!program.isEmpty())
+            WriteEntries(program);
         // The lock screen shows it too (paused on its frame); without KDE's config tools it keeps its own.
         CPlasmaLockScreen::Show(m_launcher, pagePath);
         result.programReady = result.autostartWritten = result.started = true;
@@ -170,15 +189,16 @@ CDesktopActivation::Result CDesktopActivation::ActivatePlasma(const QString& pag
                                  "a still of the page is set as Plasma's wallpaper instead")
                       .arg(why);
     result.mode = QStringLiteral("still");
-    const QString data = CPlatformFolders::DataFolder();
-    const QString program = data + QLatin1Char('/') + QLatin1String(kProgramName);
-    const QString source = FindTemplate();
-    if (data.isEmpty() || (!source.isEmpty() && !InstallProgram(source, program)) || !QFileInfo(program).isExecutable()) {
+    const QString program = PlaceProgram();
+    if (program.isEmpty()) {
         result.obstacle = why;
         return result;
     }
     result.programReady = true;
-    result.autostartWritten = true;  // the still stays Plasma's wallpaper: nothing to run at log-in
-    result.started = m_launcher.StartDetached(program, {QString::fromLatin1(kDesktopOption), pagePath}, data);
+    // At a log-in under Plasma the program draws the still anew (the page may have changed), or
+    // gives Plasma the plugin once it can run.
+    result.autostartWritten = WriteEntries(program);
+    result.started = m_launcher.StartDetached(program, {QString::fromLatin1(kDesktopOption), pagePath},
+                                              CPlatformFolders::DataFolder());
     return result;
 }

@@ -19,7 +19,9 @@
 // Where Plasma's desktop shell runs, its own desktop window would hide ours: the page becomes
 // Plasma's wallpaper through our plugin instead (CPlasmaWallpaper), with no program of ours
 // running; where the plugin cannot run, GlowDesk starts only to set a still of the page as
-// Plasma's wallpaper, and the result's note says so.
+// Plasma's wallpaper, and the result's note says so. GlowDesk and its autostart entry are put in
+// place all the same, for log-ins to other desktops; under Plasma that start leaves Plasma's
+// wallpaper as it is (CPlasmaLogin).
 #pragma once
 
 #include "ProgramBuilder.h"
@@ -42,6 +44,7 @@ public:
         bool autostartWritten = false;
         bool started = false;
         bool shellExtension = false;  // the GNOME Shell extension is installed and enabled
+        bool shellExtensionAtNextLogin = false;  // but the running shell loads it only at the next login
         QString shellExtensionWhy;    // why not, under GNOME Shell
         QString obstacle;  // why nothing was done: no wallpaper can show in this session
         QString mode;      // "Plasma wallpaper" when Plasma shows the page through our plugin
@@ -69,6 +72,11 @@ public:
 
 private:
     Result ActivatePlasma(const QString& pagePath);
+    // GlowDesk put in place in the data folder: its path, empty when it cannot be.
+    QString PlaceProgram() const;
+    // The autostart entry that starts program at every log-in and the application menu's entry;
+    // whether the autostart entry is in place.
+    static bool WriteEntries(const QString& program);
 
     QString m_strApplicationFolder;
     CProcessLauncher& m_launcher;

@@ -85,6 +85,15 @@ bool CPlatformEnvironment::ActivateWallpaper(const std::string& pagePath)
         CDesktopActivation(m_strApplicationFolder, *m_pLauncher).Activate(FromPath(pagePath), m_strScreen);
     m_strWallpaperObstacle = result.obstacle;
     m_strWallpaperNote = result.note;
+    if (result.shellExtensionAtNextLogin)
+        m_strWallpaperRemark = QStringLiteral("the desktop plays in a window until the next login, "
+                                              "when GNOME Shell loads the Glowpane extension");
+    else if (!result.shellExtension && !result.shellExtensionWhy.isEmpty())
+        m_strWallpaperRemark = QStringLiteral("the desktop plays in a window: the GNOME Shell extension "
+                                              "could not be enabled (%1)")
+                                   .arg(result.shellExtensionWhy);
+    else
+        m_strWallpaperRemark.clear();
     // Starting it now is a courtesy: what counts is that it starts at the next log-in.
     return result.pageRecorded && result.programReady && result.autostartWritten;
 }

@@ -38,6 +38,9 @@ public:
     QString WallpaperObstacle() const { return m_strWallpaperObstacle; }
     // What the last activation wants the user to know although it worked (a still instead).
     QString WallpaperNote() const { return m_strWallpaperNote; }
+    // One line on how the live desktop shows until the next login (GNOME Shell's extension not
+    // loaded yet, or not enabled); empty when it shows as it will from now on.
+    QString WallpaperRemark() const { return m_strWallpaperRemark; }
 
     // After StartScreenSaverInstallation: who starts the screensaver when the user is idle, in words.
     QString ScreenSaverNote() const;
@@ -49,4 +52,5 @@ private:
     QString m_strWallpaperObstacle;
     QString m_strScreen;
     QString m_strWallpaperNote;
+    QString m_strWallpaperRemark;
 };

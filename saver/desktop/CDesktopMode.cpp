@@ -12,6 +12,7 @@
 #include "CX11Stacking.h"
 #include "CInstallRecord.h"
 #include "CLoopRenderer.h"
+#include "CPlasmaLogin.h"
 #include "CPlasmaWallpaper.h"
 #include "CPlatformFolders.h"
 #include "CProcessLauncher.h"
@@ -232,6 +233,11 @@ int CDesktopMode::Show(const QString& pageArgument, int argc, char** argv)
     // cannot run, a still of the page becomes Plasma's wallpaper below.
     QString plasmaObstacle;
     if (mechanism.kind == CDesktopMechanism::Kind::PlasmaWallpaper) {
+        // Started without a page is the log-in's start: Plasma keeps its wallpaper from before.
+        if (pageArgument.isEmpty() && !CPlasmaLogin::ShouldShowNow(page)) {
+            SaverLog(QStringLiteral("Plasma keeps its wallpaper from the last session: nothing to do"));
+            return kExitOk;
+        }
         if (CPlasmaWallpaper::EnsurePlugin(CPlatformFolders::ApplicationFolder(), &plasmaObstacle) &&
             CPlasmaWallpaper::ShowPage(page, CSettingsStore().PauseOnBattery(), &plasmaObstacle)) {
             SaverLog(QStringLiteral("Plasma shows %1 as its wallpaper").arg(page));

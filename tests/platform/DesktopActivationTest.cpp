@@ -1,6 +1,7 @@
 // CDesktopActivation: the page setting, the GlowDesk copy, the autostart entry and the start, without a display.
 #include "CDesktopActivation.h"
 #include "CDesktopControl.h"
+#include "CPlasmaLogin.h"
 #include "CProcessLauncher.h"
 #include "DesktopEntryText.h"
 #include "CSettingsStore.h"
@@ -220,4 +221,26 @@ TEST_F(DesktopActivation, ScreenPagePathKeepsTheNameInOneFolder)
     EXPECT_EQ(CDesktopActivation::ScreenPagePath("HDMI-1"), data + "HDMI-1/Glowpane");
     EXPECT_EQ(CDesktopActivation::ScreenPagePath("../x"), data + "%2E%2E%2Fx/Glowpane");
     EXPECT_TRUE(QFileInfo(data + "HDMI-1").isDir());
+}
+
+// Under Plasma the program the autostart entry starts gives Plasma the page only where Plasma lacks
+// it, and never undoes a wallpaper the user chose in Plasma since.
+TEST(PlasmaLogin, GivesThePageOnlyWherePlasmaLacksIt)
+{
+    const QString page = "/home/u/.local/share/glowpane/Web/Wallpaper/Glowpane.htm";
+    const QString shown = "file://" + page;
+    const struct {
+        const char* name;
+        CPlasmaLogin::Shown plasma;
+        bool givenBefore;
+        bool show;
+    } cases[] = {
+        {"our plugin with the page", {"Plasma wallpaper", {shown, shown}}, true, false},
+        {"our plugin with a page from before", {"Plasma wallpaper", {shown, "file:///old/Glowpane.htm"}}, true, true},
+        {"our still", {"still", {}}, true, true},
+        {"a wallpaper the user chose since", {"", {}}, true, false},
+        {"never given it (chosen in another session)", {"", {}}, false, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CPlasmaLogin::ShouldShow(c.plasma, page, c.givenBefore), c.show) << c.name;
 }

@@ -2,10 +2,10 @@
 # The live desktop in GNOME Shell's own background through our extension, under GNOME Shell run
 # headless with two virtual monitors side by side, one shell start for every case:
 #   - activated while the shell runs, the extension is installed and enabled but not loaded: the
-#     XWayland window plays and the status says why;
+#     tool says so, the XWayland window plays and the status says why;
 #   - loaded as at the next login: the movie moves in the shell's background on both monitors,
-#     below a native and an X11 window, and in the overview; a click at the desktop reaches the
-#     shell's background; our windows are in no window list;
+#     below a native and an X11 window, and in the overview (shaped as the shell's own picture); a
+#     click at the desktop reaches the shell's background; our windows are in no window list;
 #   - a window maximised on one monitor pauses that monitor only; both covered, the desktop's CPU
 #     falls to the paused level; the overview resumes it;
 #   - the lock screen pauses it and shows the project's still;
@@ -72,7 +72,9 @@ gnome_place "X11 window" 2200 560 320 200
 desk_project "$WORK/A.glw" movie="$APP_DIR/Glowpane.swf" position=0 background-colour=0x000000
 mkdir -p "$WORK/pages"
 before=$(gsettings get org.gnome.desktop.background picture-uri)
-check "set-wallpaper" "$APP_DIR/glowpane" set-wallpaper "$WORK/A.glw" "$WORK/pages/A"
+"$APP_DIR/glowpane" set-wallpaper "$WORK/A.glw" "$WORK/pages/A" >"$WORK/set.out"
+check "set-wallpaper" test $? = 0
+check "and it says the extension loads at the next login" grep -q "until the next login" "$WORK/set.out"
 pid=$(desk_wait_pid 20) || { echo "FAIL no GlowDesk started"; exit 1; }
 check "the extension is copied for the user" test -f "$USER_COPY/metadata.json" -a -f "$USER_COPY/glowpane.js"
 check "and enabled" bash -c "gsettings get org.gnome.shell enabled-extensions | grep -q \"'$UUID'\""
@@ -113,6 +115,14 @@ sleep 1
 shots o
 cp "$WORK/o-2.png" "$PWD/gnome-shell-overview.png" 2>/dev/null
 check "the movie moves in the overview's workspace" test "$(moving o 400x200+440+300)" -gt 500
+# The shell crops its own picture to a workspace: a background actor of the monitor's shape with the
+# top bar's strip cut off. Our clones must take that actor's size and leave the layout to the shell.
+shapes="(() => { const out = []; const walk = a => { for (const c of a.get_children()) {
+    if (!(c instanceof imports.gi.Meta.BackgroundActor)) { walk(c); continue; }
+    const k = c.get_children().find(x => x instanceof imports.gi.Clutter.Clone);
+    if (k && k.width > 0) out.push(k.width === c.width && k.height === c.height && Math.abs(c.width / c.height - 1.6) < 0.02);
+  } }; walk(Main.layoutManager.uiGroup); return out.length > 2 && out.every(x => x); })()"
+check "in the overview our picture has the monitor's shape, as the shell's own" gnome_eval_is true "$shapes"
 gnome_eval 'Main.overview.hide(); "ok"' >/dev/null
 wl_wait 10 gnome_eval_is false 'Main.overview.visible'
 

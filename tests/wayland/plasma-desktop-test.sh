@@ -4,12 +4,14 @@
 # set-wallpaper selects our wallpaper plugin on Plasma's desktop: the movie moves where Plasma's
 # wallpaper was, under the panel and the desktop icon, with no program of ours running; the status
 # says so; a maximised window pauses it (seen through it made translucent) and unmaximising resumes; the user's pause holds its frame; disable gives back Plasma's wallpaper as
-# it was and removes the per-user plugin. CPU and PSS are printed. (The right-click on the desktop
-# is not driven: KWin lends its fake pointer only to programs that declare it, see WAYLAND.md.)
-# usage: plasma-desktop-test.sh APP_DIR TEST_WINDOW
+# it was and removes the per-user plugin. CPU and PSS are printed. A right-click on the desktop
+# opens Plasma's desktop menu (the pointer driven through KWin's fake input) and Escape closes it;
+# the autostart entry stays, and the program it starts leaves Plasma's wallpaper as it is.
+# usage: plasma-desktop-test.sh APP_DIR TEST_WINDOW FAKE_INPUT
 set -uo pipefail
 APP_DIR=$1
 TEST_WINDOW=$2
+FAKE_INPUT=$3
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wayland-lib.sh"
 . "$here/kwin-lib.sh"
@@ -80,6 +82,17 @@ icon_shown() { [ "$(convert "$1" -crop $ICON +repage -colorspace gray -threshold
 shot_icon() { shot "$WORK/icon.png" && icon_shown "$WORK/icon.png"; }
 
 mkdir -p "$HOME/Desktop" && echo "a file on the desktop" >"$HOME/Desktop/notes.txt"
+# KWin lends its fake input (the right-click below) only to a program its desktop entry names;
+# kwin_start builds the service cache that holds it.
+mkdir -p "$XDG_DATA_HOME/applications"
+cat >"$XDG_DATA_HOME/applications/glowpane-test-input.desktop" <<ENTRY
+[Desktop Entry]
+Type=Application
+Name=Test input
+Exec=$FAKE_INPUT
+NoDisplay=true
+X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input
+ENTRY
 kwin_start || { echo "FAIL KWin did not start"; exit 1; }
 plasma_start || { echo "FAIL plasmashell did not start"; exit 1; }
 echo "KWin on $WAYLAND_DISPLAY, XWayland on $DISPLAY, plasmashell $PLASMA_PID"
@@ -153,11 +166,46 @@ echo "paused by the user: $(tree_cpu 4)% of a core, $(tree_pss) MiB PSS; the pag
 check "desktop resume" "$APP_DIR/glowpane" desktop resume
 check "resumed, it moves again" within 20 moves
 
+# --- a right-click on the desktop opens Plasma's desktop menu, Escape closes it ---
+# The pointer goes to an empty part of the desktop: clear of the icons, both windows and the panel.
+# Plasma's menu opens below and to the right of it, a light sheet over the dark movie.
+MENU=400x200+610+110
+light() { convert "$1" -crop $MENU +repage -colorspace gray -threshold 85% -format '%[fx:mean]' info:; }
+menu_shown() { shot "$WORK/menu.png" && awk -v l="$(light "$WORK/menu.png")" 'BEGIN { exit !(l > 0.6) }'; }
+menu_closed() { shot "$WORK/menu.png" && awk -v l="$(light "$WORK/menu.png")" 'BEGIN { exit !(l < 0.3) }'; }
+# (clicked again only while no menu shows: the first click may come before Plasma takes input)
+right_click() { menu_shown || { "$FAKE_INPUT" move 600 100 wait 300 click right wait 1500 && menu_shown; }; }
+check "no menu before the click" menu_closed
+check "a right-click on the desktop opens Plasma's desktop menu" within 30 right_click
+cp "$WORK/menu.png" "$PWD/plasma-menu.png" 2>/dev/null
+check "Escape closes it" "$FAKE_INPUT" key 1 wait 500
+check "the menu is gone" within 10 menu_closed
+
+# --- the autostart entry stays for log-ins to other desktops; under Plasma it leaves Plasma be ---
+ENTRY=$XDG_CONFIG_HOME/autostart/glowpane-desktop.desktop
+check "the autostart entry is kept" test -f "$ENTRY"
+# login_start: what a log-in runs from the entry; it must end by itself, leaving nothing running
+login_start() { timeout 60 bash -c "$(sed -n 's/^Exec=//p' "$ENTRY")"; }
+plugin_paused() { [ "$(plasma_eval 'var ds = desktops(); ds[0].currentConfigGroup = ["Wallpaper", "org.norvane.glowpane", "General"]; print(ds[0].readConfig("Paused"));')" = true ]; }
+"$APP_DIR/glowpane" desktop pause
+check "the log-in start ends by itself" login_start
+check "and no desktop program of ours stays" test -z "$(desk_pids)"
+check "Plasma still shows our plugin" ours_selected
+check "with the user's pause kept" plugin_paused
+"$APP_DIR/glowpane" desktop resume
+# A wallpaper the user chose in Plasma since stays at the next log-in.
+plasma_eval 'var ds = desktops(); for (var i = 0; i < ds.length; ++i) ds[i].wallpaperPlugin = "org.kde.color";' >/dev/null
+check "the log-in start after the user chose another wallpaper" login_start
+check "leaves the user's choice" not_selected
+plasma_eval 'var ds = desktops(); for (var i = 0; i < ds.length; ++i) ds[i].wallpaperPlugin = "org.norvane.glowpane";' >/dev/null
+check "ours again, for what follows" within 10 ours_selected
+
 # --- disable: Plasma's wallpaper as before, our plugin gone ---
 check "desktop disable" "$APP_DIR/glowpane" desktop disable
 check "no desktop shows our plugin" within 5 not_selected
 check "the lock screen's wallpaper is Plasma's again" test -z "$(lock_plugin)"
 check "the per-user plugin is removed" test ! -e "$XDG_DATA_HOME/plasma/wallpapers/org.norvane.glowpane"
+check "the autostart entry is removed" test ! -e "$ENTRY"
 sleep 8  # Plasma's picture back, the screenshot notifications gone
 shot "$WORK/after.png"
 cp "$WORK/after.png" "$PWD/plasma-after.png" 2>/dev/null

@@ -3,9 +3,12 @@
 // The desktop program (GlowDesk --desktop) keeps rendering into one X11 desktop window per
 // monitor, with the window role "glowpane-desktop". While this extension runs, those windows'
 // own actors are concealed (not drawn and taking no input: a click goes to the shell's
-// background as it would without us) and a Clutter.Clone of each is put inside every
-// background actor of its monitor that lives in a Meta.BackgroundGroup: the desktop's background
-// in the normal view and each workspace's background in the Activities overview. The lock
+// background as it would without us) and a clone of each is put inside every background actor
+// of its monitor that lives in a Meta.BackgroundGroup: the desktop's background in the normal
+// view and each workspace's background in the Activities overview. A clone has its background
+// actor's size and asks for none itself, so the overview lays out and crops it as it does the
+// shell's own picture (a workspace's background has the monitor's shape, the top bar's strip
+// cut off). The lock
 // screen's blurred background is left to GNOME (the still the desktop sets as its picture).
 //
 // The protocol with the desktop program: the object /org/glowpane/Shell on the session bus, under
@@ -32,7 +35,8 @@ const INTERFACE = `<node>
 </node>`;
 
 var GlowpaneBackground = class {
-    // shell: { Clutter, Gio, GLib, Meta, Main, Background, global } from the entry point.
+    // shell: { Clutter, Gio, GLib, Meta, Main, Background, Clone, global } from the entry point;
+    // Clone is a Clutter.Clone that asks for no size of its own.
     constructor(shell) {
         this._shell = shell;
     }
@@ -102,7 +106,7 @@ var GlowpaneBackground = class {
         const { Clutter, Meta } = this._shell;
         if (this._clones.has(actor) || !(actor.get_parent() instanceof Meta.BackgroundGroup))
             return;
-        const clone = new Clutter.Clone({ reactive: false });
+        const clone = new this._shell.Clone({ reactive: false });
         clone.add_constraint(new Clutter.BindConstraint({ source: actor, coordinate: Clutter.BindCoordinate.SIZE }));
         actor.add_child(clone);
         this._clones.set(actor, clone);
