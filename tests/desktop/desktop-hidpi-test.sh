@@ -27,25 +27,6 @@ stop_desktop() { kill $dpid 2>/dev/null; wait $dpid 2>/dev/null; dpid=; sleep 1;
 status() { "$APP_DIR/glowpane" desktop status; }
 loop_files() { ls "$LOOPS"/*.glwloop 2>/dev/null; }
 window_size() { xwininfo -id "$(desktop_window)" 2>/dev/null | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF } /Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h "+" x "+" y }'; }
-# edges SHOT: every pixel of the outermost rows and columns, as "colours colour" per edge
-edges_white() {
-  local crop
-  for crop in 1280x1+0+0 1280x1+0+799 1x800+0+0 1x800+1279+0; do
-    [ "$(convert "$1" -alpha off -crop $crop +repage -format '%k %[hex:p{0,0}]' info:)" = "1 FFFFFF" ] ||
-      { echo "  edge $crop of $1 is not the page alone"; return 1; }
-  done
-}
-# sharper SHOT NAME: the upright hairlines (logical 40..200 x 60..300) at device pixels, against the
-# same picture made at logical pixels and enlarged as a compositor would (bilinear)
-sharper() {
-  local sharp blurred
-  convert "$1" -crop 320x480+80+120 +repage "$WORK/lines.png"
-  convert "$WORK/lines.png" -filter Box -resize 50% -filter Triangle -resize 200% "$WORK/lines-enlarged.png"
-  strength() { convert "$1" -colorspace gray -morphology Convolve Laplacian:0 -format '%[fx:mean]' info:; }
-  sharp=$(strength "$WORK/lines.png") blurred=$(strength "$WORK/lines-enlarged.png")
-  echo "$2: edge strength of the hairlines $sharp, enlarged from logical pixels $blurred"
-  awk -v s="$sharp" -v b="$blurred" 'BEGIN { exit !(s > 0.2 && s > 3 * b) }'
-}
 matches_loop() {  # matches_loop SHOT NAME: the closest stored frame differs by less than 3 on average
   local frame diff
   convert "$1" -depth 8 "$WORK/shot.ppm"
@@ -74,7 +55,7 @@ check "the window covers the screen's X pixels ($(window_size))" test "$(window_
 shot "$WORK/live.png"
 cp "$WORK/live.png" "${DESKTOP_TEST_KEEP:-$WORK}/hidpi-live.png" 2>/dev/null
 check "live: every edge shows the page" edges_white "$WORK/live.png"
-check "live: drawn at device pixels, not enlarged" sharper "$WORK/live.png" live
+check "live: drawn at device pixels, not enlarged" hairlines_sharp "$WORK/live.png" live
 
 # A window over the screen's top-left quarter (its logical size in X pixels) leaves the rest to see.
 coproc HELPER { "$TEST_WINDOW" "desktop test window"; }
@@ -100,7 +81,7 @@ shot "$WORK/replay.png"
 cp "$WORK/replay.png" "${DESKTOP_TEST_KEEP:-$WORK}/hidpi-replay.png" 2>/dev/null
 check "replay: drawn 1:1" matches_loop "$WORK/replay.png" replay
 check "replay: every edge shows the page" edges_white "$WORK/replay.png"
-check "replay: as sharp" sharper "$WORK/replay.png" replay
+check "replay: as sharp" hairlines_sharp "$WORK/replay.png" replay
 check "replay: the window covers the screen ($(window_size))" test "$(window_size)" = 1280x800+0+0
 stop_desktop
 
