@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -23,7 +24,7 @@ CFrameCache::CFrameCache(std::string folder, uint64_t entryLimit, uint64_t total
 {
 }
 
-std::string CFrameCache::Key(const CPageLoop& page, uint32_t width, uint32_t height)
+std::string CFrameCache::Key(const CPageLoop& page, uint32_t width, uint32_t height, double scale)
 {
     // Two independent FNV-1a streams make a 128-bit name; each file's length goes in before its
     // bytes so that moving bytes from one file to the next changes the key.
@@ -38,12 +39,18 @@ std::string CFrameCache::Key(const CPageLoop& page, uint32_t width, uint32_t hei
         a = LoopFormat::Fnv1a(bytes.data(), bytes.size(), LoopFormat::Fnv1a(&size, sizeof size, a));
         b = LoopFormat::Fnv1a(bytes.data(), bytes.size(), LoopFormat::Fnv1a(&size, sizeof size, b ^ 0x5bd1e995));
     }
-    const uint32_t dims[2] = {width, height};
-    a = LoopFormat::Fnv1a(dims, sizeof dims, a);
-    b = LoopFormat::Fnv1a(dims, sizeof dims, b);
-    char name[64];
-    std::snprintf(name, sizeof name, "%016llx%016llx-%ux%u", static_cast<unsigned long long>(a),
-                  static_cast<unsigned long long>(b), width, height);
+    // The scale in 120ths goes in only when it is not 1, so that the loops stored before scales
+    // were known keep their names.
+    const uint32_t scale120 = uint32_t(std::lround(scale * 120));
+    const uint32_t dims[3] = {width, height, scale120};
+    const size_t dimsSize = scale120 == 120 ? 2 * sizeof(uint32_t) : sizeof dims;
+    a = LoopFormat::Fnv1a(dims, dimsSize, a);
+    b = LoopFormat::Fnv1a(dims, dimsSize, b);
+    char name[80];
+    int used = std::snprintf(name, sizeof name, "%016llx%016llx-%ux%u", static_cast<unsigned long long>(a),
+                             static_cast<unsigned long long>(b), width, height);
+    if (scale120 != 120)
+        std::snprintf(name + used, sizeof name - size_t(used), "@%g", scale120 / 120.0);
     return name;
 }
 

@@ -2,7 +2,7 @@
 // and picture size, bounded per page and in total.
 //
 // An entry's name is a hash of what the picture depends on: the page's bytes, the bytes of
-// every file the page names, and the size. A changed movie or background therefore makes a new
+// every file the page names, the size in device pixels and the scale the page is laid out at. A changed movie or background therefore makes a new
 // entry, and the old one ages out: opening an entry marks it used, and storing one removes the
 // least recently used entries until the folder is within its bound again. An entry that does
 // not pass CLoopReader's checks is removed, never shown.
@@ -24,9 +24,10 @@ public:
     explicit CFrameCache(std::string folder, uint64_t entryLimit = kDefaultEntryLimit,
                          uint64_t totalLimit = kDefaultTotalLimit);
 
-    // The entry's key for a page (as checked) shown at width × height; empty when a file the
-    // page names cannot be read.
-    static std::string Key(const CPageLoop& page, uint32_t width, uint32_t height);
+    // The entry's key for a page (as checked) shown at width × height device pixels, laid out at
+    // scale device pixels per page pixel (a 2560×1600 picture of a page laid out at 1280×800 is
+    // not the one laid out at 2560×1600); empty when a file the page names cannot be read.
+    static std::string Key(const CPageLoop& page, uint32_t width, uint32_t height, double scale = 1);
     std::string EntryPath(const std::string& key) const;
 
     // Opens the entry into reader; a damaged entry, or one larger than an entry may be, is

@@ -106,18 +106,23 @@ int RunEmbedded(const CSaverStartUp& startUp, std::uint32_t window, CSaverWnd::K
         return CSaverProgram::kExitFailed;
 
     auto wnd = std::make_unique<CSaverWnd>(startUp, kind);
-    wnd->OnCreate(QRect(QPoint(0, 0), host.Size()));
+    // The host's size is in X's (device) pixels, the window's in logical ones: at a device pixel
+    // ratio of 2 a window of the host's size would reach twice past it.
+    const auto logical = [&wnd](QSize size) {
+        return QRect(QPoint(0, 0), (QSizeF(size) / wnd->devicePixelRatioF()).toSize());
+    };
+    wnd->OnCreate(logical(host.Size()));
     // The page starts before the native window exists; only then is it put into the host.
     wnd->winId();
     QWindow* foreign = QWindow::fromWinId(host.Id());
     wnd->windowHandle()->setParent(foreign);
     if (kind == CSaverWnd::Kind::Hosted)
         wnd->windowHandle()->setFlag(Qt::WindowTransparentForInput);
-    wnd->setGeometry(QRect(QPoint(0, 0), host.Size()));
+    wnd->setGeometry(logical(host.Size()));
     wnd->show();
 
     QObject::connect(&host, &CForeignWindow::Resized, wnd.get(),
-                     [&wnd](QSize size) { wnd->setGeometry(QRect(QPoint(0, 0), size)); });
+                     [&wnd, logical](QSize size) { wnd->setGeometry(logical(size)); });
     QObject::connect(&host, &CForeignWindow::Gone, qApp, [] { QCoreApplication::exit(0); });
     const int code = QApplication::exec();
     wnd.reset();

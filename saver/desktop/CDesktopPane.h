@@ -16,8 +16,8 @@ class CDesktopPane {
 public:
     virtual ~CDesktopPane() = default;
 
-    // The screen's size; empty while it is not known yet (a layer surface before the compositor
-    // configured it).
+    // The screen's size in device pixels, which stored loops are keyed by; empty while it is not
+    // known yet (a layer surface before the compositor configured it).
     virtual QSize Size() const = 0;
     // Where it shows, for the log: the screen's name, "a layer surface".
     virtual QString Where() const = 0;
@@ -25,9 +25,9 @@ public:
     virtual QString ScreenName() const { return QString(); }
     // The screen's area in logical pixels, desktop coordinates; empty while not known.
     virtual QRect Geometry() const { return QRect(); }
-    // Device pixels per logical pixel. The loop renderer lays pages out at scale 1, so a scaled
-    // pane plays its page live: a replay would draw the page's fixed-size parts smaller.
-    virtual int Scale() const { return 1; }
+    // Device pixels per logical pixel: the page is laid out at Size() / Scale() and drawn at Size(),
+    // live and in its stored loops alike.
+    virtual double Scale() const { return 1; }
 
     // Replays reader's loop; false (nothing changed) when it cannot be drawn at this size.
     virtual bool ShowReplay(std::unique_ptr<CLoopReader> reader) = 0;

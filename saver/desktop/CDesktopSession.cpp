@@ -161,13 +161,11 @@ void CDesktopSession::Fill(CDesktopPane& pane)
 // plays live.
 bool CDesktopSession::TryReplay(CDesktopPane& pane)
 {
-    if (pane.Scale() != 1)
-        return false;
-    std::unique_ptr<CLoopReader> loop = LoopsOf(pane).Open(pane.Size());
+    std::unique_ptr<CLoopReader> loop = LoopsOf(pane).Open(pane.Size(), pane.Scale());
     if (!loop)
         return false;
     if (!pane.ShowReplay(std::move(loop))) {
-        LoopsOf(pane).Discard(pane.Size());
+        LoopsOf(pane).Discard(pane.Size(), pane.Scale());
         return false;
     }
     CDesktopPane* raw = &pane;
@@ -184,14 +182,14 @@ void CDesktopSession::ReplayFailed(CDesktopPane* pane)
     const std::vector<CDesktopPane*> panes = m_pView->Panes();
     if (std::find(panes.begin(), panes.end(), pane) == panes.end())
         return;  // its screen went meanwhile
-    LoopsOf(*pane).Discard(pane->Size());
+    LoopsOf(*pane).Discard(pane->Size(), pane->Scale());
     Fill(*pane);
 }
 
 // Has the pane's loop rendered, once per page and size, and looks for it until it is there.
 void CDesktopSession::RequestLoop(const CDesktopPane& pane)
 {
-    if (pane.Scale() != 1 || !LoopsOf(pane).Request(pane.Size()))
+    if (!LoopsOf(pane).Request(pane.Size(), pane.Scale()))
         return;
     m_loopClock.start();
     m_loopPoll.start(kLoopPollMs);
@@ -201,7 +199,7 @@ void CDesktopSession::PollLoops()
 {
     bool waiting = false;
     for (CDesktopPane* pane : m_pView->Panes()) {
-        if (m_bStill || pane->IsReplaying() || pane->Size().isEmpty() || PageOf(*pane).isEmpty() || pane->Scale() != 1)
+        if (m_bStill || pane->IsReplaying() || pane->Size().isEmpty() || PageOf(*pane).isEmpty())
             continue;
         if (TryReplay(*pane)) {
             m_browserRelease.Schedule();

@@ -136,7 +136,18 @@ void CDesktopWindow::Navigate(const QString& page)
 
 QSize CDesktopWindow::Size() const
 {
-    return m_pScreen ? m_pScreen->geometry().size() : size();
+    return (QSizeF(m_pScreen ? m_pScreen->geometry().size() : size()) * Scale()).toSize();
+}
+
+double CDesktopWindow::Scale() const
+{
+    return m_pScreen ? m_pScreen->devicePixelRatio() : devicePixelRatioF();
+}
+
+QRect CDesktopWindow::NativeGeometry() const
+{
+    // Qt scales a screen's size but keeps its origin in device pixels.
+    return QRect(m_pScreen ? m_pScreen->geometry().topLeft() : pos(), Size());
 }
 
 QString CDesktopWindow::Where() const

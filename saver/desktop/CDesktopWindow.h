@@ -8,6 +8,8 @@
 // Paused, the page is frozen and hidden (Chromium then neither draws nor runs its timers);
 // resumed, it goes on where it was.
 // A repeating page whose loop is stored is replayed instead (CReplayView): no browser then.
+// At a device pixel ratio above 1 (QT_SCALE_FACTOR, Xft.dpi) the window still covers its screen,
+// the page draws at device pixels, and the loop, stored at device pixels, is drawn 1:1.
 #pragma once
 
 #include "CBrowserInputWnd.h"
@@ -50,8 +52,12 @@ public:
     QScreen* Screen() const { return m_pScreen; }
     CWebBrowser2* Browser() const { return m_pBrowser; }
 
-    // The desktop's pane of this screen: the screen's size and name; live, the page in the browser.
+    // The desktop's pane of this screen: the screen's size (device pixels) and name; live, the page
+    // in the browser.
     QSize Size() const override;
+    double Scale() const override;
+    // The area the window covers in X's (device) pixels, which other windows are measured in.
+    QRect NativeGeometry() const;
     QString Where() const override;
     QString ScreenName() const override { return Where(); }
     QRect Geometry() const override { return m_pScreen ? m_pScreen->geometry() : QRect(); }

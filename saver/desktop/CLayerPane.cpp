@@ -51,7 +51,7 @@ QSize CLayerPane::Size() const
     return m_pSurface->Size();
 }
 
-int CLayerPane::Scale() const
+double CLayerPane::Scale() const
 {
     return m_pSurface->Scale();
 }

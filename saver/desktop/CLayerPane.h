@@ -37,7 +37,7 @@ public:
     // The output's size in device pixels once the compositor configured the surface; empty
     // before. Stored loops are keyed by it.
     QSize Size() const override;
-    int Scale() const override;
+    double Scale() const override;
     QString Where() const override;
     QString ScreenName() const override;
 

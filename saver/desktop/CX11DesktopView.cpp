@@ -77,5 +77,5 @@ void CX11DesktopView::ClearAttention() const
 
 bool CX11DesktopView::IsCovered(const CDesktopPane& pane) const
 {
-    return m_visibility.IsHidden(static_cast<const CDesktopWindow&>(pane).geometry());
+    return m_visibility.IsHidden(static_cast<const CDesktopWindow&>(pane).NativeGeometry());
 }

@@ -86,6 +86,26 @@ CFrameCache CLoopRenderer::Cache()
     return CFrameCache(home.isEmpty() ? std::string() : (home + QStringLiteral("/glowpane/loops")).toStdString());
 }
 
+QString CLoopRenderer::SizeArgument(const QSize& size, double scale)
+{
+    const QString dims = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+    // In 120ths, as Wayland's fractional scales are: 1.5, 1.25 and 2 are written exactly.
+    const long scale120 = std::lround(scale * 120);
+    return scale120 == 120 ? dims : dims + QLatin1Char('@') + QString::number(scale120 / 120.0, 'g', 6);
+}
+
+bool CLoopRenderer::ParseSize(const std::string& text, unsigned& width, unsigned& height, double& scale)
+{
+    char tail = 0;
+    scale = 1;
+    const int read = std::sscanf(text.c_str(), "%ux%u%c%lf%c", &width, &height, &tail, &scale, &tail);
+    const bool scaled = read == 4 && tail == '@';
+    if (read != 2 && !scaled)
+        return false;
+    return width > 0 && height > 0 && width <= unsigned(kMaxSide) && height <= unsigned(kMaxSide)
+           && scale >= kMinScale && scale <= kMaxScale;
+}
+
 double CLoopRenderer::MeanDifference(const QImage& a, const QImage& b)
 {
     if (a.size() != b.size() || a.isNull())
@@ -109,11 +129,10 @@ double CLoopRenderer::MeanDifference(const QImage& a, const QImage& b)
 int CLoopRenderer::Run(const std::vector<std::string>& args, int argc, char** argv)
 {
     unsigned width = 0, height = 0;
-    char tail = 0;
+    double scale = 1;
     const bool idle = args.size() == 4 && args[3] == kIdleOption;
-    if ((args.size() != 3 && !idle) || std::sscanf(args[2].c_str(), "%ux%u%c", &width, &height, &tail) != 2
-        || width == 0 || height == 0 || width > 16384 || height > 16384) {
-        std::fputs("usage: GlowSaver.dat --render-loop PAGE WIDTHxHEIGHT [--idle]\n", stderr);
+    if ((args.size() != 3 && !idle) || !ParseSize(args[2], width, height, scale)) {
+        std::fputs("usage: GlowSaver.dat --render-loop PAGE WIDTHxHEIGHT[@SCALE] [--idle]\n", stderr);
         return 2;
     }
     const QString page = QFileInfo(QString::fromLocal8Bit(args[1].c_str())).absoluteFilePath();
@@ -122,7 +141,7 @@ int CLoopRenderer::Run(const std::vector<std::string>& args, int argc, char** ar
     if (!loop.Repeats())
         return Fail(QString::fromStdString(loop.Reason()));
     const CFrameCache cache = Cache();
-    const std::string key = CFrameCache::Key(loop, width, height);
+    const std::string key = CFrameCache::Key(loop, width, height, scale);
     if (key.empty())
         return Fail(QStringLiteral("a file of the page cannot be read"));
     if (QFileInfo::exists(QString::fromStdString(cache.EntryPath(key))))
@@ -131,6 +150,11 @@ int CLoopRenderer::Run(const std::vector<std::string>& args, int argc, char** ar
         LowerPriority();
 
     qputenv("QT_QPA_PLATFORM", "xcb");
+    // One window pixel is one device pixel here, whatever scale the screens have (QT_SCALE_FACTOR
+    // or Xft.dpi): the scale is the view's zoom alone.
+    qunsetenv("QT_SCALE_FACTOR");
+    qunsetenv("QT_SCREEN_SCALE_FACTORS");
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     WebEngineSetup::PrepareApplication(argc, argv);
     QApplication app(argc, argv);
     CDesktopFramePacing::Install(true);
@@ -149,8 +173,15 @@ int CLoopRenderer::Run(const std::vector<std::string>& args, int argc, char** ar
     clock.start();
     QEventLoop loading;
     bool loaded = false;
+    // Zoomed before the load and again after it (a load may set the zoom back).
+    auto zoom = [&] {
+        if (QWebEngineView* view = browser->View(); view && view->zoomFactor() != scale)
+            view->setZoomFactor(scale);
+    };
+    zoom();
     QObject::connect(browser, &CWebBrowser2::loadFinished, &loading, [&](bool ok) {
         loaded = ok;
+        zoom();
         loading.quit();
     });
     QTimer::singleShot(kLoadTimeoutMs, &loading, &QEventLoop::quit);
@@ -160,6 +191,8 @@ int CLoopRenderer::Run(const std::vector<std::string>& args, int argc, char** ar
     if (!loaded || !view)
         return Fail(QStringLiteral("the page did not load"));
     QWebEnginePage* webPage = view->page();
+    if (!WaitFor(webPage, QStringLiteral("Math.abs(window.devicePixelRatio - %1) < 0.01").arg(scale), kLoadTimeoutMs))
+        return Fail(QStringLiteral("the page is not drawn at scale %1").arg(scale));
     const bool hasMovie = loop.MovieLoop().Repeats();
     if (hasMovie && !WaitFor(webPage, QStringLiteral("!!(window.glowpaneStepper && glowpaneStepper.ready())"),
                              kLoadTimeoutMs))
@@ -215,11 +248,10 @@ int CLoopRenderer::Run(const std::vector<std::string>& args, int argc, char** ar
     std::vector<uint8_t> file;
     if (!writer.Finish(file) || !cache.Store(key, file))
         return Fail(QStringLiteral("cannot store %1").arg(QString::fromStdString(cache.EntryPath(key))));
-    SaverLog(QStringLiteral("loop of %1 frames after an intro of %2 at %3x%4 rendered in %5 ms (%6 bytes): %7")
+    SaverLog(QStringLiteral("loop of %1 frames after an intro of %2 at %3 rendered in %4 ms (%5 bytes): %6")
                  .arg(loop.Frames())
                  .arg(intro)
-                 .arg(width)
-                 .arg(height)
+                 .arg(SizeArgument(QSize(int(width), int(height)), scale))
                  .arg(clock.elapsed())
                  .arg(file.size())
                  .arg(QString::fromStdString(cache.EntryPath(key))));

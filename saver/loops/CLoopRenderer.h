@@ -1,10 +1,13 @@
 // CLoopRenderer: the render-once helper — a repeating page's loop, drawn frame by frame on a
 // clock we control and stored in the loop cache, for the desktop and the screensaver to replay.
 //
-//   --render-loop PAGE WIDTHxHEIGHT [--idle]
+//   --render-loop PAGE WIDTHxHEIGHT[@SCALE] [--idle]
 //
 // The page is loaded at that size in an unmanaged window left of the screens (Chromium draws
-// only a page that is shown), with the frame pacing script in stepping mode: the player gets exactly
+// only a page that is shown). WIDTHxHEIGHT are device pixels; at a SCALE other than 1 (a HiDPI
+// screen's device pixels per logical pixel) the view is zoomed by it, so the page is laid out at
+// its logical size and drawn at device pixels, as a scaled screen shows it live. The frame pacing
+// script runs in stepping mode: the player gets exactly
 // one movie frame of time per step. After a few steps to settle, the intro's frames, the loop's
 // and one more are grabbed; that last one must match the loop's first (the loop really repeats)
 // before the file is stored. With --idle (as the desktop and the screensaver start it, beside the
@@ -14,6 +17,7 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 #include <string>
@@ -29,6 +33,10 @@ public:
     // Whether args (after the program name) ask for this mode.
     static bool Wants(const std::vector<std::string>& args);
     static int Run(const std::vector<std::string>& args, int argc, char** argv);
+    // The size argument for size (device pixels) at scale: "2560x1600@2", "1280x800" at scale 1.
+    static QString SizeArgument(const QSize& size, double scale);
+    // Reads a size argument; false when it is malformed or out of range.
+    static bool ParseSize(const std::string& text, unsigned& width, unsigned& height, double& scale);
 
     // The cache of stored loops ($XDG_CACHE_HOME/glowpane/loops); the folder is empty when
     // there is no cache home.
@@ -42,4 +50,7 @@ public:
     static constexpr int kLoadTimeoutMs = 30000;
     static constexpr int kStepTimeoutMs = 5000;     // one step drawn
     static constexpr double kLoopTolerance = 2.0;   // last grab against the first
+    static constexpr int kMaxSide = 16384;          // device pixels
+    static constexpr double kMinScale = 0.25;       // the browser's zoom limits
+    static constexpr double kMaxScale = 5;
 };

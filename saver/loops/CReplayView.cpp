@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QTimerEvent>
 
+#include <cmath>
+
 CReplayView::CReplayView(std::unique_ptr<CLoopReader> reader, uint32_t start, QWidget* parent)
     : QWidget(parent), m_playback(std::move(reader))
 {
@@ -16,7 +18,7 @@ CReplayView::CReplayView(std::unique_ptr<CLoopReader> reader, uint32_t start, QW
     setContextMenuPolicy(Qt::NoContextMenu);
     m_picture = QImage(m_playback.Size(), QImage::Format_ARGB32_Premultiplied);
     m_bValid = m_playback.Begin(m_picture, start);
-    resize(m_picture.size());
+    resize(Logical(m_picture.rect()).size());
     StartTimer();
 }
 
@@ -72,13 +74,31 @@ void CReplayView::timerEvent(QTimerEvent* event)
     }
     if (IsHeld())
         m_timer.stop();  // the movie has stopped: its last frame stays, with nothing running
-    update(changed);
+    QRegion logical;
+    for (const QRect& rect : changed)
+        logical += Logical(rect);
+    update(logical);
+}
+
+QRect CReplayView::Logical(const QRect& rect) const
+{
+    const double scale = devicePixelRatioF();
+    if (scale == 1)
+        return rect;
+    // Outwards, so that every changed pixel is repainted.
+    const int left = int(std::floor(rect.left() / scale)), top = int(std::floor(rect.top() / scale));
+    return QRect(QPoint(left, top), QPoint(int(std::ceil((rect.right() + 1) / scale)) - 1,
+                                           int(std::ceil((rect.bottom() + 1) / scale)) - 1));
 }
 
 void CReplayView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
+    // The widget's logical pixels are scale device pixels each: the picture's device pixels
+    // under a logical rect go onto it, one for one.
+    const double scale = devicePixelRatioF();
     for (const QRect& rect : event->region())
-        painter.drawImage(rect, m_picture, rect);
+        painter.drawImage(QRectF(rect), m_picture,
+                          QRectF(rect.x() * scale, rect.y() * scale, rect.width() * scale, rect.height() * scale));
 }

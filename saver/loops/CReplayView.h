@@ -4,6 +4,8 @@
 // The picture is kept whole in one image; each tick takes the loop's next step (CLoopPlayback)
 // and asks Qt to repaint only the rectangles it changed. A still stops the timer once it is
 // reached and shows that frame with nothing running. Paused, the timer stops and nothing runs.
+// The loop is stored in device pixels: on a screen with a device pixel ratio above 1 its pixels
+// are drawn 1:1 onto the screen's, never enlarged.
 #pragma once
 
 #include "CLoopPlayback.h"
@@ -42,6 +44,8 @@ protected:
 
 private:
     void StartTimer();
+    // The widget's (logical) area that shows the picture's rect.
+    QRect Logical(const QRect& rect) const;
 
     CLoopPlayback m_playback;
     QImage m_picture;

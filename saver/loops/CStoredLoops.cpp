@@ -42,41 +42,41 @@ QString CStoredLoops::Verdict(bool replaying) const
     return QStringLiteral("live: %1").arg(QString::fromStdString(m_pageLoop.Reason()));
 }
 
-std::string CStoredLoops::Key(const QSize& size) const
+std::string CStoredLoops::Key(const QSize& size, double scale) const
 {
-    return m_bRepeats && !size.isEmpty()
-               ? CFrameCache::Key(m_pageLoop, uint32_t(size.width()), uint32_t(size.height()))
+    return m_bRepeats && !size.isEmpty() && scale > 0
+               ? CFrameCache::Key(m_pageLoop, uint32_t(size.width()), uint32_t(size.height()), scale)
                : std::string();
 }
 
-std::unique_ptr<CLoopReader> CStoredLoops::Open(const QSize& size) const
+std::unique_ptr<CLoopReader> CStoredLoops::Open(const QSize& size, double scale) const
 {
-    const std::string key = Key(size);
+    const std::string key = Key(size, scale);
     auto reader = std::make_unique<CLoopReader>();
     if (key.empty() || !m_cache.Open(key, *reader))
         return nullptr;
     if (QSize(int(reader->Width()), int(reader->Height())) != size) {  // not what its name says
-        Discard(size);
+        Discard(size, scale);
         return nullptr;
     }
     return reader;
 }
 
-void CStoredLoops::Discard(const QSize& size) const
+void CStoredLoops::Discard(const QSize& size, double scale) const
 {
     SaverLog(QStringLiteral("the stored loop cannot be replayed: thrown away, the page plays live"));
-    m_cache.Remove(Key(size));
+    m_cache.Remove(Key(size, scale));
 }
 
-bool CStoredLoops::Request(const QSize& size)
+bool CStoredLoops::Request(const QSize& size, double scale)
 {
-    const std::string key = Key(size);
+    const std::string key = Key(size, scale);
     if (key.empty() || !m_requested.insert(key).second)
         return false;
     const QString program = QString::fromStdString(ProgramFile());
     if (program.isEmpty() ||
         !m_launcher.StartDetached(program, {QLatin1String(CLoopRenderer::kOption), m_strPage,
-                                            QStringLiteral("%1x%2").arg(size.width()).arg(size.height()),
+                                            CLoopRenderer::SizeArgument(size, scale),
                                             QLatin1String(CLoopRenderer::kIdleOption)}))
         SaverLog(QStringLiteral("cannot start the loop renderer"));
     return true;

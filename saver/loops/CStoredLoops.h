@@ -33,15 +33,17 @@ public:
     // stored loop is shown.
     QString Verdict(bool replaying) const;
 
+    // Loops are stored per size in device pixels and scale (device pixels per page pixel: the
+    // page is laid out at size / scale and drawn at size).
     // The stored loop of this size, or null when the page does not repeat or none is stored.
-    std::unique_ptr<CLoopReader> Open(const QSize& size) const;
+    std::unique_ptr<CLoopReader> Open(const QSize& size, double scale = 1) const;
     // Throws away the stored loop of this size: it opened but could not be shown or played on.
-    void Discard(const QSize& size) const;
+    void Discard(const QSize& size, double scale = 1) const;
     // Starts the helper for this size unless it was started before: true when asked now.
-    bool Request(const QSize& size);
+    bool Request(const QSize& size, double scale = 1);
 
 private:
-    std::string Key(const QSize& size) const;
+    std::string Key(const QSize& size, double scale) const;
 
     QString m_strPage;
     CFrameCache m_cache;

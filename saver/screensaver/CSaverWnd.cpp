@@ -101,7 +101,10 @@ void CSaverWnd::OnCreate(const QRect& rect)
 
 CReplayView* CSaverWnd::StartReplay(const QRect& area, bool render, QWidget* live)
 {
-    if (std::unique_ptr<CLoopReader> reader = m_loops.Open(area.size())) {
+    // The loop is stored at the area's device pixels, the page laid out at its logical size.
+    const double scale = devicePixelRatioF();
+    const QSize device = (QSizeF(area.size()) * scale).toSize();
+    if (std::unique_ptr<CLoopReader> reader = m_loops.Open(device, scale)) {
         uint32_t start = 0;
         if (live) {
             // Where the live movie is now, then how far it moves while we look.
@@ -118,8 +121,8 @@ CReplayView* CSaverWnd::StartReplay(const QRect& area, bool render, QWidget* liv
             // A loop that stops expanding is thrown away and gives way to the page itself.
             connect(
                 view, &CReplayView::Failed, this,
-                [this, view, size = area.size()] {
-                    m_loops.Discard(size);
+                [this, view, device, scale] {
+                    m_loops.Discard(device, scale);
                     view->hide();
                     view->deleteLater();
                     PlayLive();
@@ -129,12 +132,12 @@ CReplayView* CSaverWnd::StartReplay(const QRect& area, bool render, QWidget* liv
             return view;
         }
         delete view;
-        m_loops.Discard(area.size());
+        m_loops.Discard(device, scale);
     }
     // The page's folder lasts as long as this saver runs: the loop is there next time when the
     // saver ran long enough to render it.
     if (render)
-        m_loops.Request(area.size());
+        m_loops.Request(device, scale);
     return nullptr;
 }
 

@@ -13,7 +13,8 @@
 //    position recorded at creation, or the application losing activation.
 // Embedded (preview, XScreenSaver) no input ends it; it ends when its host window goes.
 // A page that plays live while its loop is rendered switches to the replay once the loop is
-// stored, and the browser is released (CBrowserRelease).
+// stored, and the browser is released (CBrowserRelease). At a device pixel ratio above 1 the
+// window still covers the screens, and the page and its loop are drawn at device pixels.
 #pragma once
 
 #include "CBrowserInputWnd.h"

@@ -138,3 +138,24 @@ desk_activate_a() {
 }
 # desk_gone TREE: true when none of those processes is left
 desk_gone() { local p; for p in "$@"; do [ -d /proc/$p ] && return 1; done; return 0; }
+
+# At a device pixel ratio of 2 on the 1280x800 screen, with the "sharp" test movie full screen on white:
+# edges_white SHOT: every pixel of the outermost rows and columns is the page's white.
+edges_white() {
+  local crop
+  for crop in 1280x1+0+0 1280x1+0+799 1x800+0+0 1x800+1279+0; do
+    [ "$(convert "$1" -alpha off -crop $crop +repage -format '%k %[hex:p{0,0}]' info:)" = "1 FFFFFF" ] ||
+      { echo "  edge $crop of $1 is not the page alone"; return 1; }
+  done
+}
+# hairlines_sharp SHOT NAME: the upright hairlines (logical 40..200 x 60..300) stand apart at device
+# pixels: their edge strength against the same picture made at logical pixels and enlarged (bilinear).
+hairlines_sharp() {
+  local sharp blurred
+  convert "$1" -crop 320x480+80+120 +repage "$WORK/lines.png"
+  convert "$WORK/lines.png" -filter Box -resize 50% -filter Triangle -resize 200% "$WORK/lines-enlarged.png"
+  sharp=$(convert "$WORK/lines.png" -colorspace gray -morphology Convolve Laplacian:0 -format '%[fx:mean]' info:)
+  blurred=$(convert "$WORK/lines-enlarged.png" -colorspace gray -morphology Convolve Laplacian:0 -format '%[fx:mean]' info:)
+  echo "$2: edge strength of the hairlines $sharp, enlarged from logical pixels $blurred"
+  awk -v s="$sharp" -v b="$blurred" 'BEGIN { exit !(s > 0.2 && s > 3 * b) }'
+}

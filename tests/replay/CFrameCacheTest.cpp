@@ -50,12 +50,12 @@ protected:
     }
     void TearDown() override { fs::remove_all(m_folder); }
 
-    std::string KeyNow(const std::string& page, uint32_t width = 1280, uint32_t height = 800) const
+    std::string KeyNow(const std::string& page, uint32_t width = 1280, uint32_t height = 800, double scale = 1) const
     {
         CPageLoop loop;
         loop.CheckText(page, (m_folder / "page").string());
         EXPECT_TRUE(loop.Repeats()) << loop.Reason();
-        return CFrameCache::Key(loop, width, height);
+        return CFrameCache::Key(loop, width, height, scale);
     }
 
     fs::path m_folder;
@@ -69,6 +69,12 @@ TEST_F(CFrameCacheTest, KeyFollowsPageFilesAndSize)
     const std::string key = KeyNow(m_page);
     EXPECT_EQ(KeyNow(m_page), key);
     EXPECT_NE(KeyNow(m_page, 1024, 768), key);
+    // One device-pixel size, two layouts: a 2560x1600 screen at scale 1 and a 1280x800 one at 2.
+    const std::string scaled = KeyNow(m_page, 2560, 1600, 2);
+    EXPECT_NE(scaled, KeyNow(m_page, 2560, 1600));
+    EXPECT_NE(scaled, KeyNow(m_page, 2560, 1600, 1.5));
+    EXPECT_EQ(scaled.substr(scaled.size() - 12), "-2560x1600@2");
+    EXPECT_EQ(key.substr(key.size() - 9), "-1280x800") << "a scale-1 key is named as before";
     EXPECT_NE(KeyNow(m_page + " "), key);
     WriteBytes(m_folder / "page/Sunset.jpg", {0xFF, 0xD8, 0xFF, 0xE1});
     const std::string newBackground = KeyNow(m_page);

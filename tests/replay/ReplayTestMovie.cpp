@@ -6,7 +6,9 @@
 // and movies with frame scripts, a square stepping right every frame:
 // empty: 24 frames and a script holding only End; stop: 20 frames, stop() on the last;
 // intro: 20 frames, gotoAndPlay(11) on the last; label: a sprite going back to its own label;
-// clock, random, mouse, variable, loadmovie: a script on the last of 10 frames that reads that.
+// clock, random, mouse, variable, loadmovie: a script on the last of 10 frames that reads that;
+// sharp: a 640x400 white stage of black hairlines half a pixel wide, a pixel apart, which only a
+// picture drawn at twice the pixels shows apart, and a square stepping along the bottom (12 frames).
 #include "TestMovies.h"
 #include "TestScripts.h"
 
@@ -22,7 +24,7 @@ int main(int argc, char** argv)
     if (argc != 3) {
         std::fputs(
             "usage: replay_test_movie OUT nested|small|script|empty|stop|intro|label|"
-            "clock|random|mouse|variable|loadmovie\n",
+            "clock|random|mouse|variable|loadmovie|sharp\n",
             stderr);
         return 2;
     }
@@ -63,6 +65,27 @@ int main(int argc, char** argv)
             small.ShowFrame();
         }
         movie = small.Finish();
+    } else if (std::strcmp(argv[2], "sharp") == 0) {
+        constexpr int32_t px = SwfMovie::kTwipsPerPixel;
+        SwfMovie sharp(640, 400, 12);
+        sharp.SetBackgroundColor(0xFF, 0xFF, 0xFF);
+        SwfMovie::FillStyle black;
+        black.colour = {0, 0, 0, 255};
+        std::vector<SwfMovie::Path> bars;
+        for (int32_t i = 0; i < 160; ++i) {
+            const int32_t x = (40 + i) * px, y = (60 + i) * px;  // upright at x 40..200, lying at y 60..220
+            bars.push_back(SwfMovie::Polygon(1, {{x, 60 * px}, {x + px / 2, 60 * px}, {x + px / 2, 300 * px}, {x, 300 * px}}));
+            bars.push_back(SwfMovie::Polygon(1, {{240 * px, y}, {600 * px, y}, {600 * px, y + px / 2}, {240 * px, y + px / 2}}));
+        }
+        sharp.DefineShape(1, 40 * px, 600 * px, 60 * px, 300 * px, {black}, bars);
+        TestMovies::DefineSquare(sharp, 2);
+        for (int32_t f = 0; f < 12; ++f) {
+            if (f == 0)
+                sharp.Place(1, 1, SwfMovie::Transform::Make(1, 0, 0, 0));
+            sharp.Place(2, f == 0 ? 2 : 0, SwfMovie::Transform::Make(1, 0, (40 + f * 40) * px, 340 * px));
+            sharp.ShowFrame();
+        }
+        movie = sharp.Finish();
     } else if (std::strcmp(argv[2], "script") == 0) {
         movie = TestMovies::Timelines<Edit>(6, {4}, 12, [](SwfMovie& m) {
             m.RawTag(TestMovies::kTagDoAction, {TestMovies::kActionGetTime, 0x17, 0});

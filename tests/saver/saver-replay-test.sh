@@ -5,7 +5,9 @@
 # replays that loop, moving, with no browser process; a cache that holds only some other loop
 # still plays the page live (the browser is then set up late); the window covers exactly the
 # screen and replays the loop the desktop stored for the same page; a movie that stops on its
-# last frame ends as a still with no browser process. A crafted or damaged loop in the page's
+# last frame ends as a still with no browser process. At a device pixel ratio of 2 (QT_SCALE_FACTOR)
+# the full-screen and the embedded (-root) saver cover the screen's 1280x800 X pixels, and the loop
+# stored at 1280x800@2 replays 1:1, hairlines half a logical pixel apart standing apart. A crafted or damaged loop in the page's
 # place (20,000 full-screen rectangles, a huge rectangle count, cut short, a key picture or a
 # frame that does not expand) never stops the saver: the page plays live, and the entry is gone.
 # usage: saver-replay-test.sh APP_DIR [TESTS_DIR]
@@ -142,6 +144,41 @@ if [ -n "$TESTS" ]; then
   shot "$WORK/s1.png"; sleep 1; shot "$WORK/s2.png"
   check "stop: the picture stays" test "$(diff_pixels "$WORK/s1.png" "$WORK/s2.png" 1280x800+0+0)" = 0
   check "stop: not blank" test "$(convert "$WORK/s2.png" -format '%k' info:)" -ge 2
+  stop_saver
+fi
+
+# --- a device pixel ratio of 2: the screen's X pixels covered, the loop at device pixels ---
+if [ -n "$TESTS" ]; then
+  "$TESTS/replay_test_movie" "$WORK/sharp.swf" sharp
+  desk_project "$WORK/sharp.glw" movie="$WORK/sharp.swf" position=0 background-colour=0xFFFFFF
+  "$APP_DIR/glowpane" build-screensaver "$WORK/sharp.glw" "$SCR" --template "$APP_DIR/GlowSaver.dat" >/dev/null
+  rm -rf "$LOOPS"
+  QT_SCALE_FACTOR=2 start_saver
+  for ((i = 0; i < 240; i++)); do grep -q "replaying the stored loop" "$WORK/saver.log" && break; sleep 0.5; done
+  check "scale 2: switched to its stored loop" grep -q "replaying the stored loop" "$WORK/saver.log"
+  check "scale 2: the loop is keyed by device pixels and scale" bash -c 'ls "$1" | grep -q -- "-1280x800@2.glwloop$"' _ "$LOOPS"
+  win=$(xdotool search --name '^Screen Saver$' 2>/dev/null | head -1)
+  size=$(xwininfo -id "$win" 2>/dev/null | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
+  check "scale 2: the window covers the screen's X pixels ($size)" test "$size" = 1280x800
+  sleep 1
+  shot "$WORK/scaled.png"
+  check "scale 2: every edge shows the page" edges_white "$WORK/scaled.png"
+  check "scale 2: drawn at device pixels" hairlines_sharp "$WORK/scaled.png" "scale 2"
+  convert "$WORK/scaled.png" -depth 8 "$WORK/scaled.ppm"
+  read -r frame diff < <("$TESTS/replay_loop_match" "$(loop_file)" "$WORK/scaled.ppm")
+  echo "scale 2: the replay is stored frame $frame, mean difference ${diff:-none}"
+  check "scale 2: the loop drawn 1:1" awk -v d="${diff:-255}" 'BEGIN { exit !(d < 3) }'
+  stop_saver
+  # Embedded in a window of the host's X pixels (the root window here), as XScreenSaver runs it.
+  QT_SCALE_FACTOR=2 "$SCR" -root >"$WORK/saver.log" 2>&1 & spid=$!
+  sleep 4
+  check "scale 2, embedded: replays the loop" grep -q "replaying the stored loop" "$WORK/saver.log"
+  win=$(xdotool search --name '^Preview$' 2>/dev/null | head -1)
+  size=$(xwininfo -id "$win" 2>/dev/null | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
+  check "scale 2, embedded: the window is the host's size ($size)" test "$size" = 1280x800
+  shot "$WORK/scaled.png"
+  check "scale 2, embedded: drawn at device pixels" hairlines_sharp "$WORK/scaled.png" "scale 2, embedded"
+  check "scale 2, embedded: nothing else stored" test "$(ls "$LOOPS" | wc -l)" = 1
   stop_saver
 fi
 

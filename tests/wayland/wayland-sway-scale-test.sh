@@ -4,9 +4,12 @@
 # the same page: the same layout (the caption's extent doubles), drawn at device pixels (sharper
 # than the scale-1 picture enlarged); no edge
 # of a scaled output shows swaybg; status gives the device-pixel size the loops are keyed by.
-# usage: wayland-sway-scale-test.sh APP_DIR
+# Then with replays allowed: the scaled outputs replay a loop stored at 800x600@2, of which the
+# live picture is a frame, and the replay shows the caption as the live page did, as sharp.
+# usage: wayland-sway-scale-test.sh APP_DIR TESTS_DIR
 set -uo pipefail
 APP_DIR=$1
+TESTS=$2
 here=$(dirname "$0")
 . "$here/../desktop/desktop-lib.sh"
 . "$here/wayland-lib.sh"
@@ -66,6 +69,32 @@ convert "$WORK/one.png" -crop 200x20+200+0 +repage -filter Triangle -resize 200%
 sharp=$(edges "$WORK/two-text.png") blurred=$(edges "$WORK/one-enlarged.png")
 echo "edge strength of the caption: $sharp at device pixels, $blurred enlarged"
 check "drawn at device pixels, not enlarged" awk -v s="$sharp" -v b="$blurred" 'BEGIN { exit !(s > 1.25 * b) }'
+
+# --- replays allowed: the scaled outputs replay their loop, drawn as the live page was ---
+"$GLOWDESK" --desktop --stop
+unset GLOWPANE_LIVE_ONLY
+check "set-wallpaper with replays" "$APP_DIR/glowpane" set-wallpaper "$WORK/A.glw" "$WORK/pages/A"
+replaying() { "$APP_DIR/glowpane" desktop status | grep -q "^screen $1: 800x600, .*playback: replaying"; }
+wl_wait 240 replaying HEADLESS-1
+"$APP_DIR/glowpane" desktop status
+check "scale 2 replays" replaying HEADLESS-1
+check "scale 1.5 replays" replaying HEADLESS-3
+loop=$(ls "$XDG_CACHE_HOME"/glowpane/loops/*-800x600@2.glwloop 2>/dev/null | head -1)
+check "the loop is keyed by device pixels and scale" test -n "$loop"
+convert "$WORK/two.png" -depth 8 "$WORK/two.ppm"
+read -r frame diff < <("$TESTS/replay_loop_match" "$loop" "$WORK/two.ppm")
+echo "the live picture at scale 2 is stored frame $frame, mean difference ${diff:-none}"
+check "the live picture at scale 2 is a frame of the loop" awk -v d="${diff:-255}" 'BEGIN { exit !(d < 3) }'
+grim -o HEADLESS-1 "$WORK/two-replay.png"
+cp "$WORK/two-replay.png" "${DESKTOP_TEST_KEEP:-$WORK}/" 2>/dev/null
+convert "$WORK/two-replay.png" -crop 400x40+400+0 +repage "$WORK/two-replay-text.png"
+caption=$(compare -metric MAE "$WORK/two-text.png" "$WORK/two-replay-text.png" null: 2>&1 | sed 's/.*(\(.*\)).*/\1/')
+echo "the caption replayed against live: mean difference $caption"
+check "the replay shows the caption as the live page did" awk -v d="$caption" 'BEGIN { exit !(d < 0.01) }'
+check "the caption's extent replayed is the live one" test "$(extent "$WORK/two-replay.png" 800x40+0+0)" = "$two"
+for corner in "0 0" "799 0" "0 599" "799 599"; do
+  check "scale 2 replayed: corner $corner shows the page (white)" test "$(pixel "$WORK/two-replay.png" $corner)" = FFFFFF
+done
 
 echo "$failures failure(s)"
 [ "$failures" = 0 ]
