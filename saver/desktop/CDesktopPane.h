@@ -25,9 +25,10 @@ public:
     virtual QString ScreenName() const { return QString(); }
     // The screen's area in logical pixels, desktop coordinates; empty while not known.
     virtual QRect Geometry() const { return QRect(); }
-    // Device pixels per logical pixel. The loop renderer lays pages out at scale 1, so a scaled
-    // pane plays its page live: a replay would draw the page's fixed-size parts smaller.
-    virtual int Scale() const { return 1; }
+    // Device pixels per logical pixel (1.5 on a fractionally scaled output). The loop renderer
+    // lays pages out at scale 1, so a scaled pane plays its page live: a replay would draw the
+    // page's fixed-size parts smaller.
+    virtual qreal Scale() const { return 1; }
 
     // Replays reader's loop; false (nothing changed) when it cannot be drawn at this size.
     virtual bool ShowReplay(std::unique_ptr<CLoopReader> reader) = 0;

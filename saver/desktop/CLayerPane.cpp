@@ -51,9 +51,14 @@ QSize CLayerPane::Size() const
     return m_pSurface->Size();
 }
 
-int CLayerPane::Scale() const
+qreal CLayerPane::Scale() const
 {
     return m_pSurface->Scale();
+}
+
+QRect CLayerPane::Geometry() const
+{
+    return m_client.OutputGeometry(m_pOutput);
 }
 
 bool CLayerPane::ShowReplay(std::unique_ptr<CLoopReader> reader)
@@ -130,7 +135,7 @@ void CLayerPane::MakeBrowser(const QString& page)
 void CLayerPane::ApplyScale()
 {
     QWebEngineView* view = m_pBrowser ? m_pBrowser->View() : nullptr;
-    if (view && view->zoomFactor() != m_pSurface->Scale())
+    if (view && !qFuzzyCompare(view->zoomFactor(), m_pSurface->Scale()))
         view->setZoomFactor(m_pSurface->Scale());
 }
 
