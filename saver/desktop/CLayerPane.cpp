@@ -21,7 +21,9 @@ CLayerPane::CLayerPane(CWaylandClient& client, wl_output* output)
 {
     connect(m_pSurface.get(), &CWaylandLayerSurface::Configured, this, [this](QSize size) {
         if (m_pHost) {
+            // A new size or scale (a compositor may tell the fractional scale after the size).
             m_pHost->setGeometry(QRect(QPoint(0, 0), size));
+            m_pBrowser->setGeometry(QRect(QPoint(0, 0), size));
             ApplyScale();
         }
         emit Configured();

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # The live desktop on a layer surface at a fractional scale: KWin offers the layer shell, the
 # viewporter and the fractional scale (sway 1.7 has no fractional scale). One KWin start with an
-# 800x600 output at scale 1 gives the reference; a second with 1200x900 at scale 1.5 (800x600
-# logical) must draw the buffer at the output's 1200x900 device pixels, not at 2 and shrunk:
-# status gives 1200x900, every corner shows the page, the caption has the same layout as at
-# scale 1 (its extent 1.5 times as large) and is sharper than the scale-1 picture enlarged.
-# GLOWPANE_TEST_LAYER_SURFACE makes the desktop take KWin's layer shell over its desktop window.
-# usage: kwin-scale-test.sh APP_DIR
+# 800x600 output at scale 1 gives the reference; a second with the same logical size at scale 1.5
+# must draw the buffer at the output's 1200x900 device pixels, not at 2 and shrunk: status gives
+# 1200x900, and the screenshot at the output's resolution shows the page in every corner, the
+# caption with the same layout as at scale 1 (its extent 1.5 times as large) and sharper than the
+# scale-1 picture enlarged. GLOWPANE_TEST_LAYER_SURFACE makes the desktop take KWin's layer shell
+# over its desktop window.
+# usage: kwin-scale-test.sh APP_DIR NATIVE_SHOT   (NATIVE_SHOT: the kwin_native_shot helper)
 set -uo pipefail
 APP_DIR=$1
+NATIVE_SHOT=$2
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wayland-lib.sh"
 . "$here/kwin-lib.sh"
@@ -24,6 +26,17 @@ desk_project "$WORK/A.glw" movie="$APP_DIR/Glowpane.swf" position=1 background-c
   caption="Thin lines and small text 0123456789" font-height=-11 text-colour=0x000000
 mkdir -p "$WORK/pages"
 
+# KWin's screenshots at the output's resolution answer only a program its desktop entry names.
+mkdir -p "$XDG_DATA_HOME/applications"
+cat >"$XDG_DATA_HOME/applications/glowpane-test-native-shot.desktop" <<ENTRY
+[Desktop Entry]
+Type=Application
+Name=Test screenshots at device pixels
+Exec=$NATIVE_SHOT
+NoDisplay=true
+X-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2
+ENTRY
+
 # run_at OPTIONS PICTURE: KWin with those output options, the desktop on it, its status in
 # $status and a screenshot in PICTURE; the desktop and KWin are stopped after.
 run_at() {
@@ -33,7 +46,7 @@ run_at() {
   wl_wait 30 bash -c "'$APP_DIR/glowpane' desktop status | grep -q '^screen '"
   sleep 10  # the browser's start and the caption drawn
   status=$("$APP_DIR/glowpane" desktop status); echo "$status"
-  kwin_screenshot "$2" || echo "no screenshot"
+  "$NATIVE_SHOT" Virtual-0 "$2" || echo "no screenshot"
   cp "$2" "${DESKTOP_TEST_KEEP:-$WORK}/" 2>/dev/null
   "$GLOWDESK" --desktop --stop >/dev/null 2>&1
   local i
@@ -44,7 +57,7 @@ run_at() {
 run_at "--width 800 --height 600 --scale 1" "$WORK/one.png"
 check "status at scale 1" grep -q '^screen [^:]*: 800x600,' <<<"$status"
 check "mode: layer surface" grep -q 'layer surface' <<<"$status"
-run_at "--width 1200 --height 900 --scale 1.5" "$WORK/half.png"
+run_at "--width 800 --height 600 --scale 1.5" "$WORK/half.png"
 check "status at scale 1.5: the output's device pixels" grep -q '^screen [^:]*: 1200x900,' <<<"$status"
 identify "$WORK/one.png" "$WORK/half.png"
 check "the screenshot at 1.5 has the device pixels" test "$(identify -format '%wx%h' "$WORK/half.png")" = 1200x900
