@@ -59,6 +59,8 @@ QString ReadWindowManagerName(bool* x11)
 CDesktopMechanism::Decision CDesktopMechanism::Decide(const Facts& facts)
 {
     const QString wm = facts.windowManager.toLower();
+    if (facts.layerSurfaceForTests && facts.waylandGlobals.contains(QLatin1String(kLayerShellGlobal)))
+        return {Kind::LayerSurface, QStringLiteral("the layer shell, as GLOWPANE_TEST_LAYER_SURFACE asks")};
     if (facts.plasmaShell && (facts.wayland || facts.x11))
         return {Kind::PlasmaWallpaper, QStringLiteral("Plasma's desktop shell draws the desktop: the page is its wallpaper")};
     if (!facts.wayland) {
@@ -94,6 +96,7 @@ CDesktopMechanism::Facts CDesktopMechanism::Gather()
     Facts facts;
     facts.currentDesktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
     facts.swaySocket = !qEnvironmentVariableIsEmpty("SWAYSOCK");
+    facts.layerSurfaceForTests = !qEnvironmentVariableIsEmpty("GLOWPANE_TEST_LAYER_SURFACE");
     QDBusConnection bus = QDBusConnection::sessionBus();
     facts.plasmaShell = bus.isConnected() && bus.interface() &&
                         bus.interface()->isServiceRegistered(QString::fromLatin1(kPlasmaShellService));

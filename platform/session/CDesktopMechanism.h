@@ -11,6 +11,10 @@
 //   - a still wallpaper through the desktop's own settings (Cinnamon, MATE, XFCE, LXQt on Wayland);
 //   - nothing, with the reason, where no wallpaper can show at all (weston).
 // Decide() is a pure function of the facts; Gather() reads them from the session.
+//
+// For tests only: GLOWPANE_TEST_LAYER_SURFACE=1 takes the layer shell wherever the compositor
+// offers it, before any other way (KWin offers it besides its desktop windows, and the fractional
+// scale sway lacks).
 #pragma once
 
 #include <QString>
@@ -28,6 +32,7 @@ public:
         QString currentDesktop;        // XDG_CURRENT_DESKTOP
         bool swaySocket = false;       // SWAYSOCK set
         bool plasmaShell = false;      // Plasma's desktop shell answers on the session bus
+        bool layerSurfaceForTests = false;  // GLOWPANE_TEST_LAYER_SURFACE set
     };
 
     struct Decision {

@@ -280,10 +280,17 @@ bool CDesktopControl::IsActive()
 
 void CDesktopControl::RecordPreviousWallpaper(CProcessLauncher& launcher, const QList<QStringList>& commands)
 {
-    if (!RestoreRecord().isEmpty())
-        return;  // the first replaced setting is the user's own; later ones are our stills
-    QJsonArray record;
+    // The first value a setting had is the user's own; later ones are our stills. A setting a
+    // later still sets for the first time (the spanning option, another monitor) joins the record.
+    QJsonArray record = QJsonDocument::fromJson(RestoreRecord().toUtf8()).array();
+    const bool first = record.isEmpty();
+    QList<QStringList> recorded;
+    for (const QJsonValue& value : record)
+        recorded.append(ToStringList(value.toObject().value(QStringLiteral("check"))));
+    const int before = record.size();
     for (const QStringList& command : commands) {
+        if (!first && (CheckCommand(command).isEmpty() || recorded.contains(CheckCommand(command))))
+            continue;
         const QStringList restore = RestoreCommand(launcher, command);
         QJsonObject entry;
         if (restore.isEmpty()) {
@@ -294,7 +301,7 @@ void CDesktopControl::RecordPreviousWallpaper(CProcessLauncher& launcher, const 
         }
         record.append(entry);
     }
-    if (!record.isEmpty())
+    if (record.size() > before)
         WriteRestoreRecord(QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)));
 }
 

@@ -107,8 +107,8 @@ public:
                               QStringList* notes = nullptr);
 
     // Records how to put back the settings that commands (the still fallback's) are about to
-    // replace, unless a record exists already. gsettings and xfconf-query settings are read back
-    // through launcher; other tools are recorded as unrestorable.
+    // replace, each setting once: the first time it is replaced. gsettings and xfconf-query
+    // settings are read back through launcher; other tools are recorded as unrestorable.
     static void RecordPreviousWallpaper(CProcessLauncher& launcher, const QList<QStringList>& commands);
     // After the commands ran: records what the settings hold now, the values that are ours.
     static void RecordOwnWallpaper(CProcessLauncher& launcher);

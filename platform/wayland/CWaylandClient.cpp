@@ -1,6 +1,8 @@
 // CWaylandClient: registry, globals, outputs and the event loop's share of the connection.
 #include "CWaylandClient.h"
 
+#include "fractional-scale-v1-client-protocol.h"
+#include "viewporter-client-protocol.h"
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 // The protocol names an argument "namespace", a C++ keyword: renamed inside the generated header.
@@ -31,6 +33,10 @@ CWaylandClient::~CWaylandClient()
     }
     if (m_pOutputManager)
         zxdg_output_manager_v1_destroy(m_pOutputManager);
+    if (m_pFractional)
+        wp_fractional_scale_manager_v1_destroy(m_pFractional);
+    if (m_pViewporter)
+        wp_viewporter_destroy(m_pViewporter);
     if (m_pToplevels)
         zwlr_foreign_toplevel_manager_v1_destroy(m_pToplevels);
     if (m_pLayerShell)
@@ -88,18 +94,24 @@ void CWaylandClient::Flush()
     wl_display_flush(m_connection.Display());
 }
 
-QString CWaylandClient::OutputName(wl_output* output) const
+const CWaylandClient::Output* CWaylandClient::Find(wl_output* output) const
 {
     for (const Output& each : m_outputs)
         if (each.output == output)
-            return each.outputName;
-    return {};
+            return &each;
+    return nullptr;
+}
+
+QString CWaylandClient::OutputName(wl_output* output) const
+{
+    const Output* found = Find(output);
+    return found ? found->outputName : QString();
 }
 
 void CWaylandClient::RequestOutputName(wl_output* output)
 {
     static const zxdg_output_v1_listener listener = {
-        [](void*, zxdg_output_v1*, int32_t, int32_t) {},  // logical position
+        &CWaylandClient::OnOutputPosition,
         &CWaylandClient::OnOutputSize,
         [](void*, zxdg_output_v1*) {},  // done
         &CWaylandClient::OnOutputName,
@@ -115,18 +127,65 @@ void CWaylandClient::RequestOutputName(wl_output* output)
 
 QSize CWaylandClient::OutputLogicalSize(wl_output* output) const
 {
-    for (const Output& each : m_outputs)
-        if (each.output == output)
-            return each.logicalSize;
-    return {};
+    const Output* found = Find(output);
+    if (!found)
+        return {};
+    if (!found->logicalSize.isEmpty())
+        return found->logicalSize;
+    // Without xdg-output: the mode at the integer scale (rotation aside).
+    return found->mode / found->scale;
+}
+
+QRect CWaylandClient::OutputGeometry(wl_output* output) const
+{
+    const Output* found = Find(output);
+    const QSize size = OutputLogicalSize(output);
+    if (!found || size.isEmpty())
+        return {};
+    return QRect(found->hasLogicalPosition ? found->logicalPosition : found->position, size);
 }
 
 int CWaylandClient::OutputScale(wl_output* output) const
 {
-    for (const Output& each : m_outputs)
+    const Output* found = Find(output);
+    return found ? found->scale : 1;
+}
+
+QSize CWaylandClient::OutputMode(wl_output* output) const
+{
+    const Output* found = Find(output);
+    return found ? found->mode : QSize();
+}
+
+void CWaylandClient::OnOutputPlace(void* data, wl_output* output, int32_t x, int32_t y, int32_t, int32_t, int32_t,
+                                   const char*, const char*, int32_t)
+{
+    auto* self = static_cast<CWaylandClient*>(data);
+    for (Output& each : self->m_outputs)
         if (each.output == output)
-            return each.scale;
-    return 1;
+            each.position = QPoint(x, y);
+}
+
+void CWaylandClient::OnOutputMode(void* data, wl_output* output, uint32_t flags, int32_t width, int32_t height,
+                                  int32_t)
+{
+    auto* self = static_cast<CWaylandClient*>(data);
+    if (!(flags & WL_OUTPUT_MODE_CURRENT))
+        return;
+    for (Output& each : self->m_outputs)
+        if (each.output == output)
+            each.mode = QSize(width, height);
+}
+
+void CWaylandClient::OnOutputPosition(void* data, zxdg_output_v1* xdgOutput, int32_t x, int32_t y)
+{
+    auto* self = static_cast<CWaylandClient*>(data);
+    for (Output& each : self->m_outputs) {
+        if (each.xdgOutput == xdgOutput) {
+            each.logicalPosition = QPoint(x, y);
+            each.hasLogicalPosition = true;
+        }
+    }
 }
 
 void CWaylandClient::OnOutputScale(void* data, wl_output* output, int32_t factor)
@@ -184,17 +243,24 @@ void CWaylandClient::OnGlobal(uint32_t name, const char* interface, uint32_t ver
             for (const Output& output : m_outputs)
                 RequestOutputName(output.output);
         }
+    } else if (iface == QLatin1String(wp_viewporter_interface.name) && !m_pViewporter) {
+        m_pViewporter = static_cast<wp_viewporter*>(bind(&wp_viewporter_interface, 1));
+    } else if (iface == QLatin1String(wp_fractional_scale_manager_v1_interface.name) && !m_pFractional) {
+        m_pFractional = static_cast<wp_fractional_scale_manager_v1*>(bind(&wp_fractional_scale_manager_v1_interface, 1));
     } else if (iface == QLatin1String(wl_output_interface.name)) {
         // Version 2 tells the scale.
         static const wl_output_listener listener = {
-            [](void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*, int32_t) {},
-            [](void*, wl_output*, uint32_t, int32_t, int32_t, int32_t) {},  // mode
-            [](void*, wl_output*) {},                                       // done
+            &CWaylandClient::OnOutputPlace,
+            &CWaylandClient::OnOutputMode,
+            [](void*, wl_output*) {},  // done
             &CWaylandClient::OnOutputScale,
         };
         auto* output = static_cast<wl_output*>(bind(&wl_output_interface, 2));
         wl_output_add_listener(output, &listener, this);
-        m_outputs.push_back({name, output});
+        Output entry;
+        entry.name = name;
+        entry.output = output;
+        m_outputs.push_back(entry);
         RequestOutputName(output);
         emit OutputAdded(output);
     }

@@ -2,6 +2,8 @@
 #include "CWaylandLayerSurface.h"
 
 #include "CWaylandClient.h"
+#include "fractional-scale-v1-client-protocol.h"
+#include "viewporter-client-protocol.h"
 // The protocol names an argument "namespace", a C++ keyword: renamed inside the generated header.
 #define namespace layer_namespace
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
@@ -17,6 +19,13 @@
 namespace {
 
 const char kNamespace[] = "wallpaper";
+constexpr uint32_t kScaleDenominator = 120;  // a fractional scale comes in 120ths
+
+// length (logical pixels) at scale/120, rounded half away from zero.
+int ScaledLength(int length, uint32_t scale)
+{
+    return int((int64_t(length) * scale + kScaleDenominator / 2) / kScaleDenominator);
+}
 
 }  // namespace
 
@@ -38,6 +47,12 @@ CWaylandLayerSurface::CWaylandLayerSurface(CWaylandClient& client, wl_output* ou
     wl_region* none = wl_compositor_create_region(client.Compositor());
     wl_surface_set_input_region(m_pSurface, none);
     wl_region_destroy(none);
+    if (client.Viewporter() && client.FractionalScale()) {
+        static const wp_fractional_scale_v1_listener scaleListener = {&CWaylandLayerSurface::OnPreferredScale};
+        m_pViewport = wp_viewporter_get_viewport(client.Viewporter(), m_pSurface);
+        m_pFractional = wp_fractional_scale_manager_v1_get_fractional_scale(client.FractionalScale(), m_pSurface);
+        wp_fractional_scale_v1_add_listener(m_pFractional, &scaleListener, this);
+    }
     wl_surface_commit(m_pSurface);
 }
 
@@ -46,6 +61,10 @@ CWaylandLayerSurface::~CWaylandLayerSurface()
     if (m_pFrame)
         wl_callback_destroy(m_pFrame);
     DestroyBuffers();
+    if (m_pFractional)
+        wp_fractional_scale_v1_destroy(m_pFractional);
+    if (m_pViewport)
+        wp_viewport_destroy(m_pViewport);
     if (m_pLayer)
         zwlr_layer_surface_v1_destroy(m_pLayer);
     if (m_pSurface)
@@ -59,18 +78,61 @@ void CWaylandLayerSurface::OnConfigure(void* data, zwlr_layer_surface_v1* layer,
 {
     auto* self = static_cast<CWaylandLayerSurface*>(data);
     zwlr_layer_surface_v1_ack_configure(layer, serial);
-    const int scale = self->m_client.OutputScale(self->m_pOutput);
-    const QSize size{int(width) * scale, int(height) * scale};
-    if (size == self->m_size || size.isEmpty())
+    if (width == 0 || height == 0)
         return;
-    self->m_size = size;
-    self->m_nScale = scale;
-    self->DestroyBuffers();
-    if (!self->CreateBuffers())
-        self->m_size = QSize();
-    self->m_pPicture = nullptr;
-    self->m_bHasPending = false;
-    emit self->Configured(self->m_size);
+    self->m_logical = QSize(int(width), int(height));
+    self->Resize();
+}
+
+void CWaylandLayerSurface::OnPreferredScale(void* data, wp_fractional_scale_v1*, uint32_t scale)
+{
+    auto* self = static_cast<CWaylandLayerSurface*>(data);
+    if (scale == 0 || scale == self->m_nPreferred)
+        return;
+    self->m_nPreferred = scale;
+    if (!self->m_logical.isEmpty())
+        self->Resize();
+}
+
+void CWaylandLayerSurface::Resize()
+{
+    QSize size;
+    qreal scale = 1;
+    int bufferScale = 1;
+    if (m_pViewport) {
+        uint32_t preferred = m_nPreferred;
+        if (preferred == 0) {
+            // Not told yet: the output's mode over its logical width, in 120ths.
+            const QSize mode = m_client.OutputMode(m_pOutput);
+            const QSize logical = m_client.OutputLogicalSize(m_pOutput);
+            preferred = mode.isEmpty() || logical.isEmpty()
+                            ? uint32_t(m_client.OutputScale(m_pOutput)) * kScaleDenominator
+                            : uint32_t((int64_t(mode.width()) * kScaleDenominator + logical.width() / 2) /
+                                       logical.width());
+            if (preferred == 0)
+                preferred = kScaleDenominator;
+        }
+        size = QSize(ScaledLength(m_logical.width(), preferred), ScaledLength(m_logical.height(), preferred));
+        scale = qreal(preferred) / kScaleDenominator;
+    } else {
+        bufferScale = m_client.OutputScale(m_pOutput);
+        size = m_logical * bufferScale;
+        scale = bufferScale;
+    }
+    m_bViewportSet = false;
+    if (size.isEmpty() || (size == m_size && scale == m_scale))
+        return;
+    m_scale = scale;
+    m_nBufferScale = bufferScale;
+    if (size != m_size) {
+        m_size = size;
+        DestroyBuffers();
+        if (!CreateBuffers())
+            m_size = QSize();
+        m_pPicture = nullptr;
+        m_bHasPending = false;
+    }
+    emit Configured(m_size);
 }
 
 void CWaylandLayerSurface::OnClosed(void* data, zwlr_layer_surface_v1*)
@@ -172,7 +234,12 @@ void CWaylandLayerSurface::Commit()
     }
     free->stale = QRegion();
     static const wl_callback_listener frameListener = {&CWaylandLayerSurface::OnFrameDone};
-    wl_surface_set_buffer_scale(m_pSurface, m_nScale);
+    wl_surface_set_buffer_scale(m_pSurface, m_nBufferScale);
+    if (m_pViewport && !m_bViewportSet) {
+        // The buffer's device pixels shown over the surface's logical size.
+        wp_viewport_set_destination(m_pViewport, m_logical.width(), m_logical.height());
+        m_bViewportSet = true;
+    }
     wl_surface_attach(m_pSurface, free->buffer, 0, 0);
     for (const QRect& rect : m_pending)
         wl_surface_damage_buffer(m_pSurface, rect.x(), rect.y(), rect.width(), rect.height());

@@ -277,7 +277,8 @@ int CDesktopMode::Show(const QString& pageArgument, int argc, char** argv)
         SaverLog(QStringLiteral("no live desktop window (%1): falling back to a still wallpaper").arg(obstacle));
         WebEngineSetup::PrepareApplication();
         CProcessLauncher launcher;
-        return CStillWallpaper::Run(page.isEmpty() ? screenPages.first() : page, launcher);
+        // Without a page for all, a screen without its own page shows the first recorded one.
+        return CStillWallpaper::Run(page.isEmpty() ? screenPages.first() : page, screenPages, launcher);
     }
 
     if (role != CDesktopRestart::Role::Bridge && !instance.Listen())

@@ -27,8 +27,8 @@ public:
     virtual QString ScreenName() const { return QString(); }
     // The screen's area in logical pixels, desktop coordinates; empty while not known.
     virtual QRect Geometry() const { return QRect(); }
-    // Device pixels per logical pixel: the page is laid out at Size() / Scale() and drawn at Size(),
-    // live and in its stored loops alike.
+    // Device pixels per logical pixel (1.5 on a fractionally scaled output): the page is laid out
+    // at Size() / Scale() and drawn at Size(), live and in its stored loops alike.
     virtual double Scale() const { return 1; }
 
     // Replays reader's loop; false (nothing changed) when it cannot be drawn at this size.

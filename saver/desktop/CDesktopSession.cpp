@@ -137,6 +137,7 @@ QString CDesktopSession::ScreenRequest(const QString& name, const QString& reque
         m_pages.SetOwnPage(name, path);
         if (pane && !pane->Size().isEmpty())
             Fill(*pane);
+        m_pView->PageChanged();
     } else if (request == QLatin1String(CDesktopControl::kPauseRequest)) {
         SaverLog(QStringLiteral("%1 paused (by request)").arg(name));
         m_pausedScreens.insert(name);

@@ -52,7 +52,19 @@ void CLayerDesktopView::AddOutput(wl_output* output)
 {
     auto pane = std::make_unique<CLayerPane>(m_client, output);
     CLayerPane* raw = pane.get();
-    connect(raw, &CLayerPane::Configured, this, [this, raw] { emit PaneReady(raw); });
+    connect(raw, &CLayerPane::Configured, this, [this, raw] {
+        const QRect area = raw->Geometry();
+        SaverLog(QStringLiteral("%1: %2x%3 at %4,%5, scale %6, drawn at %7x%8")
+                     .arg(raw->Where())
+                     .arg(area.width())
+                     .arg(area.height())
+                     .arg(area.x())
+                     .arg(area.y())
+                     .arg(raw->Scale())
+                     .arg(raw->Size().width())
+                     .arg(raw->Size().height()));
+        emit PaneReady(raw);
+    });
     connect(raw, &CLayerPane::Closed, this, [this, output] { RemoveOutput(output); });
     m_panes.push_back(std::move(pane));
     SaverLog(QStringLiteral("a layer surface for output %1").arg(m_panes.size()));

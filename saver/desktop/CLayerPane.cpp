@@ -21,7 +21,9 @@ CLayerPane::CLayerPane(CWaylandClient& client, wl_output* output)
 {
     connect(m_pSurface.get(), &CWaylandLayerSurface::Configured, this, [this](QSize size) {
         if (m_pHost) {
+            // A new size or scale (a compositor may tell the fractional scale after the size).
             m_pHost->setGeometry(QRect(QPoint(0, 0), size));
+            m_pBrowser->setGeometry(QRect(QPoint(0, 0), size));
             ApplyScale();
         }
         emit Configured();
@@ -54,6 +56,11 @@ QSize CLayerPane::Size() const
 double CLayerPane::Scale() const
 {
     return m_pSurface->Scale();
+}
+
+QRect CLayerPane::Geometry() const
+{
+    return m_client.OutputGeometry(m_pOutput);
 }
 
 bool CLayerPane::ShowReplay(std::unique_ptr<CLoopReader> reader)
@@ -130,7 +137,7 @@ void CLayerPane::MakeBrowser(const QString& page)
 void CLayerPane::ApplyScale()
 {
     QWebEngineView* view = m_pBrowser ? m_pBrowser->View() : nullptr;
-    if (view && view->zoomFactor() != m_pSurface->Scale())
+    if (view && !qFuzzyCompare(view->zoomFactor(), m_pSurface->Scale()))
         view->setZoomFactor(m_pSurface->Scale());
 }
 

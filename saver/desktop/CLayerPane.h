@@ -2,7 +2,7 @@
 // feeds it.
 //
 // Live, the page plays in a browser on Qt's offscreen platform, sized to the output's device
-// pixels and zoomed by its scale; at the
+// pixels and zoomed by its scale (fractional ones too); at the
 // movie's frame rate the view is grabbed and only the tiles that changed are copied and damaged.
 // Replaying, a stored loop (CLoopPlayback) draws its changed rectangles into the picture, no
 // browser at all. A still is the page grabbed once after it settled (its background colour when
@@ -38,6 +38,8 @@ public:
     // before. Stored loops are keyed by it.
     QSize Size() const override;
     double Scale() const override;
+    // The output's area in the compositor's logical coordinates.
+    QRect Geometry() const override;
     QString Where() const override;
     QString ScreenName() const override;
 

@@ -63,15 +63,22 @@ void CShellDesktopView::PageChanged()
         m_still.start();
 }
 
-// GNOME's background picture becomes a still of the page (what the lock screen shows);
-// disabling the desktop puts the earlier picture back (CDesktopControl).
+// GNOME's background picture becomes a still of the page (what the lock screen shows); with
+// several monitors, one picture spans them, each monitor's own page at its place. Disabling the
+// desktop puts the earlier picture back (CDesktopControl).
 void CShellDesktopView::SetStill()
 {
     const std::vector<CDesktopPane*> panes = Panes();
     if (panes.empty() || !m_shell.IsShowing())
         return;
-    auto* window = static_cast<CDesktopWindow*>(panes.front());
-    const QImage still = window->grab().toImage();
     CProcessLauncher launcher;
-    m_bStillSet = CStillWallpaper::SetStill(still, launcher, QStringLiteral("GNOME"));
+    if (panes.size() == 1) {
+        const QImage still = static_cast<CDesktopWindow*>(panes.front())->grab().toImage();
+        m_bStillSet = CStillWallpaper::SetStill(still, launcher, QStringLiteral("GNOME"));
+        return;
+    }
+    std::vector<CStillWallpaper::ScreenStill> stills;
+    for (CDesktopPane* pane : panes)
+        stills.push_back({pane->ScreenName(), pane->Geometry(), static_cast<CDesktopWindow*>(pane)->grab().toImage()});
+    m_bStillSet = CStillWallpaper::SetScreenStills(stills, launcher, QStringLiteral("GNOME"));
 }

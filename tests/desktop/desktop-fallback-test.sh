@@ -6,7 +6,9 @@
 # is read back. KDE's plasma-apply-wallpaperimage and LXQt's pcmanfm-qt cannot run here: fake
 # programs of those names on PATH record their arguments, and the exact command line is checked.
 # (feh is run for real by desktop-test.sh.) Disabling the desktop puts GNOME's earlier picture back,
-# only while the setting still holds the still.
+# only while the setting still holds the still. With two RandR monitors and a page of its own on
+# one, GNOME gets one picture spanning both (its spanning option put back on disable) and XFCE
+# each monitor its own picture.
 # usage: desktop-fallback-test.sh APP_DIR TEST_WINDOW_PROGRAM   (on a display with openbox running)
 set -uo pipefail
 APP_DIR=$1
@@ -124,6 +126,50 @@ else check "GNOME: the user's newer picture stays" false; printf 'expected:\n%s\
 # KDE's setting cannot be read back: disable says it could not take the still back.
 fallback KDE "" "'$APP_DIR/glowpane' desktop disable"
 check "KDE: disable says what it cannot restore" grep -q "set through plasma-apply-wallpaperimage cannot be taken back" <<<"$got"
+
+# --- a page per screen: the X screen split into two RandR monitors, RIGHT-1 with a red page of
+# its own, LEFT-1 with the green page for all ---
+desk_project "$WORK/R.glw" movie="$APP_DIR/Glowpane.swf" position=1 background-colour=0x0000FF
+"$APP_DIR/glowpane" export "$WORK/R.glw" "$WORK/pages" R >/dev/null || { echo "FAIL export"; exit 1; }
+xrandr --setmonitor LEFT-1 640/169x800/211+0+0 screen >/dev/null
+xrandr --setmonitor RIGHT-1 640/169x800/211+640+0 none >/dev/null
+sleep 1
+cat >"$WORK/screen-pages.conf" <<CONF
+[Desktop]
+ScreenPages="{\"RIGHT-1\":\"$WORK/pages/R.htm\"}"
+CONF
+own="mkdir -p '$XDG_CONFIG_HOME/Norvane'; cat '$WORK/screen-pages.conf' >>'$XDG_CONFIG_HOME/Norvane/Glowpane.conf'"
+folder=$XDG_DATA_HOME/glowpane/Web/Wallpaper
+# colours FILE: the colours at the bottom right of the left and the right half of a 1280x800 picture
+colours() { echo "$(pixel "$1" 630 790) $(pixel "$1" 1270 790)"; }
+# GNOME: one picture spanning both monitors. A still with one page came first: disabling puts
+# back the picture and the spanning option the later still set.
+fallback GNOME "timeout 90 '$APP_DIR/GlowSaver.dat' --desktop '$page' 2>/dev/null
+    $own" \
+  "$gs picture-uri; $gs picture-options; '$APP_DIR/glowpane' desktop disable >/dev/null; $gs picture-options"
+echo "$log"
+check "GNOME, a page per screen: ends with 0" test "$rc" = 0
+expected="'$uri'
+'spanned'
+'zoom'"
+if [ "$got" = "$expected" ]; then check "GNOME, a page per screen: spanned, and put back" true
+else check "GNOME, a page per screen: spanned, and put back" false; printf 'expected:\n%s\ngot:\n%s\n' "$expected" "$got"; fi
+check "GNOME: the spanning picture covers both monitors" \
+  test "$(identify -format '%wx%h' "$still")" = 1280x800
+check "GNOME: each monitor's page at its place (green left, red right)" test "$(colours "$still")" = "00FF00 FF0000"
+# XFCE: each monitor's property gets its own screen's picture.
+fallback XFCE "$own
+    $xfq -n -t string -p /backdrop/screen0/monitorLEFT-1/workspace0/last-image -s /old.png
+    $xfq -n -t string -p /backdrop/screen0/monitorRIGHT-1/workspace0/last-image -s /old.png" \
+  "$xfq -p /backdrop/screen0/monitorLEFT-1/workspace0/last-image; $xfq -p /backdrop/screen0/monitorRIGHT-1/workspace0/last-image"
+expected="$folder/GlowpaneStill-LEFT-1.png
+$folder/GlowpaneStill-RIGHT-1.png"
+check "XFCE, a page per screen: ends with 0" test "$rc" = 0
+if [ "$got" = "$expected" ]; then check "XFCE: each monitor its own picture" true
+else check "XFCE: each monitor its own picture" false; printf 'expected:\n%s\ngot:\n%s\n' "$expected" "$got"; fi
+check "XFCE: LEFT-1's picture is its size and green, RIGHT-1's red" \
+  test "$(identify -format '%wx%h' "$folder/GlowpaneStill-LEFT-1.png") $(pixel "$folder/GlowpaneStill-LEFT-1.png" 630 790) $(pixel "$folder/GlowpaneStill-RIGHT-1.png" 630 790)" = "640x800 00FF00 FF0000"
+xrandr --delmonitor RIGHT-1 >/dev/null; xrandr --delmonitor LEFT-1 >/dev/null
 
 echo quit >&"${ICONS[1]}"; wait $helper 2>/dev/null; helper=
 finish "desktop fallback: all checks passed"

@@ -37,6 +37,12 @@ Facts Make(bool x11, bool wayland, const char* wm, QStringList globals, const ch
     return facts;
 }
 
+Facts Layered(Facts facts)
+{
+    facts.layerSurfaceForTests = true;
+    return facts;
+}
+
 TEST(DesktopMechanismTest, ChoosesFromTheSession)
 {
     const Case cases[] = {
@@ -59,6 +65,9 @@ TEST(DesktopMechanismTest, ChoosesFromTheSession)
         {"LXQt on a compositor without layer shell", Make(false, true, "", {"wl_compositor"}, "LXQt"), Kind::Still},
         {"weston", Make(true, true, "Weston WM", kWeston, ""), Kind::Nothing},
         {"weston without XWayland", Make(false, true, "", kWeston, ""), Kind::Nothing},
+        // The tests' switch takes the layer shell only where there is one.
+        {"KWin, layer shell asked for", Layered(Make(true, true, "KWin", kKWin, "KDE")), Kind::LayerSurface},
+        {"weston, layer shell asked for", Layered(Make(true, true, "Weston WM", kWeston, "")), Kind::Nothing},
     };
     for (const Case& c : cases) {
         const CDesktopMechanism::Decision decision = CDesktopMechanism::Decide(c.facts);

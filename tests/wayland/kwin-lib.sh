@@ -10,7 +10,8 @@
 
 KWIN_BUS_PGID=
 
-# kwin_start: KWin on one 1280x800 virtual output with XWayland.
+# kwin_start: KWin on one 1280x800 virtual output with XWayland; KWIN_OUTPUT replaces the
+# output's options (e.g. "--width 1200 --height 900 --scale 1.5").
 kwin_start() {
   wl_require kwin_wayland kbuildsycoca5 gdbus dbus-daemon
   wl_runtime
@@ -38,7 +39,8 @@ ENTRY
   chmod +x "$folder/tell-display"
   rm -f "$folder/display"
   unset DISPLAY WAYLAND_DISPLAY XAUTHORITY
-  setsid "$folder/kwin_wayland" --virtual --xwayland --width 1280 --height 800 --socket wayland-glow-kw \
+  # shellcheck disable=SC2086 # the options are words
+  setsid "$folder/kwin_wayland" --virtual --xwayland ${KWIN_OUTPUT:---width 1280 --height 800} --socket wayland-glow-kw \
     "$folder/tell-display" >"$folder/log" 2>&1 &
   WL_PGID=$!
   WL_COMPOSITOR=kwin

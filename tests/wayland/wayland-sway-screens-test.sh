@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The live desktop under sway with two outputs: the page for all and a page of its own on
 # HEADLESS-2 (set-wallpaper --screen, outputs named as xdg-output names them), screenshots of
-# both; status lists both; a full-screen window on HEADLESS-1 pauses that output only; pause and
+# both; status lists both; each output's place is read; a full-screen window on HEADLESS-1 pauses that output only; pause and
 # resume --screen; an output added later shows the page for all.
 # usage: wayland-sway-screens-test.sh APP_DIR
 set -uo pipefail
@@ -54,6 +54,10 @@ status=$(glowpane desktop status); echo "$status"
 check "status: HEADLESS-1" grep -qx "screen HEADLESS-1: 800x600, paused: no, playback: .*, page: $WORK/pages/All.htm" <<<"$status"
 check "status: HEADLESS-2 with its own page" \
   grep -qx "screen HEADLESS-2: 800x600, paused: no, playback: .*, page: $XDG_DATA_HOME/glowpane/Web/Wallpaper/Screens/HEADLESS-2/Glowpane.htm" <<<"$status"
+# Each output's place on the desktop (xdg-output's logical position), as the desktop logs it.
+log=$XDG_CACHE_HOME/glowpane/programs.log
+check "HEADLESS-1's place" grep -q "a layer surface on HEADLESS-1: 800x600 at 0,0," "$log"
+check "HEADLESS-2's place" grep -q "a layer surface on HEADLESS-2: 800x600 at 800,0," "$log"
 
 # --- a full-screen window on HEADLESS-1 pauses HEADLESS-1 alone ---
 swaymsg 'focus output HEADLESS-1' >/dev/null
@@ -85,6 +89,7 @@ swaymsg create_output >/dev/null
 wl_wait 10 bash -c "swaymsg -t get_outputs | grep -q HEADLESS-3"
 swaymsg 'output HEADLESS-3 resolution 640x480 position 1600 0' >/dev/null
 check "HEADLESS-3 shows the page for all (red)" wait_colour HEADLESS-3 620 460 FF0000
+check "HEADLESS-3's place" wl_wait 10 grep -q "a layer surface on HEADLESS-3: 640x480 at 1600,0," "$log"
 
 echo "$failures failure(s)"
 [ "$failures" = 0 ]
