@@ -26,6 +26,8 @@ packages=(
   sway swaybg grim weston gnome-shell kwin-wayland
   # Plasma's desktop inside KWin, and the Qt 5 browser our Plasma wallpaper runs the page in
   plasma-workspace plasma-desktop qtwayland5 qml-module-qtwebengine
+  # (and its own QML module, built against Qt 5)
+  qtbase5-dev qtdeclarative5-dev qtwebengine5-dev
   # Ruffle comes from npm
   nodejs npm
 )

@@ -1,10 +1,12 @@
 // The Plasma 5 wallpaper: the page set by glowpane under Plasma's icons, widgets and panels,
-// paused while a window fills this screen, on the user's pause and, when asked, on battery.
+// paused while a window fills this screen, while the session is locked, on the user's pause and, when
+// asked, on battery.
 // Everything Plasma-specific is in this file.
 import QtQuick 2.15
 import QtQuick.Window 2.15
 import org.kde.plasma.core 2.0 as PlasmaCore
 import org.kde.taskmanager 0.1 as TaskManager
+import "../imports/org/norvane/glowpane" 1.0 as Glowpane
 
 Item {
     id: root
@@ -17,9 +19,12 @@ Item {
         anchors.fill: parent
         page: wallpaper.configuration.Page
         stamp: wallpaper.configuration.Stamp
-        paused: wallpaper.configuration.Paused || root.covered
+        paused: wallpaper.configuration.Paused || root.covered || lock.locked
                 || (wallpaper.configuration.PauseOnBattery && root.onBattery)
     }
+
+    // Locked: nothing of the desktop is seen (the lock screen shows this plugin paused on its frame).
+    Glowpane.SessionLock { id: lock }
 
     PlasmaCore.DataSource {
         id: power

@@ -1,0 +1,20 @@
+// The wallpaper's QML module: the page guard and the session lock, for the wallpaper's QML.
+#include "PageGuard.h"
+#include "SessionLock.h"
+
+#include <QQmlExtensionPlugin>
+#include <QtQml>
+
+class GlowpanePlugin : public QQmlExtensionPlugin
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID QQmlExtensionInterface_iid)
+public:
+    void registerTypes(const char* uri) override
+    {
+        qmlRegisterType<PageGuard>(uri, 1, 0, "PageGuard");
+        qmlRegisterType<SessionLock>(uri, 1, 0, "SessionLock");
+    }
+};
+
+#include "GlowpanePlugin.moc"
