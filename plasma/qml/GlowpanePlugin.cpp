@@ -1,4 +1,5 @@
-// The wallpaper's QML module: the page guard and the session lock, for the wallpaper's QML.
+// The wallpaper's QML module: the page guard, the session lock and the loop player, for its QML.
+#include "LoopPlayer.h"
 #include "PageGuard.h"
 #include "SessionLock.h"
 
@@ -14,6 +15,7 @@ public:
     {
         qmlRegisterType<PageGuard>(uri, 1, 0, "PageGuard");
         qmlRegisterType<SessionLock>(uri, 1, 0, "SessionLock");
+        qmlRegisterType<LoopPlayer>(uri, 1, 0, "LoopPlayer");
     }
 };
 

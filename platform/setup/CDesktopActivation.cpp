@@ -151,9 +151,18 @@ CDesktopActivation::Result CDesktopActivation::ActivatePlasma(const QString& pag
     Result result;
     CSettingsStore settings;
     result.pageRecorded = settings.SetDesktopPage(pagePath);
+    // The desktop program: it renders a repeating page's loops for the plugin, or the still where
+    // the plugin cannot run (installed as for the desktop window, so it stays when an installer's
+    // scratch folder goes).
+    const QString data = CPlatformFolders::DataFolder();
+    const QString program = data + QLatin1Char('/') + QLatin1String(kProgramName);
+    const QString source = FindTemplate();
+    const bool installed = !data.isEmpty() && (source.isEmpty() || InstallProgram(source, program))
+                           && QFileInfo(program).isExecutable();
+    const QString renderer = installed ? program : QString();
     QString why;
     if (CPlasmaWallpaper::EnsurePlugin(m_strApplicationFolder, &why) &&
-        CPlasmaWallpaper::ShowPage(pagePath, settings.PauseOnBattery(), &why)) {
+        CPlasmaWallpaper::ShowPage(pagePath, renderer, settings.PauseOnBattery(), &why)) {
         // Plasma keeps its wallpaper across log-ins: no program of ours, no autostart entry. A
         // desktop of ours still running from before would only be hidden under Plasma's.
         CDesktopControl::StopAll();
@@ -170,10 +179,7 @@ CDesktopActivation::Result CDesktopActivation::ActivatePlasma(const QString& pag
                                  "a still of the page is set as Plasma's wallpaper instead")
                       .arg(why);
     result.mode = QStringLiteral("still");
-    const QString data = CPlatformFolders::DataFolder();
-    const QString program = data + QLatin1Char('/') + QLatin1String(kProgramName);
-    const QString source = FindTemplate();
-    if (data.isEmpty() || (!source.isEmpty() && !InstallProgram(source, program)) || !QFileInfo(program).isExecutable()) {
+    if (!installed) {
         result.obstacle = why;
         return result;
     }

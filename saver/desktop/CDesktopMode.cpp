@@ -18,6 +18,7 @@
 #include "CSettingsStore.h"
 #include "CSingleInstance.h"
 #include "CUninstallation.h"
+#include "ProgramFile.h"
 #include "SaverLog.h"
 #include "WebEngineSetup.h"
 
@@ -233,7 +234,8 @@ int CDesktopMode::Show(const QString& pageArgument, int argc, char** argv)
     QString plasmaObstacle;
     if (mechanism.kind == CDesktopMechanism::Kind::PlasmaWallpaper) {
         if (CPlasmaWallpaper::EnsurePlugin(CPlatformFolders::ApplicationFolder(), &plasmaObstacle) &&
-            CPlasmaWallpaper::ShowPage(page, CSettingsStore().PauseOnBattery(), &plasmaObstacle)) {
+            CPlasmaWallpaper::ShowPage(page, QString::fromStdString(ProgramFile()), CSettingsStore().PauseOnBattery(),
+                                       &plasmaObstacle)) {
             SaverLog(QStringLiteral("Plasma shows %1 as its wallpaper").arg(page));
             return kExitOk;
         }

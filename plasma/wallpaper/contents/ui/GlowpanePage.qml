@@ -56,7 +56,7 @@ Item {
         id: view
         anchors.fill: parent
         profile: profile
-        url: guard.ready ? root.page : "about:blank"
+        url: guard.ready ? guard.page : "about:blank"  // the guard's, so its folders are set first
         backgroundColor: "black"
         audioMuted: true
         settings.localContentCanAccessRemoteUrls: false

@@ -15,12 +15,29 @@ Item {
     readonly property var adapter: power.data["AC Adapter"]
     readonly property bool onBattery: adapter !== undefined && adapter["Plugged in"] === false
 
-    GlowpanePage {
+    readonly property bool paused: wallpaper.configuration.Paused || root.covered || lock.locked
+                                   || (wallpaper.configuration.PauseOnBattery && root.onBattery)
+
+    // A repeating page replays its loop stored for this screen's size (rendered once by our own
+    // program); the live page runs only while there is none.
+    Glowpane.LoopPlayer {
+        id: replay
         anchors.fill: parent
+        visible: replaying
         page: wallpaper.configuration.Page
         stamp: wallpaper.configuration.Stamp
-        paused: wallpaper.configuration.Paused || root.covered || lock.locked
-                || (wallpaper.configuration.PauseOnBattery && root.onBattery)
+        renderer: wallpaper.configuration.Renderer
+        paused: root.paused
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: !replay.replaying
+        sourceComponent: GlowpanePage {
+            page: wallpaper.configuration.Page
+            stamp: wallpaper.configuration.Stamp
+            paused: root.paused
+        }
     }
 
     // Locked: nothing of the desktop is seen (the lock screen shows this plugin paused on its frame).
