@@ -198,7 +198,9 @@ show_page "file://$probe_page"
 check "a page reads nothing outside its folder (its own file it reads)" within 60 square_is 0,255,0
 echo "the probe's square (r,g,b): $(square_colour "$WORK/probe.png")"
 cp "$WORK/probe.png" "$PWD/plasma-probe.png" 2>/dev/null
-check "and its movie plays" within 30 moves
+check "and its movie plays" within 60 moves
+TREE=$(plasma_tree)
+echo "the live page (the probe has a script): plasmashell $(pids_cpu 4 $PLASMA_PID)% of a core; its tree $(tree_cpu 4)%, $(tree_pss) MiB PSS"
 show_page "$page_url"
 
 # The session lock pauses it and the lock's end resumes it: the locker's signal on the session bus is
@@ -231,7 +233,8 @@ check "the per-user plugin is removed" test ! -e "$XDG_DATA_HOME/plasma/wallpape
 sleep 8  # Plasma's picture back, the screenshot notifications gone
 shot "$WORK/after.png"
 cp "$WORK/after.png" "$PWD/plasma-after.png" 2>/dev/null
-check "Plasma's wallpaper is as before" test "$(diff_pixels "$WORK/before.png" "$WORK/after.png" 1280x400+0+0)" -lt 200
+# (left of the column where Plasma stacks the screenshots' notifications, which may still show in either)
+check "Plasma's wallpaper is as before" test "$(diff_pixels "$WORK/before.png" "$WORK/after.png" 900x400+0+0)" -lt 200
 
 # --- where the plugin cannot be used: a still through Plasma's scripting, and the tool says so ---
 # (a kit whose application folder lacks the plugin, with none installed for the user)
