@@ -27,6 +27,8 @@ packages=(
   # Plasma's desktop inside KWin (and on X11 under KWin's X11 manager), and the Qt 5 browser our
   # Plasma wallpaper runs the page in
   plasma-workspace plasma-desktop qtwayland5 qml-module-qtwebengine kwin-x11
+  # (and its own QML module, built against Qt 5)
+  qtbase5-dev qtdeclarative5-dev qtwebengine5-dev
   # Ruffle comes from npm
   nodejs npm
 )

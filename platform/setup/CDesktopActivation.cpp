@@ -166,15 +166,18 @@ CDesktopActivation::Result CDesktopActivation::ActivatePlasma(const QString& pag
     Result result;
     CSettingsStore settings;
     result.pageRecorded = settings.SetDesktopPage(pagePath);
+    // The desktop program: it renders a repeating page's loops for the plugin, or the still where
+    // the plugin cannot run (installed as for the desktop window, so it stays when an installer's
+    // scratch folder goes).
+    const QString program = PlaceProgram();
     QString why;
     if (CPlasmaWallpaper::EnsurePlugin(m_strApplicationFolder, &why) &&
-        CPlasmaWallpaper::ShowPage(pagePath, settings.PauseOnBattery(), &why)) {
-        // Plasma keeps its wallpaper across log-ins: no program of ours runs here. A desktop of
-        // ours still running from before would only be hidden under Plasma's.
+        CPlasmaWallpaper::ShowPage(pagePath, program, settings.PauseOnBattery(), &why)) {
+        // Plasma keeps its wallpaper across log-ins: no program of ours runs here. A
+        // desktop of ours still running from before would only be hidden under Plasma's.
         CDesktopControl::StopAll();
         // The autostart entry stays for log-ins to other desktops; started under Plasma, the
         // program leaves Plasma's wallpaper as it is. Without it, Plasma shows the page all the same.
-        const QString program = PlaceProgram();
         if (!program.isEmpty())
             WriteEntries(program);
         // The lock screen shows it too (paused on its frame); without KDE's config tools it keeps its own.
@@ -189,7 +192,6 @@ CDesktopActivation::Result CDesktopActivation::ActivatePlasma(const QString& pag
                                  "a still of the page is set as Plasma's wallpaper instead")
                       .arg(why);
     result.mode = QStringLiteral("still");
-    const QString program = PlaceProgram();
     if (program.isEmpty()) {
         result.obstacle = why;
         return result;

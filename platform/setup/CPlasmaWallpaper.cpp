@@ -223,10 +223,11 @@ bool Select(const QString& plugin, const QJsonObject& settings, QString* why)
 
 }  // namespace
 
-bool CPlasmaWallpaper::ShowPage(const QString& page, bool pauseOnBattery, QString* why)
+bool CPlasmaWallpaper::ShowPage(const QString& page, const QString& renderer, bool pauseOnBattery, QString* why)
 {
     // Stamp: the same page exported again is loaded again.
     const QJsonObject settings{{QStringLiteral("Page"), QUrl::fromLocalFile(page).toString()},
+                               {QStringLiteral("Renderer"), renderer},
                                {QStringLiteral("Paused"), false},
                                {QStringLiteral("PauseOnBattery"), pauseOnBattery},
                                {QStringLiteral("Stamp"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)}};

@@ -41,8 +41,9 @@ public:
     // The per-user plugin folder (<data home>/plasma/wallpapers/<id>).
     static QString UserPluginFolder();
 
-    // Every desktop shows the page through our plugin; false with why when the shell refused.
-    static bool ShowPage(const QString& page, bool pauseOnBattery, QString* why);
+    // Every desktop shows the page through our plugin, which asks renderer (our desktop program;
+    // empty: none) for a repeating page's loop; false with why when the shell refused.
+    static bool ShowPage(const QString& page, const QString& renderer, bool pauseOnBattery, QString* why);
     // Every desktop shows picture through Plasma's image wallpaper.
     static bool ShowStill(const QString& picture, QString* why);
     // Writes one of the plugin's switches ("Paused", "PauseOnBattery") on every desktop that

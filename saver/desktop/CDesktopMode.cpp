@@ -20,6 +20,7 @@
 #include "CSettingsStore.h"
 #include "CSingleInstance.h"
 #include "CUninstallation.h"
+#include "ProgramFile.h"
 #include "SaverLog.h"
 #include "WebEngineSetup.h"
 
@@ -246,7 +247,8 @@ int CDesktopMode::Show(const QString& pageArgument, int argc, char** argv)
             return kExitOk;
         }
         if (CPlasmaWallpaper::EnsurePlugin(CPlatformFolders::ApplicationFolder(), &plasmaObstacle) &&
-            CPlasmaWallpaper::ShowPage(page, CSettingsStore().PauseOnBattery(), &plasmaObstacle)) {
+            CPlasmaWallpaper::ShowPage(page, QString::fromStdString(ProgramFile()), CSettingsStore().PauseOnBattery(),
+                                       &plasmaObstacle)) {
             SaverLog(QStringLiteral("Plasma shows %1 as its wallpaper").arg(page));
             return kExitOk;
         }

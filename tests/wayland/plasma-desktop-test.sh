@@ -6,7 +6,10 @@
 # says so; a maximised window pauses it (seen through it made translucent) and unmaximising resumes; the user's pause holds its frame; disable gives back Plasma's wallpaper as
 # it was and removes the per-user plugin. CPU and PSS are printed. A right-click on the desktop
 # opens Plasma's desktop menu (the pointer driven through KWin's fake input) and Escape closes it;
-# the autostart entry stays, and the program it starts leaves Plasma's wallpaper as it is.
+# the autostart entry stays, and the program it starts leaves Plasma's wallpaper as it is. The
+# plugin's own QML module: a page made to read files outside its folder gets none of them, while its
+# movie plays; the session lock's signal pauses it; the repeating page's loop is rendered by our
+# program and replayed.
 # usage: plasma-desktop-test.sh APP_DIR TEST_WINDOW FAKE_INPUT
 set -uo pipefail
 APP_DIR=$1
@@ -200,6 +203,76 @@ check "leaves the user's choice" not_selected
 plasma_eval 'var ds = desktops(); for (var i = 0; i < ds.length; ++i) ds[i].wallpaperPlugin = "org.norvane.glowpane";' >/dev/null
 check "ours again, for what follows" within 10 ours_selected
 
+# === The wallpaper's own QML module: the page's confinement and the session lock ===
+# A page made here (the exported page, copied, with a probe added) reads a file beside it, then tries
+# /etc/passwd and a file in $HOME by XMLHttpRequest and a picture in $HOME by <img>; it paints a
+# square green when only its own file was read, red when anything outside was, blue when even its
+# own file was refused. The movie must still play.
+our_page() { plasma_eval 'var ds = desktops(); for (var i = 0; i < ds.length; ++i) if (ds[i].wallpaperPlugin === "org.norvane.glowpane") { ds[i].currentConfigGroup = ["Wallpaper", "org.norvane.glowpane", "General"]; print(ds[i].readConfig("Page")); break; }'; }
+# show_page URL: every desktop showing ours loads URL
+show_page() { plasma_eval "var ds = desktops(); for (var i = 0; i < ds.length; ++i) if (ds[i].wallpaperPlugin === 'org.norvane.glowpane') { ds[i].currentConfigGroup = ['Wallpaper', 'org.norvane.glowpane', 'General']; ds[i].writeConfig('Page', '$1'); }" >/dev/null; }
+# the square is at x 1000-1080, y 200-280: clear of the windows, the icons and the panel
+square_colour() { convert "$1" -format '%[fx:int(255*p{1040,240}.r)],%[fx:int(255*p{1040,240}.g)],%[fx:int(255*p{1040,240}.b)]' info:; }
+square_is() { shot "$WORK/probe.png" && [ "$(square_colour "$WORK/probe.png")" = "$1" ]; }
+page_url=$(our_page)
+page_file=$(python3 -c 'import sys, urllib.parse; print(urllib.parse.unquote(urllib.parse.urlparse(sys.argv[1]).path))' "$page_url")
+probe_dir=$WORK/probe
+cp -r "$(dirname "$page_file")" "$probe_dir"
+probe_page=$probe_dir/$(basename "$page_file")
+echo "beside the page" >"$probe_dir/beside.txt"
+echo "private" >"$HOME/glowpane-marker.txt"
+convert -size 8x8 xc:white "$HOME/glowpane-marker.png"
+cat >>"$probe_page" <<PROBE
+<div id="probe" style="position:fixed;left:1000px;top:200px;width:80px;height:80px;z-index:2147483647;background:#808080"></div>
+<script>
+(function () {
+  function read(url) {
+    try { var x = new XMLHttpRequest(); x.open('GET', url, false); x.send(); return x.responseText.length > 0; }
+    catch (e) { return false; }
+  }
+  var own = read('beside.txt');
+  var outside = read('file:///etc/passwd') || read('file://$HOME/glowpane-marker.txt');
+  function paint(imgRead) {
+    document.getElementById('probe').style.background = !own ? '#0000ff' : (outside || imgRead) ? '#ff0000' : '#00ff00';
+  }
+  var img = new Image();
+  img.onload = function () { paint(true); };
+  img.onerror = function () { paint(false); };
+  img.src = 'file://$HOME/glowpane-marker.png';
+})();
+</script>
+PROBE
+show_page "file://$probe_page"
+check "a page reads nothing outside its folder (its own file it reads)" within 60 square_is 0,255,0
+echo "the probe's square (r,g,b): $(square_colour "$WORK/probe.png")"
+cp "$WORK/probe.png" "$PWD/plasma-probe.png" 2>/dev/null
+check "and its movie plays" within 60 moves
+TREE=$(plasma_tree)
+echo "the live page (the probe has a script): plasmashell $(pids_cpu 4 $PLASMA_PID)% of a core; its tree $(tree_cpu 4)%, $(tree_pss) MiB PSS"
+show_page "$page_url"
+
+# The session lock pauses it and the lock's end resumes it: the locker's signal on the session bus is
+# sent here, since the real lock screen would cover the desktop this check looks at.
+lock_signal() { gdbus emit --session --object-path /ScreenSaver --signal org.freedesktop.ScreenSaver.ActiveChanged "$1" >/dev/null; }
+within 30 moves
+lock_signal true
+sleep 2
+check "locked, the movie stands still" test "$(moving)" -lt 50
+lock_signal false
+check "unlocked, it moves again" within 20 moves
+# A repeating page replays its loop: the plugin asks our desktop program for the loop at this
+# screen's size (at idle priority) and, once stored, shows it with no browser behind it.
+plasma_log=$XDG_RUNTIME_DIR/kwin/plasma.log
+replaying() { grep -q "glowpane wallpaper: replaying the stored loop at 1280x800" "$plasma_log"; }
+check "the plugin asks for the page's loop" within 30 grep -q "glowpane wallpaper: the page plays live while its loop at 1280x800 is rendered" "$plasma_log"
+check "the stored loop replays" within 240 replaying
+grep "glowpane wallpaper:" "$plasma_log"
+check "the replay moves" within 30 moves
+sleep 3
+TREE=$(plasma_tree)
+echo "replaying: plasmashell $(pids_cpu 4 $PLASMA_PID)% of a core; its tree $(tree_cpu 4)%, $(tree_pss) MiB PSS"
+# === end of the QML module's block ===
+
 # --- disable: Plasma's wallpaper as before, our plugin gone ---
 check "desktop disable" "$APP_DIR/glowpane" desktop disable
 check "no desktop shows our plugin" within 5 not_selected
@@ -209,7 +282,8 @@ check "the autostart entry is removed" test ! -e "$ENTRY"
 sleep 8  # Plasma's picture back, the screenshot notifications gone
 shot "$WORK/after.png"
 cp "$WORK/after.png" "$PWD/plasma-after.png" 2>/dev/null
-check "Plasma's wallpaper is as before" test "$(diff_pixels "$WORK/before.png" "$WORK/after.png" 1280x400+0+0)" -lt 200
+# (left of the column where Plasma stacks the screenshots' notifications, which may still show in either)
+check "Plasma's wallpaper is as before" test "$(diff_pixels "$WORK/before.png" "$WORK/after.png" 900x400+0+0)" -lt 200
 
 # --- where the plugin cannot be used: a still through Plasma's scripting, and the tool says so ---
 # (a kit whose application folder lacks the plugin, with none installed for the user)

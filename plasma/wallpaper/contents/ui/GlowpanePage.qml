@@ -1,8 +1,10 @@
 // GlowpanePage: the exported page in a browser of its own, with Ruffle put into it before the page
 // runs, paused on its frame when told. Nothing here is Plasma's: a later Plasma's form uses it as is
-// (with its own QtWebEngine import).
+// (with its own QtWebEngine import). The page reads only its own folder and Ruffle's: the browser
+// profile refuses every other address (other files, the network), and the page is not loaded before.
 import QtQuick 2.15
 import QtWebEngine 1.10
+import "../imports/org/norvane/glowpane" 1.0 as Glowpane
 
 Item {
     id: root
@@ -37,10 +39,24 @@ Item {
     // The desktop's clicks stay Plasma's (its menu, its icons): the page takes no input.
     enabled: false
 
+    // A profile of its own: the filter below applies to this page only, nothing is kept on disk.
+    WebEngineProfile {
+        id: profile
+        offTheRecord: true
+    }
+
+    Glowpane.PageGuard {
+        id: guard
+        profile: profile
+        page: root.page
+        ruffleFolder: root.ruffleFolder
+    }
+
     WebEngineView {
         id: view
         anchors.fill: parent
-        url: root.page
+        profile: profile
+        url: guard.ready ? guard.page : "about:blank"  // the guard's, so its folders are set first
         backgroundColor: "black"
         audioMuted: true
         settings.localContentCanAccessRemoteUrls: false

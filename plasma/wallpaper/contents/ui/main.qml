@@ -1,10 +1,12 @@
 // The Plasma 5 wallpaper: the page set by glowpane under Plasma's icons, widgets and panels,
-// paused while a window fills this screen, on the user's pause and, when asked, on battery.
+// paused while a window fills this screen, while the session is locked, on the user's pause and, when
+// asked, on battery.
 // Everything Plasma-specific is in this file.
 import QtQuick 2.15
 import QtQuick.Window 2.15
 import org.kde.plasma.core 2.0 as PlasmaCore
 import org.kde.taskmanager 0.1 as TaskManager
+import "../imports/org/norvane/glowpane" 1.0 as Glowpane
 
 Item {
     id: root
@@ -13,13 +15,33 @@ Item {
     readonly property var adapter: power.data["AC Adapter"]
     readonly property bool onBattery: adapter !== undefined && adapter["Plugged in"] === false
 
-    GlowpanePage {
+    readonly property bool paused: wallpaper.configuration.Paused || root.covered || lock.locked
+                                   || (wallpaper.configuration.PauseOnBattery && root.onBattery)
+
+    // A repeating page replays its loop stored for this screen's size (rendered once by our own
+    // program); the live page runs only while there is none.
+    Glowpane.LoopPlayer {
+        id: replay
         anchors.fill: parent
+        visible: replaying
         page: wallpaper.configuration.Page
         stamp: wallpaper.configuration.Stamp
-        paused: wallpaper.configuration.Paused || root.covered
-                || (wallpaper.configuration.PauseOnBattery && root.onBattery)
+        renderer: wallpaper.configuration.Renderer
+        paused: root.paused
     }
+
+    Loader {
+        anchors.fill: parent
+        active: !replay.replaying
+        sourceComponent: GlowpanePage {
+            page: wallpaper.configuration.Page
+            stamp: wallpaper.configuration.Stamp
+            paused: root.paused
+        }
+    }
+
+    // Locked: nothing of the desktop is seen (the lock screen shows this plugin paused on its frame).
+    Glowpane.SessionLock { id: lock }
 
     PlasmaCore.DataSource {
         id: power
