@@ -198,7 +198,10 @@ show_page "file://$probe_page"
 check "a page reads nothing outside its folder (its own file it reads)" within 60 square_is 0,255,0
 echo "the probe's square (r,g,b): $(square_colour "$WORK/probe.png")"
 cp "$WORK/probe.png" "$PWD/plasma-probe.png" 2>/dev/null
-check "and its movie plays" within 60 moves
+# (when it does not, the page's errors are shown)
+probe_plays() { within 60 moves || { grep -a "glowpane page:" "$XDG_RUNTIME_DIR/kwin/plasma.log" | tail -5; return 1; }; }
+check "and its movie plays" probe_plays
+cp "$WORK/m2.png" "$PWD/plasma-probe-movie.png" 2>/dev/null
 TREE=$(plasma_tree)
 echo "the live page (the probe has a script): plasmashell $(pids_cpu 4 $PLASMA_PID)% of a core; its tree $(tree_cpu 4)%, $(tree_pss) MiB PSS"
 show_page "$page_url"
