@@ -112,6 +112,10 @@ void LoopPlayer::Reconsider()
         Stop(QString());
         return;
     }
+    if (!qEnvironmentVariableIsEmpty("GLOWPANE_LIVE_ONLY")) {  // as our desktop: for measurements
+        Stop(QStringLiteral("the page plays live: replays are turned off"));
+        return;
+    }
     CPageLoop loop;
     loop.Check(m_page.toLocalFile().toStdString());
     if (!loop.Repeats()) {
