@@ -105,10 +105,9 @@ namespace {
 QDBusReply<QVariantMap> ExtensionInfo()
 {
     // The shell answers for its extensions itself, on its own object.
-    QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(CShellBackground::kShellService),
-                                                       QStringLiteral("/org/gnome/Shell"),
-                                                       QStringLiteral("org.gnome.Shell.Extensions"),
-                                                       QStringLiteral("GetExtensionInfo"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QLatin1String(CShellBackground::kShellService), QStringLiteral("/org/gnome/Shell"),
+        QStringLiteral("org.gnome.Shell.Extensions"), QStringLiteral("GetExtensionInfo"));
     call << QLatin1String(CShellBackground::kUuid);
     return QDBusConnection::sessionBus().call(call, QDBus::Block, kCallTimeoutMs);
 }

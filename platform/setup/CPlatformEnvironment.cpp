@@ -86,11 +86,13 @@ bool CPlatformEnvironment::ActivateWallpaper(const std::string& pagePath)
     m_strWallpaperObstacle = result.obstacle;
     m_strWallpaperNote = result.note;
     if (result.shellExtensionAtNextLogin)
-        m_strWallpaperRemark = QStringLiteral("the desktop plays in a window until the next login, "
-                                              "when GNOME Shell loads the Glowpane extension");
+        m_strWallpaperRemark = QStringLiteral(
+            "the desktop plays in a window until the next login, "
+            "when GNOME Shell loads the Glowpane extension");
     else if (!result.shellExtension && !result.shellExtensionWhy.isEmpty())
-        m_strWallpaperRemark = QStringLiteral("the desktop plays in a window: the GNOME Shell extension "
-                                              "could not be enabled (%1)")
+        m_strWallpaperRemark = QStringLiteral(
+                                   "the desktop plays in a window: the GNOME Shell extension "
+                                   "could not be enabled (%1)")
                                    .arg(result.shellExtensionWhy);
     else
         m_strWallpaperRemark.clear();

@@ -191,7 +191,8 @@ login_start() { timeout 60 bash -c "$(sed -n 's/^Exec=//p' "$ENTRY")"; }
 plugin_paused() { [ "$(plasma_eval 'var ds = desktops(); ds[0].currentConfigGroup = ["Wallpaper", "org.norvane.glowpane", "General"]; print(ds[0].readConfig("Paused"));')" = true ]; }
 "$APP_DIR/glowpane" desktop pause
 check "the log-in start ends by itself" login_start
-check "and no desktop program of ours stays" test -z "$(desk_pids)"
+# (pidof, not desk_pids: reading every process's link takes half a minute on a busy machine)
+check "and no desktop program of ours stays" bash -c "! pidof '$GLOWDESK'"
 check "Plasma still shows our plugin" ours_selected
 check "with the user's pause kept" plugin_paused
 "$APP_DIR/glowpane" desktop resume
