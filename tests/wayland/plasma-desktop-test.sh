@@ -3,12 +3,12 @@
 # every case), with a native Wayland window and an X11 window open and a file on the desktop.
 # set-wallpaper selects our wallpaper plugin on Plasma's desktop: the movie moves where Plasma's
 # wallpaper was, under the panel and the desktop icon, with no program of ours running; the status
-# says so; a maximised window pauses it (seen through it made translucent) and unmaximising resumes; the user's pause holds its frame; disable gives back Plasma's wallpaper as
-# it was and removes the per-user plugin. CPU and PSS are printed. A right-click on the desktop
+# says so; a maximised window pauses it (seen through it made translucent) and unmaximising
+# resumes; the user's pause holds its frame; disable gives back Plasma's wallpaper as it was and removes the per-user plugin. CPU and PSS are printed. A right-click on the desktop
 # opens Plasma's desktop menu (the pointer driven through KWin's fake input) and Escape closes it;
 # the autostart entry stays, and the program it starts leaves Plasma's wallpaper as it is. The
-# plugin's own QML module: a page made to read files outside its folder gets none of them; the session lock's signal pauses it; the repeating page's loop is rendered by our
-# program and replayed.
+# plugin's own QML module: a page made to read files outside its folder gets none of them; the
+# session lock's signal pauses it; the repeating page's loop is rendered by our program and replayed.
 # usage: plasma-desktop-test.sh APP_DIR TEST_WINDOW FAKE_INPUT
 set -uo pipefail
 APP_DIR=$1
