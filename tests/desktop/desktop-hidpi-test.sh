@@ -5,7 +5,7 @@
 #    edge shows the page; the hairlines stand apart (a picture drawn at 640x400 and enlarged would
 #    show them grey); status gives the size in device pixels; a window over the screen's top-left
 #    quarter leaves it playing, a maximised one pauses it;
-#  - the page is byte-exact for the metrics `glowpane page --screen` reports;
+#  - the page is byte-exact for the metrics `glowpane page --screen` reports, which are logical;
 #  - the loop is stored at 1280x800@2, the live picture is one of its frames, and it replays
 #    (status "replaying") drawn 1:1: as sharp, edges still the page;
 #  - Xft.dpi: 192 instead finds the same loop;
@@ -51,6 +51,9 @@ screen=$(sed -n 's/^screen \([^:]*\): .*/\1/p' <<<"$st" | head -1)
 check "status: the screen in device pixels" grep -q "^screen $screen: 1280x800," <<<"$st"
 check "the page is the one glowpane page --screen makes for the metrics it reports" \
   cmp -s "$WORK/H/H.htm" <(QT_SCALE_FACTOR=2 "$APP_DIR/glowpane" page "$WORK/H.glw" --screen "$screen")
+# The metrics are logical (96 dpi, the caption's 11 pixels are 8 points): a screen of 640x400 logical
+# pixels gets the page a 96-dpi screen gets.
+check "the page's metrics are logical: the page at scale 1" cmp -s "$WORK/H/H.htm" <("$APP_DIR/glowpane" page "$WORK/H.glw" --screen "$screen")
 check "the window covers the screen's X pixels ($(window_size))" test "$(window_size)" = 1280x800+0+0
 shot "$WORK/live.png"
 cp "$WORK/live.png" "${DESKTOP_TEST_KEEP:-$WORK}/hidpi-live.png" 2>/dev/null
@@ -92,6 +95,7 @@ for ((i = 0; i < 40; i++)); do grep -q "replaying the stored loop" "$WORK/desk.l
 check "Xft.dpi 192: replays the same loop" grep -q "replaying the stored loop" "$WORK/desk.log"
 check "Xft.dpi 192: status in device pixels" bash -c "'$APP_DIR/glowpane' desktop status | grep -q '^screen $screen: 1280x800,'"
 check "Xft.dpi 192: nothing else stored" test "$(loop_files | wc -l)" = 1
+check "Xft.dpi 192: the same page" cmp -s "$WORK/H/H.htm" <("$APP_DIR/glowpane" page "$WORK/H.glw" --screen "$screen")
 stop_desktop
 xrdb -remove
 
