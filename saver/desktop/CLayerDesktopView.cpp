@@ -24,6 +24,9 @@ void CLayerDesktopView::Start()
 {
     m_pToplevels = std::make_unique<CWaylandToplevels>(m_client);
     connect(m_pToplevels.get(), &CWaylandToplevels::Changed, this, &CDesktopView::CoverChanged);
+    // The outputs' modes, scales and places first, so that each surface starts at its size (an
+    // output announced meanwhile is among Outputs() below).
+    m_client.Roundtrip();
     connect(&m_client, &CWaylandClient::OutputAdded, this, &CLayerDesktopView::AddOutput);
     connect(&m_client, &CWaylandClient::OutputRemoved, this, &CLayerDesktopView::RemoveOutput);
     connect(&m_client, &CWaylandClient::Lost, this, [] {
