@@ -24,9 +24,6 @@ void CLayerDesktopView::Start()
 {
     m_pToplevels = std::make_unique<CWaylandToplevels>(m_client);
     connect(m_pToplevels.get(), &CWaylandToplevels::Changed, this, &CDesktopView::CoverChanged);
-    // The outputs' modes, scales and places first, so that each surface starts at its size (an
-    // output announced meanwhile is among Outputs() below).
-    m_client.Roundtrip();
     connect(&m_client, &CWaylandClient::OutputAdded, this, &CLayerDesktopView::AddOutput);
     connect(&m_client, &CWaylandClient::OutputRemoved, this, &CLayerDesktopView::RemoveOutput);
     connect(&m_client, &CWaylandClient::OutputChanged, this, &CLayerDesktopView::LogPlace);
@@ -75,7 +72,7 @@ void CLayerDesktopView::LogPlace(wl_output* output)
 {
     for (const auto& pane : m_panes) {
         const QRect area = pane->Geometry();
-        if (pane->Output() == output && !area.isEmpty())
+        if (pane->Output() == output && !area.isEmpty() && !pane->ScreenName().isEmpty())
             SaverLog(QStringLiteral("output %1: %2x%3 at %4,%5")
                          .arg(pane->ScreenName())
                          .arg(area.width())
