@@ -177,6 +177,12 @@ void CWaylandClient::OnOutputMode(void* data, wl_output* output, uint32_t flags,
             each.mode = QSize(width, height);
 }
 
+// The end of a group of changes; xdg-output's come before it too.
+void CWaylandClient::OnOutputDone(void* data, wl_output* output)
+{
+    emit static_cast<CWaylandClient*>(data)->OutputChanged(output);
+}
+
 void CWaylandClient::OnOutputPosition(void* data, zxdg_output_v1* xdgOutput, int32_t x, int32_t y)
 {
     auto* self = static_cast<CWaylandClient*>(data);
@@ -252,7 +258,7 @@ void CWaylandClient::OnGlobal(uint32_t name, const char* interface, uint32_t ver
         static const wl_output_listener listener = {
             &CWaylandClient::OnOutputPlace,
             &CWaylandClient::OnOutputMode,
-            [](void*, wl_output*) {},  // done
+            &CWaylandClient::OnOutputDone,
             &CWaylandClient::OnOutputScale,
         };
         auto* output = static_cast<wl_output*>(bind(&wl_output_interface, 2));

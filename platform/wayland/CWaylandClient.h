@@ -71,6 +71,7 @@ public:
 signals:
     void OutputAdded(wl_output* output);
     void OutputRemoved(wl_output* output);  // the output is destroyed right after
+    void OutputChanged(wl_output* output);  // the compositor told all of a change (its mode, scale, place)
     void Lost();                            // the connection broke
 
 private:
@@ -87,6 +88,7 @@ private:
                               const char*, const char*, int32_t);
     static void OnOutputMode(void* data, wl_output* output, uint32_t flags, int32_t width, int32_t height, int32_t);
     static void OnOutputPosition(void* data, zxdg_output_v1* xdgOutput, int32_t x, int32_t y);
+    static void OnOutputDone(void* data, wl_output* output);
 
     struct Output {
         uint32_t name = 0;

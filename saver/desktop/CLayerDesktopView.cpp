@@ -26,6 +26,7 @@ void CLayerDesktopView::Start()
     connect(m_pToplevels.get(), &CWaylandToplevels::Changed, this, &CDesktopView::CoverChanged);
     connect(&m_client, &CWaylandClient::OutputAdded, this, &CLayerDesktopView::AddOutput);
     connect(&m_client, &CWaylandClient::OutputRemoved, this, &CLayerDesktopView::RemoveOutput);
+    connect(&m_client, &CWaylandClient::OutputChanged, this, &CLayerDesktopView::LogPlace);
     connect(&m_client, &CWaylandClient::Lost, this, [] {
         SaverLog(QStringLiteral("the Wayland compositor went away"));
         QCoreApplication::exit(0);
@@ -53,13 +54,8 @@ void CLayerDesktopView::AddOutput(wl_output* output)
     auto pane = std::make_unique<CLayerPane>(m_client, output);
     CLayerPane* raw = pane.get();
     connect(raw, &CLayerPane::Configured, this, [this, raw] {
-        const QRect area = raw->Geometry();
-        SaverLog(QStringLiteral("%1: %2x%3 at %4,%5, scale %6, drawn at %7x%8")
+        SaverLog(QStringLiteral("%1: scale %2, drawn at %3x%4")
                      .arg(raw->Where())
-                     .arg(area.width())
-                     .arg(area.height())
-                     .arg(area.x())
-                     .arg(area.y())
                      .arg(raw->Scale())
                      .arg(raw->Size().width())
                      .arg(raw->Size().height()));
@@ -68,6 +64,22 @@ void CLayerDesktopView::AddOutput(wl_output* output)
     connect(raw, &CLayerPane::Closed, this, [this, output] { RemoveOutput(output); });
     m_panes.push_back(std::move(pane));
     SaverLog(QStringLiteral("a layer surface for output %1").arg(m_panes.size()));
+    LogPlace(output);
+}
+
+// Where the output is on the desktop, as its pane's Geometry() gives it.
+void CLayerDesktopView::LogPlace(wl_output* output)
+{
+    for (const auto& pane : m_panes) {
+        const QRect area = pane->Geometry();
+        if (pane->Output() == output && !area.isEmpty() && !pane->ScreenName().isEmpty())
+            SaverLog(QStringLiteral("output %1: %2x%3 at %4,%5")
+                         .arg(pane->ScreenName())
+                         .arg(area.width())
+                         .arg(area.height())
+                         .arg(area.x())
+                         .arg(area.y()));
+    }
 }
 
 void CLayerDesktopView::RemoveOutput(wl_output* output)

@@ -30,6 +30,7 @@ public:
 private:
     void AddOutput(wl_output* output);
     void RemoveOutput(wl_output* output);
+    void LogPlace(wl_output* output);
 
     CWaylandClient m_client;
     std::unique_ptr<CWaylandToplevels> m_pToplevels;

@@ -56,8 +56,8 @@ check "status: HEADLESS-2 with its own page" \
   grep -qx "screen HEADLESS-2: 800x600, paused: no, playback: .*, page: $XDG_DATA_HOME/glowpane/Web/Wallpaper/Screens/HEADLESS-2/Glowpane.htm" <<<"$status"
 # Each output's place on the desktop (xdg-output's logical position), as the desktop logs it.
 log=$XDG_CACHE_HOME/glowpane/programs.log
-check "HEADLESS-1's place" grep -q "a layer surface on HEADLESS-1: 800x600 at 0,0," "$log"
-check "HEADLESS-2's place" grep -q "a layer surface on HEADLESS-2: 800x600 at 800,0," "$log"
+check "HEADLESS-1's place" grep -q "output HEADLESS-1: 800x600 at 0,0$" "$log"
+check "HEADLESS-2's place" grep -q "output HEADLESS-2: 800x600 at 800,0$" "$log"
 
 # --- a full-screen window on HEADLESS-1 pauses HEADLESS-1 alone ---
 swaymsg 'focus output HEADLESS-1' >/dev/null
@@ -89,7 +89,7 @@ swaymsg create_output >/dev/null
 wl_wait 10 bash -c "swaymsg -t get_outputs | grep -q HEADLESS-3"
 swaymsg 'output HEADLESS-3 resolution 640x480 position 1600 0' >/dev/null
 check "HEADLESS-3 shows the page for all (red)" wait_colour HEADLESS-3 620 460 FF0000
-check "HEADLESS-3's place" wl_wait 10 grep -q "a layer surface on HEADLESS-3: 640x480 at 1600,0," "$log"
+check "HEADLESS-3's place" wl_wait 10 grep -q "output HEADLESS-3: 640x480 at 1600,0$" "$log"
 
 echo "$failures failure(s)"
 [ "$failures" = 0 ]
