@@ -164,10 +164,8 @@ sleep 2; first_pss=$(desk_pss $dpid)
 "$SAVER" --desktop "$WORK/S/S.htm" 2>/dev/null
 sleep 8
 check "a live page after the start-over: browser runs" test "$(browser_count $dpid)" -ge 1
-# (a new browser and Ruffle take their time to draw on a loaded machine)
-live_moves() { shot "$WORK/r1.png"; sleep 0.5; shot "$WORK/r2.png"; test "$(diff_pixels "$WORK/r1.png" "$WORK/r2.png" 1280x800+0+0)" -gt 100; }
-for ((j = 0; j < 30; j++)); do live_moves && break; sleep 1; done
-check "a live page after the start-over: it moves" live_moves
+shot "$WORK/r1.png"; sleep 0.5; shot "$WORK/r2.png"
+check "a live page after the start-over: it moves" test "$(diff_pixels "$WORK/r1.png" "$WORK/r2.png" 1280x800+0+0)" -gt 100
 stop_desktop
 # As lean as a warm start of the same page (PSS moves with what else shares the libraries: margin).
 start_desktop "$WORK/A/A.htm"
