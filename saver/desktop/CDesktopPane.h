@@ -7,10 +7,8 @@
 #include <QSize>
 #include <QString>
 
-#include <cstdint>
 #include <functional>
 #include <memory>
-#include <utility>
 
 class CLoopReader;
 
@@ -45,14 +43,8 @@ public:
     // Called when a replay stops because a frame of its loop did not expand (the pane then
     // stands still until it is filled again).
     void SetReplayFailedHandler(std::function<void()> handler) { m_replayFailed = std::move(handler); }
-    // The frame of the loop the replay shows now (0 when it does not replay).
-    virtual uint32_t ReplayFrame() const { return 0; }
-    // Where the next replay that starts without a live picture begins, in frames from the
-    // loop's start: the frame a desktop that started over showed, moved on by the time since.
-    void SetReplayStart(uint32_t frames) { m_replayStart = frames; }
 
 protected:
-    uint32_t TakeReplayStart() { return std::exchange(m_replayStart, 0); }
     void ReportReplayFailed()
     {
         if (m_replayFailed)
@@ -61,5 +53,4 @@ protected:
 
 private:
     std::function<void()> m_replayFailed;
-    uint32_t m_replayStart = 0;
 };
