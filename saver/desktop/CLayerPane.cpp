@@ -95,6 +95,7 @@ bool CLayerPane::ShowStill(const QString& page)
     m_pPlayback.reset();
     m_timer.stop();
     m_bStill = true;
+    m_nStillLooks = 0;
     // Until the page is grabbed, its background colour.
     QByteArray text;
     QFile file(page);
@@ -217,10 +218,31 @@ void CLayerPane::GrabLive()
         m_pSurface->Show(m_picture, changed);
 }
 
+namespace {
+
+bool IsOneColour(const QImage& image)
+{
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (line[x] != first)
+                return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void CLayerPane::TakeStill()
 {
     QWebEngineView* view = m_pBrowser ? m_pBrowser->View() : nullptr;
     const QImage grab = view ? view->grab().toImage().convertToFormat(QImage::Format_RGB32) : QImage();
+    // On a busy machine the movie may not have drawn yet: all one colour, look again a few times.
+    if (grab.size() == Size() && IsOneColour(grab) && m_nStillLooks++ < kStillRetries) {
+        QTimer::singleShot(kStillSettleMs, this, &CLayerPane::TakeStill);
+        return;
+    }
     if (grab.size() == Size()) {
         m_picture = grab;
         m_pSurface->Show(m_picture);

@@ -55,6 +55,7 @@ public:
     bool IsReplaying() const override { return m_pPlayback != nullptr; }
 
     static constexpr int kStillSettleMs = 4000;  // after the load: the movie's first frames
+    static constexpr int kStillRetries = 4;      // more looks, kStillSettleMs apart, while nothing drew
 
 signals:
     void Configured();  // the size is known (again)
@@ -82,4 +83,5 @@ private:
     int m_nPeriodMs = 40;
     bool m_bPaused = false;
     bool m_bStill = false;
+    int m_nStillLooks = 0;  // grabs of the still's page that found it all one colour
 };
