@@ -150,12 +150,16 @@ edges_white() {
 }
 # hairlines_sharp SHOT NAME: the upright hairlines (logical 40..200 x 60..300) stand apart at device
 # pixels: their edge strength against the same picture made at logical pixels and enlarged (bilinear).
+# edge_strength PNG: the mean of the picture's Laplacian in grey, high where edges are crisp, lower
+# where a picture drawn at logical pixels was enlarged (the sharpness checks compare the two).
+edge_strength() { convert "$1" -colorspace gray -morphology Convolve Laplacian:0 -format '%[fx:mean]' info:; }
+
 hairlines_sharp() {
   local sharp blurred
   convert "$1" -crop 320x480+80+120 +repage "$WORK/lines.png"
   convert "$WORK/lines.png" -filter Box -resize 50% -filter Triangle -resize 200% "$WORK/lines-enlarged.png"
-  sharp=$(convert "$WORK/lines.png" -colorspace gray -morphology Convolve Laplacian:0 -format '%[fx:mean]' info:)
-  blurred=$(convert "$WORK/lines-enlarged.png" -colorspace gray -morphology Convolve Laplacian:0 -format '%[fx:mean]' info:)
+  sharp=$(edge_strength "$WORK/lines.png")
+  blurred=$(edge_strength "$WORK/lines-enlarged.png")
   echo "$2: edge strength of the hairlines $sharp, enlarged from logical pixels $blurred"
   awk -v s="$sharp" -v b="$blurred" 'BEGIN { exit !(s > 0.2 && s > 3 * b) }'
 }

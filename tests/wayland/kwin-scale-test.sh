@@ -80,10 +80,9 @@ same_layout() {
 check "the same layout at 1.5 as at scale 1" same_layout
 # Sharpness: the mean edge strength of the caption's right half (clear of the movie) drawn at
 # device pixels, against the scale-1 picture enlarged 1.5 times as a compositor does (bilinear).
-edges() { convert "$1" -colorspace gray -morphology Convolve Laplacian:0 -format '%[fx:mean]' info:; }
 convert "$WORK/half.png" -crop 600x30+600+0 +repage "$WORK/half-text.png"
 convert "$WORK/one.png" -crop 400x20+400+0 +repage -filter Triangle -resize 150% "$WORK/one-enlarged.png"
-sharp=$(edges "$WORK/half-text.png") blurred=$(edges "$WORK/one-enlarged.png")
+sharp=$(edge_strength "$WORK/half-text.png") blurred=$(edge_strength "$WORK/one-enlarged.png")
 echo "edge strength of the caption: $sharp at device pixels, $blurred enlarged"
 check "drawn at device pixels, not enlarged" awk -v s="$sharp" -v b="$blurred" 'BEGIN { exit !(s > 1.2 * b) }'
 

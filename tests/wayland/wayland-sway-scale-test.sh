@@ -63,10 +63,9 @@ check "the same layout at scale 2 as at scale 1" same_layout
 # Sharpness: the mean edge strength of the caption's right half (clear of the movie) drawn at device
 # pixels, against the scale-1 picture enlarged twice as a compositor does (bilinear), which is what
 # drawing at logical pixels and enlarging gives.
-edges() { convert "$1" -colorspace gray -morphology Convolve Laplacian:0 -format '%[fx:mean]' info:; }
 convert "$WORK/two.png" -crop 400x40+400+0 +repage "$WORK/two-text.png"
 convert "$WORK/one.png" -crop 200x20+200+0 +repage -filter Triangle -resize 200% "$WORK/one-enlarged.png"
-sharp=$(edges "$WORK/two-text.png") blurred=$(edges "$WORK/one-enlarged.png")
+sharp=$(edge_strength "$WORK/two-text.png") blurred=$(edge_strength "$WORK/one-enlarged.png")
 echo "edge strength of the caption: $sharp at device pixels, $blurred enlarged"
 check "drawn at device pixels, not enlarged" awk -v s="$sharp" -v b="$blurred" 'BEGIN { exit !(s > 1.25 * b) }'
 
