@@ -106,6 +106,7 @@ void LoopPlayer::Reconsider()
 {
     m_settleTimer.stop();
     m_size = PixelSize();
+    m_scale = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     m_key.clear();
     m_requested = false;
     if (!m_page.isLocalFile() || m_size.isEmpty()) {
@@ -122,7 +123,7 @@ void LoopPlayer::Reconsider()
         Stop(QStringLiteral("the page plays live: %1").arg(QString::fromStdString(loop.Reason())));
         return;
     }
-    m_key = CFrameCache::Key(loop, uint32_t(m_size.width()), uint32_t(m_size.height()));
+    m_key = CFrameCache::Key(loop, uint32_t(m_size.width()), uint32_t(m_size.height()), m_scale);
     if (m_key.empty()) {
         Stop(QStringLiteral("the page plays live: a file of the page cannot be read"));
         return;
@@ -138,7 +139,11 @@ void LoopPlayer::TryOpen()
     if (!QFileInfo::exists(QString::fromStdString(cache.EntryPath(m_key))) || !cache.Open(m_key, *reader)) {
         if (!m_requested) {
             m_requested = true;
-            const QString size = QStringLiteral("%1x%2").arg(m_size.width()).arg(m_size.height());
+            // WxH[@SCALE], the scale in 120ths as the renderer reads it and keys the loop by it.
+            QString size = QStringLiteral("%1x%2").arg(m_size.width()).arg(m_size.height());
+            const long scale120 = std::lround(m_scale * 120);
+            if (scale120 != 120)
+                size += QLatin1Char('@') + QString::number(scale120 / 120.0, 'g', 6);
             if (m_renderer.isEmpty()
                 || !QProcess::startDetached(m_renderer, {QStringLiteral("--render-loop"), m_page.toLocalFile(), size,
                                                          QStringLiteral("--idle")}))

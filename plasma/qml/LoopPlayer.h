@@ -65,6 +65,7 @@ private:
     QString m_stamp;
     bool m_paused = false;
     QSize m_size;               // the loop's size: this item's in device pixels
+    qreal m_scale = 1;          // device pixels per logical pixel: the page is laid out at m_size / m_scale
     std::string m_key;          // the cache entry for the page at m_size; empty: the page plays live
     bool m_requested = false;   // the renderer was asked for m_key
     std::unique_ptr<CLoopPlayback> m_playback;
