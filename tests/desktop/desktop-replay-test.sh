@@ -152,8 +152,7 @@ check "the released desktop answers" test "$(playback)" = replaying
 "$SAVER" --desktop "$WORK/S/S.htm" 2>/dev/null
 sleep 8
 check "a live page after the release: browser runs" test "$(browser_count $dpid)" -ge 1
-shot "$WORK/r1.png"; sleep 0.5; shot "$WORK/r2.png"
-check "a live page after the release: it moves" test "$(diff_pixels "$WORK/r1.png" "$WORK/r2.png" 1280x800+0+0)" -gt 100
+check "a live page after the release: it moves" test "$(most_moved 1280x800+0+0 4)" -gt 100
 stop_desktop
 
 # --- a damaged loop is thrown away, never shown, and rendered again ---
