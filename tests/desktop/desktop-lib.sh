@@ -123,7 +123,8 @@ pixel() { convert "$1" -alpha off -crop "1x1+$2+$3" -format '%[hex:p{0,0}]' info
 desktop_window() { xdotool search --name '^Glowpane desktop$' 2>/dev/null | head -1; }
 
 # desk_activate_a: activates $WORK/A.glw (the default movie full screen) into $WORK/pages/A and
-# checks that its movie moves on the desktop; sets pid and win. Fails when no program started.
+# checks that its movie moves on the desktop; sets pid and win (the window once the desktop
+# started over in replay form). Fails when no program started.
 desk_activate_a() {
   local i moving
   check "set-wallpaper A" "$APP_DIR/glowpane" set-wallpaper "$WORK/A.glw" "$WORK/pages/A"
@@ -135,6 +136,23 @@ desk_activate_a() {
   moving=$(diff_pixels "$WORK/a1.png" "$WORK/a2.png" 640x400+320+200)
   echo "moving pixels in the movie area: $moving"
   check "movie plays on the desktop" test "${moving:-0}" -gt 500
+  desk_started_over "$win" 60 && win=$(desktop_window)
+}
+# desk_started_over WINDOW SECONDS: waits for the desktop to start over in replay form after its
+# first activation: the status says replaying and one GlowDesk runs with one desktop window, not
+# WINDOW (the live one). The window is a new one then; false (and a note) when it never came.
+desk_started_over() {
+  local i
+  for ((i = 0; i < $2 * 2; i++)); do
+    if "$APP_DIR/glowpane" desktop status 2>/dev/null | grep -q '^playback: replaying' &&
+       [ "$(desk_pids | wc -w)" = 1 ] && [ "$(xdotool search --name '^Glowpane desktop$' 2>/dev/null | wc -l)" = 1 ] &&
+       [ "$(desktop_window)" != "$1" ]; then
+      sleep 1; return 0
+    fi
+    sleep 0.5
+  done
+  echo "note: the desktop did not start over in replay form within $2 s" >&2
+  return 1
 }
 # desk_gone TREE: true when none of those processes is left
 desk_gone() { local p; for p in "$@"; do [ -d /proc/$p ] && return 1; done; return 0; }
