@@ -61,7 +61,7 @@ switch_accuracy() {
   "$SAVER" --desktop "$page" >"$WORK/desk.log" 2>&1 & dpid=$!
   # Shots from the live movie's first frames on: the helper renders the loop again meanwhile, and
   # on a quick machine the switch comes within seconds (a fixed wait of 8 s missed it).
-  wait_log "$WORK/desk.log" "live desktop on" 20 && sleep 1.5
+  wait_log "$WORK/desk.log" "live desktop on" 20 && sleep 0.5
   for ((i = 0; i < 600; i++)); do
     t=$(now_ms)
     import -window root -depth 8 "ppm:$WORK/acc/s$i.ppm"

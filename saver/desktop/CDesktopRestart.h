@@ -2,9 +2,9 @@
 //
 // After the browser ran, its objects stay in the heap and its libraries in memory even once
 // every screen replays its stored loop; only a new program image is as lean as a warm start.
-// So the desktop then starts over with exec: the same process id (the autostart, the tools and
-// the tests keep seeing the same desktop), the page for all and the screens' own pages, the
-// user's pause and the screens paused one by one. The control channel's lock and listening
+// So the desktop then starts over with exec: the same process id (whoever started or watches it
+// keeps seeing the same desktop), with the page for all and the screens' own pages, the user's
+// pause, the screens paused one by one and the frame each screen shows. The control channel's lock and listening
 // socket stay open across the exec: a request sent meanwhile waits in the socket and is
 // answered by the new image.
 //

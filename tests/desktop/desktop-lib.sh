@@ -136,17 +136,17 @@ desk_activate_a() {
   moving=$(diff_pixels "$WORK/a1.png" "$WORK/a2.png" 640x400+320+200)
   echo "moving pixels in the movie area: $moving"
   check "movie plays on the desktop" test "${moving:-0}" -gt 500
-  desk_started_over "$win" 60 && win=$(desktop_window)
+  desk_started_over "$pid" 60 && win=$(desktop_window)
 }
-# desk_started_over WINDOW SECONDS: waits for the desktop to start over in replay form after its
-# first activation: the status says replaying and one GlowDesk runs with one desktop window, not
-# WINDOW (the live one). The window is a new one then; false (and a note) when it never came.
+# desk_started_over PID SECONDS: waits for the desktop PID to start over in replay form after its
+# first activation: its program image was started anew (exec: its environment carries the
+# hand-over), its bridge has gone and one desktop window is left (its id may be the old one again:
+# the X server hands the new connection the same ids). False (and a note) when it never came.
 desk_started_over() {
-  local i
-  for ((i = 0; i < $2 * 2; i++)); do
-    if "$APP_DIR/glowpane" desktop status 2>/dev/null | grep -q '^playback: replaying' &&
-       [ "$(desk_pids | wc -w)" = 1 ] && [ "$(xdotool search --name '^Glowpane desktop$' 2>/dev/null | wc -l)" = 1 ] &&
-       [ "$(desktop_window)" != "$1" ]; then
+  local end=$((SECONDS + $2))
+  while [ $SECONDS -lt $end ]; do
+    if grep -qa GLOWPANE_DESKTOP_RESTART "/proc/$1/environ" 2>/dev/null && [ "$(desk_pids | wc -w)" = 1 ] &&
+       [ "$(xdotool search --name '^Glowpane desktop$' 2>/dev/null | wc -l)" = 1 ]; then
       sleep 1; return 0
     fi
     sleep 0.5

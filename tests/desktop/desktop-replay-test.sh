@@ -29,6 +29,8 @@ browser_count() { local n=0 p; for p in $(desk_tree "$1"); do grep -q QtWebEngin
 # start_desktop PAGE [ENV=VALUE...]: the desktop in the background, its log in $WORK/desk.log
 start_desktop() { local p=$1; shift; env "$@" "$SAVER" --desktop "$p" >"$WORK/desk.log" 2>&1 & dpid=$!; }
 stop_desktop() { kill $dpid 2>/dev/null; wait $dpid 2>/dev/null; dpid=; sleep 1; }
+# desktops NAME: the pids of the desktops showing page NAME (the helpers rendering loops aside)
+desktops() { pgrep -f -- "--desktop $WORK/$1/$1.htm" | tr '\n' ' ' | sed 's/ $//'; }
 loop_file() { ls "$LOOPS"/*.glwloop 2>/dev/null | head -1; }
 
 "$TESTS/replay_test_movie" "$WORK/nested.swf" nested
@@ -149,7 +151,8 @@ check "the movie kept moving" test $still -le 1
 for ((j = 0; j < 20; j++)); do grep -q "started over in replay form" "$WORK/desk.log" && break; sleep 0.5; done
 sleep 1; kill $asker; wait $asker 2>/dev/null
 check "started over in replay form" grep -q "started over in replay form" "$WORK/desk.log"
-check "in the same process, the bridge gone" test "$(desk_wait_pid 10)" = "$dpid"
+for ((j = 0; j < 20; j++)); do [ "$(desktops A)" = "$dpid" ] && break; sleep 0.5; done
+check "in the same process, the bridge gone" test "$(desktops A)" = "$dpid"
 echo "status asked $(grep -c ok "$WORK/asks.txt") times during the switch"
 check "the status answered throughout" test "$(grep -c failed "$WORK/asks.txt")" = 0
 check "no browser process while replaying" test "$(browser_count $dpid)" = 0
@@ -174,8 +177,8 @@ check "after the first activation as lean as a warm start (+15 MiB)" test "$firs
 # The user's pause holds across the start-over, and resume still reaches the desktop.
 rm -rf "$LOOPS"
 start_desktop "$WORK/A/A.htm"
-sleep 4
-"$SAVER" --desktop --pause
+for ((i = 0; i < 40; i++)); do running && break; sleep 0.25; done
+"$SAVER" --desktop --pause  # while it still plays live
 for ((i = 0; i < 80; i++)); do grep -q "started over in replay form" "$WORK/desk.log" && break; sleep 0.5; done
 check "paused: started over all the same" grep -q "started over in replay form" "$WORK/desk.log"
 check "paused: still paused" bash -c "'$APP_DIR/glowpane' desktop status | grep -q '^paused: yes (by request)'"
