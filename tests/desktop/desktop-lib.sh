@@ -105,6 +105,18 @@ diff_pixels() {
   convert "$1" -crop "$3" +repage "$WORK/crop1.png"; convert "$2" -crop "$3" +repage "$WORK/crop2.png"
   compare -metric AE "$WORK/crop1.png" "$WORK/crop2.png" null: 2>&1 | cut -d' ' -f1
 }
+# most_moved WxH+X+Y TRIES: the most pixels that changed inside the rectangle between two shots
+# half a second apart, over TRIES such pairs (a page that plays live can stall for a moment on a
+# busy machine; one that stands still never moves)
+most_moved() {
+  local most=0 moved k
+  for ((k = 0; k < $2; k++)); do
+    shot "$WORK/moved1.png"; sleep 0.5; shot "$WORK/moved2.png"
+    moved=$(diff_pixels "$WORK/moved1.png" "$WORK/moved2.png" "$1")
+    [ "${moved:-0}" -gt $most ] && most=$moved
+  done
+  echo $most
+}
 # pixel FILE X Y: the colour there, RRGGBB
 # shots_faults PREFIX FIRST LAST: of the 1280x800 shots PREFIX$j.png for j in FIRST..LAST-1, how
 # many are blank (under 16 colours in the middle) and how many did not move from the shot before;

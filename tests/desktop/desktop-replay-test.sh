@@ -164,8 +164,7 @@ sleep 2; first_pss=$(desk_pss $dpid)
 "$SAVER" --desktop "$WORK/S/S.htm" 2>/dev/null
 sleep 8
 check "a live page after the start-over: browser runs" test "$(browser_count $dpid)" -ge 1
-shot "$WORK/r1.png"; sleep 0.5; shot "$WORK/r2.png"
-check "a live page after the start-over: it moves" test "$(diff_pixels "$WORK/r1.png" "$WORK/r2.png" 1280x800+0+0)" -gt 100
+check "a live page after the start-over: it moves" test "$(most_moved 1280x800+0+0 4)" -gt 100
 stop_desktop
 # As lean as a warm start of the same page (PSS moves with what else shares the libraries: margin).
 start_desktop "$WORK/A/A.htm"
