@@ -5,7 +5,7 @@
 # playing a recording of the same loop full screen; the time a loop takes to render, and the
 # time from starting the desktop to its first replayed frame with the loop in the cache; for the
 # default movie, how many frames the first activation's switch from live to replay is off by and
-# the desktop's PSS after that first activation (once the live page's browser is released).
+# the desktop's PSS after that first activation (once it started over in replay form).
 # Then movies with frame scripts (an empty script, stop() on the last frame, an intro then a
 # loop): CPU and PSS of the desktop after its first activation and warm, of the screensaver, and
 # of mpv playing a recording of the stored frames.
@@ -28,6 +28,8 @@ export QT_QPA_PLATFORM=xcb
 SAVER=$APP_DIR/GlowSaver.dat
 LOOPS=$XDG_CACHE_HOME/glowpane/loops
 now_ms() { date +%s%3N; }
+# After a first activation's switch: the desktop started over in replay form, or released the browser.
+LEAN='started over in replay form\|browser is released'
 
 # wait_log FILE TEXT SECONDS: waits until the log holds the text; false when it never does.
 wait_log() { local i; for ((i = 0; i < $3 * 5; i++)); do grep -q "$2" "$1" && return 0; sleep 0.2; done; return 1; }
@@ -57,7 +59,9 @@ switch_accuracy() {
   mkdir -p "$WORK/acc"
   rm -f "$loop"
   "$SAVER" --desktop "$page" >"$WORK/desk.log" 2>&1 & dpid=$!
-  sleep 8  # the live movie runs; the helper renders the loop again meanwhile
+  # Shots from the live movie's first frames on: the helper renders the loop again meanwhile, and
+  # on a quick machine the switch comes within seconds (a fixed wait of 8 s missed it).
+  wait_log "$WORK/desk.log" "live desktop on" 20 && sleep 0.5
   for ((i = 0; i < 600; i++)); do
     t=$(now_ms)
     import -window root -depth 8 "ppm:$WORK/acc/s$i.ppm"
@@ -65,8 +69,8 @@ switch_accuracy() {
     grep -q "replaying the stored loop" "$WORK/desk.log" && n=$((n + 1))
     [ $n -ge 3 ] && break
   done
-  # the desktop's memory once the live page's browser is released after the switch
-  wait_log "$WORK/desk.log" "browser is released" 20 && sleep 2
+  # the desktop's memory once it started over in replay form (or released the browser) after the switch
+  wait_log "$WORK/desk.log" "$LEAN" 30 && sleep 2
   first_pss=$(desk_pss $dpid)
   kill $dpid; wait $dpid 2>/dev/null || true; dpid=
   printf '%-34s %9s %9s\n' "default: desktop, first activation" "" "$first_pss"
@@ -77,7 +81,8 @@ switch_accuracy() {
     if [ "$seen" = 0 ]; then last=$j; elif [ $after -lt 0 ] && [ $j -gt $((last + 1)) ]; then after=$j; fi
   done
   if [ $last -lt 0 ] || [ $after -lt 0 ]; then
-    printf '%-34s %9s\n' "default: live→replay switch" "not seen"; rm -rf "$WORK/acc"; return
+    printf '%-34s %9s\n' "default: live→replay switch" "not seen (switched before shot 0 or after shot $i)"
+    rm -rf "$WORK/acc"; return
   fi
   read -r t1 _ <"$WORK/acc/s$last.t"; read -r t2 _ <"$WORK/acc/s$after.t"
   read -r f1 d1 < <("$TESTS/replay_loop_match" "$(ls "$LOOPS"/*.glwloop)" "$WORK/acc/s$last.ppm")
@@ -133,7 +138,7 @@ for kind in empty stop intro; do
   rm -rf "$LOOPS"
   "$SAVER" --desktop "$page" >"$WORK/desk.log" 2>&1 & dpid=$!
   if wait_log "$WORK/desk.log" "replaying the stored loop" 120; then
-    wait_log "$WORK/desk.log" "browser is released" 20
+    wait_log "$WORK/desk.log" "$LEAN" 30
     sleep 3
     printf '%-34s %9s %9s\n' "$kind: desktop, first activation" "$(desk_cpu $dpid "$seconds")" "$(desk_pss $dpid)"
   else

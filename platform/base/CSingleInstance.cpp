@@ -100,6 +100,13 @@ bool CSingleInstance::Listen(int lockWaitMs)
 {
     if (m_pServer)
         return m_pServer->isListening();
+    if (m_nAdoptedServerFd >= 0) {
+        m_pServer = new QLocalServer(this);
+        if (!m_pServer->listen(m_nAdoptedServerFd))
+            return false;
+        Answer();
+        return true;
+    }
     if (!Lock(lockWaitMs))
         return false;
     // Holding the lock, no instance lives: a socket there was left by one that died.
@@ -108,6 +115,12 @@ bool CSingleInstance::Listen(int lockWaitMs)
     m_pServer->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_pServer->listen(m_strName))
         return false;
+    Answer();
+    return true;
+}
+
+void CSingleInstance::Answer()
+{
     connect(m_pServer, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = m_pServer->nextPendingConnection()) {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
@@ -128,5 +141,32 @@ bool CSingleInstance::Listen(int lockWaitMs)
             });
         }
     });
+}
+
+bool CSingleInstance::KeepOverExec(bool keep, int* lockFd, qintptr* serverFd)
+{
+    if (!m_pServer || !m_pServer->isListening() || m_nLockFd < 0)
+        return false;
+    const int server = int(m_pServer->socketDescriptor());
+    for (const int fd : {m_nLockFd, server})
+        ::fcntl(fd, F_SETFD, keep ? 0 : FD_CLOEXEC);
+    if (lockFd)
+        *lockFd = m_nLockFd;
+    if (serverFd)
+        *serverFd = server;
+    return true;
+}
+
+bool CSingleInstance::Adopt(int lockFd, qintptr serverFd)
+{
+    if (m_pServer || m_nLockFd >= 0 || lockFd < 0 || serverFd < 0)
+        return false;
+    // Still ours: the lock is held through its open file, which the exec kept.
+    if (::flock(lockFd, LOCK_EX | LOCK_NB) != 0)
+        return false;
+    ::fcntl(lockFd, F_SETFD, FD_CLOEXEC);
+    ::fcntl(int(serverFd), F_SETFD, FD_CLOEXEC);
+    m_nLockFd = lockFd;
+    m_nAdoptedServerFd = serverFd;
     return true;
 }

@@ -38,6 +38,13 @@ public:
     // instance that is ending), then replaces a socket left behind by an instance that died.
     // False when another instance holds the lock or the socket cannot be made.
     bool Listen(int lockWaitMs = 0);
+    // For a program that starts over in place (exec): the lock and the listening socket stay open
+    // across the exec when keep is true; lockFd and serverFd: their descriptors. False when this
+    // object does not listen.
+    bool KeepOverExec(bool keep, int* lockFd = nullptr, qintptr* serverFd = nullptr);
+    // The program started over: takes the lock and the listening socket kept over the exec;
+    // Listen answers on that socket. Requests sent meanwhile wait in it until then.
+    bool Adopt(int lockFd, qintptr serverFd);
     // Sends request to every instance of program name in folder, whatever its display; the
     // number that answered.
     static int SendToAll(const QString& folder, const QString& name, const QString& request);
@@ -53,8 +60,11 @@ signals:
     void Request(const QString& request);
 
 private:
+    void Answer();
+
     QString m_strName;
     QLocalServer* m_pServer = nullptr;
     int m_nLockFd = -1;
+    qintptr m_nAdoptedServerFd = -1;
     std::function<QString(const QString&)> m_answerer;
 };

@@ -84,3 +84,27 @@ QString CX11Desktop::ForeignDesktopWindow()
     }
     return {};
 }
+
+QSet<unsigned long> CX11Desktop::WindowsWithRole(const char* role)
+{
+    QSet<unsigned long> found;
+    Display* display = CX11Display::Application();
+    if (!display)
+        return found;
+    const Window root = DefaultRootWindow(display);
+    std::vector<unsigned long> windows = CX11Properties::ReadLongs(
+        display, root, CX11Properties::InternAtom(display, "_NET_CLIENT_LIST"), XA_WINDOW);
+    Window rootReturn = None, parent = None;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, root, &rootReturn, &parent, &children, &count) && children) {
+        windows.insert(windows.end(), children, children + count);
+        XFree(children);
+    }
+    const unsigned long property = CX11Properties::InternAtom(display, "WM_WINDOW_ROLE");
+    const QString wanted = QString::fromLatin1(role);
+    for (const unsigned long window : windows)
+        if (CX11Properties::ReadText(display, window, property) == wanted)
+            found.insert(window);
+    return found;
+}

@@ -1,6 +1,7 @@
 // CX11Desktop: what the X server is told and asked about desktop windows.
 #pragma once
 
+#include <QSet>
 #include <QString>
 
 class CX11Desktop {
@@ -18,4 +19,7 @@ public:
     // The name of a managed window that another program made a desktop window (a desktop-icon
     // manager), "a desktop window" when it has no name; empty when there is none or no X11.
     static QString ForeignDesktopWindow();
+
+    // The windows with WM_WINDOW_ROLE role: managed ones and the root's unmanaged children.
+    static QSet<unsigned long> WindowsWithRole(const char* role);
 };

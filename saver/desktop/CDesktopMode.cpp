@@ -5,6 +5,7 @@
 #include "CDesktopControl.h"
 #include "CStillWallpaper.h"
 #include "CDesktopMechanism.h"
+#include "CDesktopRestart.h"
 #include "CLayerDesktopMode.h"
 #include "CDesktopSession.h"
 #include "CShellDesktopView.h"
@@ -198,12 +199,18 @@ int CDesktopMode::Show(const QString& pageArgument, int argc, char** argv)
     // Being the desktop is holding its lock, taken before anything else. A desktop that holds
     // it already (or is starting and will listen soon) takes the page over.
     CSingleInstance instance = CDesktopControl::Channel();
+    // A desktop that started over in place keeps its lock and socket; its bridge takes neither.
+    const CDesktopRestart::Role role = CDesktopRestart::ThisRole();
+    const bool channel = role == CDesktopRestart::Role::First || !CDesktopRestart::AdoptChannel(instance);
+    if (role == CDesktopRestart::Role::StartedOver && channel)
+        SaverLog(QStringLiteral("started over without the control channel: taking it anew"));
     const QString handOver =
         pageArgument.isEmpty() ? QString::fromLatin1(kShowRequest) : QLatin1String(kPageRequest) + page;
     const bool reachable = !CPlatformFolders::TempFolder().isEmpty();
     if (!reachable)
         SaverLog(QStringLiteral("no private temporary folder: later starts cannot reach this desktop"));
-    for (int waited = 0; reachable && !instance.Lock(); waited += kHandOverPollMs) {
+    for (int waited = 0; channel && role != CDesktopRestart::Role::Bridge && reachable && !instance.Lock();
+         waited += kHandOverPollMs) {
         if (instance.Send(handOver))
             return kExitOk;
         if (waited >= kHandOverWaitMs) {
@@ -267,7 +274,8 @@ int CDesktopMode::Show(const QString& pageArgument, int argc, char** argv)
     const QString obstacle = mechanism.kind == CDesktopMechanism::Kind::Still             ? mechanism.reason
                              : mechanism.kind == CDesktopMechanism::Kind::PlasmaWallpaper ? plasmaObstacle
                                                                                           : CStillWallpaper::LiveWindowObstacle();
-    if (!obstacle.isEmpty()) {
+    // Starting over, the desktop window seen is our own (the bridge's, or the one it covers).
+    if (!obstacle.isEmpty() && role == CDesktopRestart::Role::First) {
         SaverLog(QStringLiteral("no live desktop window (%1): falling back to a still wallpaper").arg(obstacle));
         WebEngineSetup::PrepareApplication();
         CProcessLauncher launcher;
@@ -275,7 +283,7 @@ int CDesktopMode::Show(const QString& pageArgument, int argc, char** argv)
         return CStillWallpaper::Run(page.isEmpty() ? screenPages.first() : page, screenPages, launcher);
     }
 
-    if (!instance.Listen())
+    if (role != CDesktopRestart::Role::Bridge && !instance.Listen())
         SaverLog(QStringLiteral("cannot listen for later starts"));
     const QString tiler = CX11Stacking::TilingManager();
     if (tiler.isEmpty())

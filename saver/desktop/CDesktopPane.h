@@ -7,8 +7,10 @@
 #include <QSize>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class CLoopReader;
 
@@ -43,8 +45,14 @@ public:
     // Called when a replay stops because a frame of its loop did not expand (the pane then
     // stands still until it is filled again).
     void SetReplayFailedHandler(std::function<void()> handler) { m_replayFailed = std::move(handler); }
+    // The frame of the loop the replay shows now (0 when it does not replay).
+    virtual uint32_t ReplayFrame() const { return 0; }
+    // Where the next replay that starts without a live picture begins, in frames from the
+    // loop's start: the frame a desktop that started over showed, moved on by the time since.
+    void SetReplayStart(uint32_t frames) { m_replayStart = frames; }
 
 protected:
+    uint32_t TakeReplayStart() { return std::exchange(m_replayStart, 0); }
     void ReportReplayFailed()
     {
         if (m_replayFailed)
@@ -53,4 +61,5 @@ protected:
 
 private:
     std::function<void()> m_replayFailed;
+    uint32_t m_replayStart = 0;
 };

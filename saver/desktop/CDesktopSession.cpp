@@ -18,6 +18,7 @@ constexpr int kRestPollMs = 1000;      // windows over the screens, the battery 
 constexpr int kLoopPollMs = 1000;      // while a loop is being rendered
 constexpr int kLoopWaitMs = 300000;    // how long a screen waits for its loop
 constexpr double kLiveFrameRate = 25;  // a page without a movie rate
+constexpr int kStartOverDelayMs = 1000;  // after the last switch, for the replay to settle
 
 // The log's line for a screen that pauses or resumes: rest is CDesktopRest's reason, covered
 // the view's word for windows over it (empty when none are).
@@ -35,8 +36,19 @@ QString PauseText(const QString& rest, const QString& covered)
 }  // namespace
 
 CDesktopSession::CDesktopSession(std::unique_ptr<CDesktopView> view, const QString& page, bool still)
-    : m_pView(std::move(view)), m_bStill(still), m_pages(page, CSettingsStore().ScreenPages())
+    : m_pView(std::move(view)), m_bStill(still),
+      m_pages(CDesktopRestart::Inherited() ? CDesktopRestart::Inherited()->pageForAll : page,
+              CDesktopRestart::Inherited() ? CDesktopRestart::Inherited()->ownPages : CSettingsStore().ScreenPages())
 {
+    // Started over (or a bridge): the pause the user asked for holds from the first frame.
+    if (const CDesktopRestart::State* state = CDesktopRestart::Inherited()) {
+        m_rest.SetUserPaused(state->paused);
+        m_pausedScreens = state->pausedScreens;
+    }
+    connect(&m_restart, &CDesktopRestart::Failed, this, [this](const QString& why) {
+        SaverLog(QStringLiteral("the desktop does not start over (%1): the browser is released in place").arg(why));
+        m_browserRelease.Schedule();
+    });
     connect(&m_loopPoll, &QTimer::timeout, this, &CDesktopSession::PollLoops);
     // Besides the lock and the power source, the battery setting can change while we run.
     connect(&m_rest, &CDesktopRest::Changed, this, &CDesktopSession::UpdatePause);
@@ -146,11 +158,12 @@ void CDesktopSession::Fill(CDesktopPane& pane)
         SaverLog(QStringLiteral("no page for %1").arg(pane.Where()));
     } else if (m_bStill && pane.ShowStill(page)) {
         SaverLog(QStringLiteral("still wallpaper on %1, showing %2").arg(pane.Where(), page));
-        m_browserRelease.Schedule();
+        Settled();
     } else if (TryReplay(pane)) {
-        m_browserRelease.Schedule();
+        Settled();
     } else {
         SaverLog(QStringLiteral("live desktop on %1, showing %2").arg(pane.Where(), page));
+        m_bWentLive = true;
         const double rate = LoopsOf(pane).PageLoop().FrameRate();
         pane.ShowLive(page, rate > 0 ? rate : kLiveFrameRate);
         RequestLoop(pane);
@@ -165,6 +178,7 @@ bool CDesktopSession::TryReplay(CDesktopPane& pane)
     std::unique_ptr<CLoopReader> loop = LoopsOf(pane).Open(pane.Size(), pane.Scale());
     if (!loop)
         return false;
+    pane.SetReplayStart(CDesktopRestart::ReplayStart(pane.ScreenName(), loop->FrameRate()));
     if (!pane.ShowReplay(std::move(loop))) {
         LoopsOf(pane).Discard(pane.Size(), pane.Scale());
         return false;
@@ -203,8 +217,8 @@ void CDesktopSession::PollLoops()
         if (m_bStill || pane->IsReplaying() || pane->Size().isEmpty() || PageOf(*pane).isEmpty())
             continue;
         if (TryReplay(*pane)) {
-            m_browserRelease.Schedule();
             UpdatePause();
+            Settled();
         } else {
             waiting = true;
         }
@@ -229,8 +243,49 @@ void CDesktopSession::UpdatePause()
     }
 }
 
+bool CDesktopSession::AllReplaying() const
+{
+    const std::vector<CDesktopPane*> panes = m_pView->Panes();
+    return !panes.empty() && std::all_of(panes.begin(), panes.end(), [](const CDesktopPane* pane) {
+        return !pane->Size().isEmpty() && pane->IsReplaying();
+    });
+}
+
+void CDesktopSession::Settled()
+{
+    if (CDesktopRestart::ThisRole() != CDesktopRestart::Role::First && AllReplaying())
+        m_restart.Shown();
+    if (!m_bWentLive || !AllReplaying()) {
+        m_browserRelease.Schedule();
+        return;
+    }
+    QTimer::singleShot(kStartOverDelayMs, this, &CDesktopSession::StartOver);
+}
+
+void CDesktopSession::StartOver()
+{
+    if (!m_bWentLive || !AllReplaying() || m_restart.IsUnderWay())
+        return;
+    if (!m_pInstance || !m_restart.Begin(*m_pInstance, [this] { return RestartState(); }))
+        m_browserRelease.Schedule();
+}
+
+CDesktopRestart::State CDesktopSession::RestartState() const
+{
+    CDesktopRestart::State state;
+    state.pageForAll = m_pages.PageForAll();
+    state.ownPages = m_pages.OwnPages();
+    state.paused = m_rest.IsUserPaused();
+    state.pausedScreens = m_pausedScreens;
+    for (const CDesktopPane* pane : m_pView->Panes())
+        state.frames.insert(pane->ScreenName(), pane->ReplayFrame());
+    state.framesAtMs = CDesktopRestart::NowMs();
+    return state;
+}
+
 int CDesktopSession::Serve(CSingleInstance& instance, const QString& mode)
 {
+    m_pInstance = &instance;
     CTermSignal termSignal;
     termSignal.Install();
     connect(&termSignal, &CTermSignal::Received, this, [] { QCoreApplication::exit(0); });
@@ -256,5 +311,6 @@ int CDesktopSession::Serve(CSingleInstance& instance, const QString& mode)
     });
     const int code = QCoreApplication::exec();
     instance.SetAnswerer({});
+    m_pInstance = nullptr;
     return code;
 }

@@ -8,13 +8,16 @@
 // Desktop/Still=1, where the view can show one) each screen shows a still of the page instead.
 // A screen rests while windows cover it or the user paused it alone, and all of them while the
 // user paused the desktop, the session is locked or the machine runs on battery (CDesktopRest).
-// Once no screen plays live any more, the browser set up for the live page is released
+// Once every screen of a desktop that played a page live replays its loop, the desktop starts
+// over in replay form (CDesktopRestart), as lean as a warm start; where it cannot, or when a
+// screen shows a still, the browser set up for the live page is released in place
 // (CBrowserRelease).
 #pragma once
 
 #include "CBrowserRelease.h"
 #include "CStoredLoops.h"
 #include "CDesktopRest.h"
+#include "CDesktopRestart.h"
 #include "CDesktopView.h"
 #include "CScreenPages.h"
 
@@ -55,6 +58,11 @@ private:
     void RequestLoop(const CDesktopPane& pane);
     void PollLoops();
     void UpdatePause();
+    // No screen plays live any more: start over, else release the browser.
+    void Settled();
+    void StartOver();
+    bool AllReplaying() const;
+    CDesktopRestart::State RestartState() const;
     QString PageOf(const CDesktopPane& pane) const { return m_pages.PageFor(pane.ScreenName()); }
     CStoredLoops& LoopsOf(const CDesktopPane& pane) const { return m_pages.Loops(PageOf(pane)); }
     QString PauseReason(const CDesktopPane& pane) const;
@@ -68,4 +76,7 @@ private:
     CDesktopRest m_rest;
     QTimer m_restPoll;
     CBrowserRelease m_browserRelease;
+    CDesktopRestart m_restart;
+    CSingleInstance* m_pInstance = nullptr;  // while Serve runs
+    bool m_bWentLive = false;                // a page played live in this program image
 };

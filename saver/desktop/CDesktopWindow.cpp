@@ -81,7 +81,7 @@ bool CDesktopWindow::ShowReplay(std::unique_ptr<CLoopReader> reader)
 {
     if (!m_bCreated)
         Create(false);
-    uint32_t start = 0;
+    uint32_t start = TakeReplayStart();
     QWebEngineView* view = m_pBrowser ? m_pBrowser->View() : nullptr;
     if (view && !m_bPaused) {
         // Where the live movie is now, then how far it moves while we look.
@@ -109,6 +109,11 @@ bool CDesktopWindow::ShowReplay(std::unique_ptr<CLoopReader> reader)
         m_pBrowser = nullptr;
     }
     return true;
+}
+
+uint32_t CDesktopWindow::ReplayFrame() const
+{
+    return m_pReplay ? m_pReplay->Frame() : 0;
 }
 
 void CDesktopWindow::Navigate(const QString& page)

@@ -44,6 +44,7 @@ public:
     bool ShowReplay(std::unique_ptr<CLoopReader> reader) override;
     bool IsReplaying() const override { return m_pReplay != nullptr; }
     CReplayView* Replay() const { return m_pReplay; }
+    uint32_t ReplayFrame() const override;
     // Follows the screen's geometry.
     void FollowScreen();
     void SetPaused(bool paused) override;

@@ -2,6 +2,7 @@
 #include "CLayerDesktopMode.h"
 
 #include "CDesktopFramePacing.h"
+#include "CDesktopRestart.h"
 #include "CDesktopSession.h"
 #include "CLayerDesktopView.h"
 #include "CSettingsStore.h"
@@ -26,7 +27,7 @@ int CLayerDesktopMode::Run(const QString& page, CSingleInstance& instance, int a
         SaverLog(QStringLiteral("the Wayland compositor offers no layer surfaces"));
         return 1;
     }
-    if (!instance.Listen())
+    if (CDesktopRestart::ThisRole() != CDesktopRestart::Role::Bridge && !instance.Listen())
         SaverLog(QStringLiteral("cannot listen for later starts"));
     if (qEnvironmentVariableIsEmpty("GLOWPANE_SCREEN_PACE"))
         CDesktopFramePacing::Install();

@@ -69,7 +69,7 @@ bool CLayerPane::ShowReplay(std::unique_ptr<CLoopReader> reader)
         return false;
     auto playback = std::make_unique<CLoopPlayback>(std::move(reader));
     QImage picture(Size(), QImage::Format_RGB32);
-    if (!playback->Begin(picture, 0))
+    if (!playback->Begin(picture, TakeReplayStart()))
         return false;
     DropBrowser();
     m_bStill = false;

@@ -53,6 +53,7 @@ public:
     void SetPaused(bool paused) override;
     bool IsPaused() const override { return m_bPaused; }
     bool IsReplaying() const override { return m_pPlayback != nullptr; }
+    uint32_t ReplayFrame() const override { return m_pPlayback ? m_pPlayback->Frame() : 0; }
 
     static constexpr int kStillSettleMs = 4000;  // after the load: the movie's first frames
     static constexpr int kStillRetries = 4;      // more looks, kStillSettleMs apart, while nothing drew

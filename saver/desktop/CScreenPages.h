@@ -19,6 +19,7 @@ public:
     QString PageFor(const QString& name) const;
     QString PageForAll() const { return m_strPageForAll; }
     bool HasOwnPage(const QString& name) const { return m_ownPages.contains(name); }
+    QMap<QString, QString> OwnPages() const { return m_ownPages; }
 
     void SetPageForAll(const QString& page);
     // An empty page forgets the screen's own page: it shows the page for all again.

@@ -1,6 +1,7 @@
 // CX11DesktopView: a desktop window for every screen, their stacking and what covers them.
 #include "CX11DesktopView.h"
 
+#include "CDesktopRestart.h"
 #include "CDesktopWindow.h"
 #include "CX11Desktop.h"
 
@@ -51,7 +52,9 @@ void CX11DesktopView::RemoveScreen(QScreen* screen)
 
 void CX11DesktopView::WatchStacking()
 {
-    if (!m_bUnmanaged)
+    // A bridge lies just above the desktop it covers for a moment: two keeping themselves at the
+    // bottom would push each other down in turn.
+    if (!m_bUnmanaged || CDesktopRestart::ThisRole() == CDesktopRestart::Role::Bridge)
         return;
     QVector<unsigned long> ids;
     for (const auto& window : m_windows)
@@ -64,6 +67,10 @@ void CX11DesktopView::Survey()
     QSet<unsigned long> own;
     for (const auto& window : m_windows)
         own.insert(static_cast<unsigned long>(window->winId()));
+    // While the desktop starts over, the other image's desktop windows lie over or under ours:
+    // they hide nothing.
+    if (CDesktopRestart::Overlaps())
+        own.unite(CX11Desktop::WindowsWithRole(CDesktopWindow::kWindowRole));
     m_visibility.Poll(own);
     ClearAttention();
 }

@@ -135,7 +135,8 @@ pixel() { convert "$1" -alpha off -crop "1x1+$2+$3" -format '%[hex:p{0,0}]' info
 desktop_window() { xdotool search --name '^Glowpane desktop$' 2>/dev/null | head -1; }
 
 # desk_activate_a: activates $WORK/A.glw (the default movie full screen) into $WORK/pages/A and
-# checks that its movie moves on the desktop; sets pid and win. Fails when no program started.
+# checks that its movie moves on the desktop; sets pid and win (the window once the desktop
+# started over in replay form). Fails when no program started.
 desk_activate_a() {
   local i moving
   check "set-wallpaper A" "$APP_DIR/glowpane" set-wallpaper "$WORK/A.glw" "$WORK/pages/A"
@@ -147,6 +148,23 @@ desk_activate_a() {
   moving=$(diff_pixels "$WORK/a1.png" "$WORK/a2.png" 640x400+320+200)
   echo "moving pixels in the movie area: $moving"
   check "movie plays on the desktop" test "${moving:-0}" -gt 500
+  desk_started_over "$pid" 60 && win=$(desktop_window)
+}
+# desk_started_over PID SECONDS: waits for the desktop PID to start over in replay form after its
+# first activation: its program image was started anew (exec: its environment carries the
+# hand-over), its bridge has gone and one desktop window is left (its id may be the old one again:
+# the X server hands the new connection the same ids). False (and a note) when it never came.
+desk_started_over() {
+  local end=$((SECONDS + $2))
+  while [ $SECONDS -lt $end ]; do
+    if grep -qa GLOWPANE_DESKTOP_RESTART "/proc/$1/environ" 2>/dev/null && [ "$(desk_pids | wc -w)" = 1 ] &&
+       [ "$(xdotool search --name '^Glowpane desktop$' 2>/dev/null | wc -l)" = 1 ]; then
+      sleep 1; return 0
+    fi
+    sleep 0.5
+  done
+  echo "note: the desktop did not start over in replay form within $2 s" >&2
+  return 1
 }
 # desk_gone TREE: true when none of those processes is left
 desk_gone() { local p; for p in "$@"; do [ -d /proc/$p ] && return 1; done; return 0; }

@@ -3,8 +3,9 @@
 # render-once helper stores matches the live movie frame for frame (the default movie, and one
 # with nested sprites of other lengths); a page with a script or a caption link is never
 # replayed; the first activation plays live and switches to the replay with the movie moving
-# and no blank frame, after which no browser process runs and the browser is released (a page
-# that plays live later gets a new one); a damaged loop is thrown away, the
+# and no blank frame, then starts over in replay form in the same process (status answering
+# throughout, the user's pause kept, as lean as a warm start; a page that plays live later gets a
+# browser again); a damaged loop is thrown away, the
 # page plays live and the loop is rendered again.
 # usage: desktop-replay-test.sh APP_DIR TESTS_DIR
 set -uo pipefail
@@ -28,6 +29,8 @@ browser_count() { local n=0 p; for p in $(desk_tree "$1"); do grep -q QtWebEngin
 # start_desktop PAGE [ENV=VALUE...]: the desktop in the background, its log in $WORK/desk.log
 start_desktop() { local p=$1; shift; env "$@" "$SAVER" --desktop "$p" >"$WORK/desk.log" 2>&1 & dpid=$!; }
 stop_desktop() { kill $dpid 2>/dev/null; wait $dpid 2>/dev/null; dpid=; sleep 1; }
+# desktops NAME: the pids of the desktops showing page NAME (the helpers rendering loops aside)
+desktops() { pgrep -f -- "--desktop $WORK/$1/$1.htm" | tr '\n' ' ' | sed 's/ $//'; }
 loop_file() { ls "$LOOPS"/*.glwloop 2>/dev/null | head -1; }
 
 "$TESTS/replay_test_movie" "$WORK/nested.swf" nested
@@ -126,33 +129,64 @@ for name in S L; do
 done
 check "nothing stored for them" test -z "$(loop_file)"
 
-# --- first activation: live, then the replay, moving, never blank ---
+# --- first activation: live, then the replay, moving, never blank; then it starts over in
+# replay form in the same process, the control channel answering throughout ---
 rm -rf "$LOOPS"
+running() { "$APP_DIR/glowpane" desktop status 2>/dev/null | grep -q '^running: yes'; }
 start_desktop "$WORK/A/A.htm"
+for ((i = 0; i < 40; i++)); do running && break; sleep 0.25; done
+( while :; do running && echo ok || echo failed; sleep 0.2; done ) >"$WORK/asks.txt" & asker=$!
 switched=-1
 for ((i = 0; i < 80; i++)); do
   shot "$WORK/s$i.png"
   if [ $switched -lt 0 ] && grep -q "replaying the stored loop" "$WORK/desk.log"; then switched=$i; fi
-  [ $switched -ge 0 ] && [ $i -ge $((switched + 6)) ] && break
+  [ $switched -ge 0 ] && [ $i -ge $((switched + 6)) ] && grep -q "started over in replay form" "$WORK/desk.log" && break
   sleep 0.25
 done
 check "switched to the replay" grep -q "replaying the stored loop" "$WORK/desk.log"
-read -r blank still < <(shots_faults "$WORK/s" 8 $i)  # from the first movie frames on
+read -r blank still < <(shots_faults "$WORK/s" 8 $i)  # from the first movie frames on, past the start-over
 echo "shots: $i, switch seen at $switched"
-check "no blank frame around the switch" test $blank = 0
+check "no blank frame around the switch and the start-over" test $blank = 0
 check "the movie kept moving" test $still -le 1
-sleep 2
+for ((j = 0; j < 20; j++)); do grep -q "started over in replay form" "$WORK/desk.log" && break; sleep 0.5; done
+sleep 1; kill $asker; wait $asker 2>/dev/null
+check "started over in replay form" grep -q "started over in replay form" "$WORK/desk.log"
+for ((j = 0; j < 20; j++)); do [ "$(desktops A)" = "$dpid" ] && break; sleep 0.5; done
+check "in the same process, the bridge gone" test "$(desktops A)" = "$dpid"
+echo "status asked $(grep -c ok "$WORK/asks.txt") times during the switch"
+check "the status answered throughout" test "$(grep -c failed "$WORK/asks.txt")" = 0
 check "no browser process while replaying" test "$(browser_count $dpid)" = 0
-for ((i = 0; i < 20; i++)); do grep -q "browser is released" "$WORK/desk.log" && break; sleep 0.5; done
-check "the live page's browser is released" grep -q "browser is released" "$WORK/desk.log"
 shot "$WORK/r1.png"; sleep 0.5; shot "$WORK/r2.png"
 check "the replay moves" test "$(diff_pixels "$WORK/r1.png" "$WORK/r2.png" 640x400+320+200)" -gt 500
-check "the released desktop answers" test "$(playback)" = replaying
-# A page that plays live after the release gets a new browser.
+check "the desktop started over answers" test "$(playback)" = replaying
+sleep 2; first_pss=$(desk_pss $dpid)
+# A page that plays live after the start-over gets a browser.
 "$SAVER" --desktop "$WORK/S/S.htm" 2>/dev/null
 sleep 8
-check "a live page after the release: browser runs" test "$(browser_count $dpid)" -ge 1
-check "a live page after the release: it moves" test "$(most_moved 1280x800+0+0 4)" -gt 100
+check "a live page after the start-over: browser runs" test "$(browser_count $dpid)" -ge 1
+check "a live page after the start-over: it moves" test "$(most_moved 1280x800+0+0 4)" -gt 100
+stop_desktop
+# As lean as a warm start of the same page (PSS moves with what else shares the libraries: margin).
+start_desktop "$WORK/A/A.htm"
+sleep 5; warm_pss=$(desk_pss $dpid)
+stop_desktop
+echo "PSS after the first activation: $first_pss MiB, warm start: $warm_pss MiB"
+check "after the first activation as lean as a warm start (+15 MiB)" test "$first_pss" -le $((warm_pss + 15))
+
+# The user's pause holds across the start-over, and resume still reaches the desktop.
+rm -rf "$LOOPS"
+start_desktop "$WORK/A/A.htm"
+for ((i = 0; i < 40; i++)); do running && break; sleep 0.25; done
+"$SAVER" --desktop --pause  # while it still plays live
+for ((i = 0; i < 80; i++)); do grep -q "started over in replay form" "$WORK/desk.log" && break; sleep 0.5; done
+check "paused: started over all the same" grep -q "started over in replay form" "$WORK/desk.log"
+check "paused: still paused" bash -c "'$APP_DIR/glowpane' desktop status | grep -q '^paused: yes (by request)'"
+shot "$WORK/p1.png"; sleep 0.7; shot "$WORK/p2.png"
+check "paused: the picture stays" test "$(diff_pixels "$WORK/p1.png" "$WORK/p2.png" 1280x800+0+0)" = 0
+"$SAVER" --desktop --resume
+sleep 1
+shot "$WORK/p1.png"; sleep 0.5; shot "$WORK/p2.png"
+check "resumed: the replay moves" test "$(diff_pixels "$WORK/p1.png" "$WORK/p2.png" 640x400+320+200)" -gt 500
 stop_desktop
 
 # --- a damaged loop is thrown away, never shown, and rendered again ---

@@ -52,7 +52,7 @@ check "set-wallpaper for all" glowpane set-wallpaper "$WORK/All.glw" "$WORK/page
 pid=$(desk_wait_pid 20) || { echo "FAIL no GlowDesk started"; exit 1; }
 check "set-wallpaper --screen LEFT-1" glowpane set-wallpaper "$WORK/Left.glw" --screen LEFT-1
 check "set-wallpaper --screen NEW-1" glowpane set-wallpaper "$WORK/New.glw" --screen NEW-1
-check "still the one desktop" test "$(desk_pids)" = "$pid"
+check "still the one desktop" test "$(desk_wait_pid 30)" = "$pid"  # a bridge may show for a moment
 conf_before=$(cat "$XDG_CONFIG_HOME/Norvane/Glowpane.conf")
 out=$(glowpane set-wallpaper "$WORK/New.glw" --screen NOPE-9 2>&1); rc=$?
 echo "$out"
@@ -134,7 +134,7 @@ kill $ed; wait $ed 2>/dev/null; ed=
 check "disable --screen LEFT-1" glowpane desktop disable --screen LEFT-1
 check "LEFT-1 shows the page for all (red)" wait_colour 600 780 FF0000
 check "NEW-1 keeps its own page (blue)" wait_colour 1260 780 0000FF
-check "the desktop runs on" test "$(desk_pids)" = "$pid"
+check "the desktop runs on" test "$(desk_wait_pid 30)" = "$pid"
 out=$(glowpane desktop disable --screen LEFT-1 2>&1)
 check "disabling it again says there is none" \
   test "$out" = "glowpane: cannot disable the page of screen LEFT-1: no page of its own is recorded for screen LEFT-1"

@@ -74,7 +74,8 @@ echo quit >&"${HELPER[1]}"; wait $helper 2>/dev/null; helper=
 # --- a second activation replaces the page in the running program ---
 check "set-wallpaper B" "$APP_DIR/glowpane" set-wallpaper "$WORK/B.glw" "$WORK/pages/B"
 sleep 6
-check "still one desktop program, the same" test "$(desk_pids)" = "$pid"
+# Page B's loop may be stored by now and the desktop start over in place: one program, the same.
+check "still one desktop program, the same" test "$(desk_wait_pid 30)" = "$pid"
 shot "$WORK/b.png"
 check "page B shown (green background)" test "$(pixel "$WORK/b.png" 1200 700)" = 00FF00
 
