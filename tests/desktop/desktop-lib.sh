@@ -105,17 +105,21 @@ diff_pixels() {
   convert "$1" -crop "$3" +repage "$WORK/crop1.png"; convert "$2" -crop "$3" +repage "$WORK/crop2.png"
   compare -metric AE "$WORK/crop1.png" "$WORK/crop2.png" null: 2>&1 | cut -d' ' -f1
 }
-# most_moved WxH+X+Y TRIES: the most pixels that changed inside the rectangle between two shots
-# half a second apart, over TRIES such pairs (a page that plays live can stall for a moment on a
-# busy machine; one that stands still never moves)
-most_moved() {
-  local most=0 moved k
+# moves_within WxH+X+Y PAIRS: true once three pairs of shots half a second apart have differed
+# inside the rectangle in more than 100 pixels, over up to PAIRS pairs. A new browser on a busy
+# machine can take many seconds to its first frames, and a page that plays live can stall for a
+# moment; a page that stands still never moves, and its coming up (the picture before, perhaps a
+# blank, its first frame) fills two pairs at most.
+moves_within() {
+  local k moved moving=0
   for ((k = 0; k < $2; k++)); do
     shot "$WORK/moved1.png"; sleep 0.5; shot "$WORK/moved2.png"
     moved=$(diff_pixels "$WORK/moved1.png" "$WORK/moved2.png" "$1")
-    [ "${moved:-0}" -gt $most ] && most=$moved
+    [ "${moved:-0}" -gt 100 ] && moving=$((moving + 1))
+    [ $moving -ge 3 ] && return 0
   done
-  echo $most
+  echo "moved in $moving of $2 pairs" >&2
+  return 1
 }
 # pixel FILE X Y: the colour there, RRGGBB
 # shots_faults PREFIX FIRST LAST: of the 1280x800 shots PREFIX$j.png for j in FIRST..LAST-1, how

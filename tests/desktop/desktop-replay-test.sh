@@ -164,7 +164,7 @@ sleep 2; first_pss=$(desk_pss $dpid)
 "$SAVER" --desktop "$WORK/S/S.htm" 2>/dev/null
 sleep 8
 check "a live page after the start-over: browser runs" test "$(browser_count $dpid)" -ge 1
-check "a live page after the start-over: it moves" test "$(most_moved 1280x800+0+0 4)" -gt 100
+check "a live page after the start-over: it moves" moves_within 1280x800+0+0 40
 stop_desktop
 # As lean as a warm start of the same page (PSS moves with what else shares the libraries: margin).
 start_desktop "$WORK/A/A.htm"

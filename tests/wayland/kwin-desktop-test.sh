@@ -52,7 +52,7 @@ check "the desktop window appears" wl_wait 20 has_window '^Glowpane desktop|x11|
 sleep 8  # WebEngine start-up and the movie's first frames
 kwin_windows
 check "the Wayland window is where it was put" grep -q '|20,60,' <<<"$(window "$terminal")"
-check "the desktop covers the whole screen" test "$(window 'Glowpane desktop' | cut -d'|' -f4)" = "0,0,1280,800"
+check "the desktop covers the whole screen" test "$(window 'Glowpane desktop' | cut -d'|' -f4 | sort -u)" = "0,0,1280,800"  # (while it starts over, its bridge's window as well)
 shot "$WORK/a1.png"; sleep 0.7; shot "$WORK/a2.png"
 cp "$WORK/a2.png" "$PWD/kwin-desktop.png" 2>/dev/null  # kept for a person to look at
 moving=$(diff_pixels "$WORK/a1.png" "$WORK/a2.png" $MOVIE)
