@@ -81,7 +81,8 @@ void CSaverWnd::OnCreate(const QRect& rect)
     CReplayView* replay = m_startUp.m_bLoaded ? StartReplay(area, m_kind != Kind::Preview) : nullptr;
     const bool replaying = replay != nullptr;
     if (replay) {
-        m_wndBrowser->hide();  // the stored loop plays; the window itself takes the input
+        m_wndBrowser->hide();  // the stored loop plays
+        HookReplay(replay);
     } else if (m_startUp.m_bLoaded) {
         WebEngineSetup::PrepareApplication();  // when the start expected a replay
         m_wndBrowser->Navigate2(page);
@@ -116,7 +117,8 @@ CReplayView* CSaverWnd::StartReplay(const QRect& area, bool render, QWidget* liv
         auto* view = new CReplayView(std::move(reader), start, this);
         if (view->IsValid()) {
             view->setGeometry(area);
-            view->setAttribute(Qt::WA_TransparentForMouseEvents);
+            if (m_kind != Kind::FullScreen)
+                view->setAttribute(Qt::WA_TransparentForMouseEvents);
             view->show();
             // A loop that stops expanding is thrown away and gives way to the page itself.
             connect(
@@ -158,9 +160,22 @@ void CSaverWnd::PollLoop()
     m_wndInput.UnsubclassWindow();
     delete m_wndBrowser;
     m_wndBrowser = nullptr;
-    if (m_kind == Kind::FullScreen)
-        setFocus();  // keys reach the window's own close rule
+    HookReplay(replay);
     m_browserRelease.Schedule();
+}
+
+void CSaverWnd::HookReplay(QWidget* replay)
+{
+    if (m_kind != Kind::FullScreen)
+        return;
+    // The replay stands in for the page, so input over it follows the page's rules (a move
+    // counts per axis from the last one): the same small steps keep the saver as over the live
+    // movie. Keys reach the window's own close rule.
+    replay->setMouseTracking(true);
+    m_wndInput.m_pOwner = this;
+    m_wndInput.m_ptLast = QCursor::pos();
+    m_wndInput.SubclassWindow(replay);
+    setFocus();
 }
 
 void CSaverWnd::PlayLive()

@@ -82,6 +82,8 @@ private:
     void PollLoop();
     // The page live in a browser (made again when a switch to the replay deleted it).
     void PlayLive();
+    // Full screen: the replay takes the input hook the page had.
+    void HookReplay(QWidget* replay);
 
     CBrowserInputWnd m_wndInput;           // the hook on the page's input widget
     const CSaverStartUp& m_startUp;        // the project, m_bLoaded and the temporary folder
