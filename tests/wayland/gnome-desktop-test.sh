@@ -52,6 +52,7 @@ check "set-wallpaper" "$APP_DIR/glowpane" set-wallpaper "$WORK/A.glw" "$WORK/pag
 pid=$(desk_wait_pid 20) || { echo "FAIL no GlowDesk started"; exit 1; }
 check "the desktop window appears" wl_wait 20 bash -c "$(declare -f gnome_eval gnome_windows); gnome_windows | grep -q '^Glowpane desktop|x11|'"
 sleep 8  # WebEngine start-up and the movie's first frames
+desk_started_over "$pid" 60  # after its first activation the desktop starts over in replay form
 gnome_windows
 check "the desktop covers the whole screen" test "$(window 'Glowpane desktop' | cut -d'|' -f4 | sort -u)" = "0,0,1280,800"  # (while it starts over, its bridge's window as well)
 shot "$WORK/a1.png"; sleep 0.7; shot "$WORK/a2.png"

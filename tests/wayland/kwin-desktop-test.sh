@@ -50,6 +50,7 @@ check "set-wallpaper" "$APP_DIR/glowpane" set-wallpaper "$WORK/A.glw" "$WORK/pag
 pid=$(desk_wait_pid 20) || { echo "FAIL no GlowDesk started"; exit 1; }
 check "the desktop window appears" wl_wait 20 has_window '^Glowpane desktop|x11|'
 sleep 8  # WebEngine start-up and the movie's first frames
+desk_started_over "$pid" 60  # after its first activation the desktop starts over in replay form
 kwin_windows
 check "the Wayland window is where it was put" grep -q '|20,60,' <<<"$(window "$terminal")"
 check "the desktop covers the whole screen" test "$(window 'Glowpane desktop' | cut -d'|' -f4 | sort -u)" = "0,0,1280,800"  # (while it starts over, its bridge's window as well)
