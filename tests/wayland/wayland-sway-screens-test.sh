@@ -50,7 +50,14 @@ grim "$WORK/both.png"; cp "$WORK/both.png" "${DESKTOP_TEST_KEEP:-$WORK}/sway-scr
 sleep 6
 check "the movie plays on HEADLESS-1" test "$(moving HEADLESS-1)" -gt 300
 check "the movie plays on HEADLESS-2" test "$(moving HEADLESS-2)" -gt 300
-status=$(glowpane desktop status); echo "$status"
+# (after its first activation the desktop starts over in replay form, and its new surfaces learn
+# their outputs' names a moment after they show)
+for ((i = 0; i < 40; i++)); do
+  status=$(glowpane desktop status)
+  grep -q "^screen HEADLESS-1:" <<<"$status" && grep -q "^screen HEADLESS-2:" <<<"$status" && break
+  sleep 0.5
+done
+echo "$status"
 check "status: HEADLESS-1" grep -qx "screen HEADLESS-1: 800x600, paused: no, playback: .*, page: $WORK/pages/All.htm" <<<"$status"
 check "status: HEADLESS-2 with its own page" \
   grep -qx "screen HEADLESS-2: 800x600, paused: no, playback: .*, page: $XDG_DATA_HOME/glowpane/Web/Wallpaper/Screens/HEADLESS-2/Glowpane.htm" <<<"$status"
