@@ -182,12 +182,12 @@ edges_white() {
       { echo "  edge $crop of $1 is not the page alone"; return 1; }
   done
 }
-# hairlines_sharp SHOT NAME: the upright hairlines (logical 40..200 x 60..300) stand apart at device
-# pixels: their edge strength against the same picture made at logical pixels and enlarged (bilinear).
 # edge_strength PNG: the mean of the picture's Laplacian in grey, high where edges are crisp, lower
 # where a picture drawn at logical pixels was enlarged (the sharpness checks compare the two).
 edge_strength() { convert "$1" -colorspace gray -morphology Convolve Laplacian:0 -format '%[fx:mean]' info:; }
 
+# hairlines_sharp SHOT NAME: the upright hairlines (logical 40..200 x 60..300) stand apart at device
+# pixels: their edge strength against the same picture made at logical pixels and enlarged (bilinear).
 hairlines_sharp() {
   local sharp blurred
   convert "$1" -crop 320x480+80+120 +repage "$WORK/lines.png"
